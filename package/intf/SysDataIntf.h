@@ -1,0 +1,18 @@
+#pragma once
+
+#include "intf/Intf.h"
+
+class TDataSet;
+
+// The tables of the system database, each as an open data set owned by the implementation.
+class QUENDA_EXPORT ISysData : public virtual IInterface
+{
+public:
+    static constexpr const char* IID = "{238E5F56-CE3E-4DBE-A984-CEF11FAC2648}";
+    virtual TDataSet* Power() = 0;
+    virtual TDataSet* Role() = 0;
+    virtual TDataSet* SysParam() = 0;
+    virtual TDataSet* UnitList() = 0;
+    virtual TDataSet* UnitType() = 0;
+    virtual TDataSet* User() = 0;
+};
