@@ -91,8 +91,6 @@ bool Open(UdpLink& link, const char* settings)
     link.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.fd < 0)
         return false;
-    const int yes = 1;
-    ::setsockopt(link.fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     if (::bind(link.fd, reinterpret_cast<const sockaddr*>(&localAddress), sizeof localAddress) != 0
         || ::connect(link.fd, reinterpret_cast<const sockaddr*>(&deviceAddress), sizeof deviceAddress) != 0) {
         link.Close();
