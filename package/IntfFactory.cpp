@@ -26,8 +26,11 @@ QString IntfClassName(const std::type_info& type)
 {
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(type.name());
+    QString name = status == 0 && demangled ? QString::fromLatin1(demangled) : QString::fromLatin1(type.name());
     std::free(demangled);
+    // The class's own name, as the messages show it: without namespaces.
+    if (!name.contains(QLatin1Char('<')))
+        name = name.section(QStringLiteral("::"), -1);
     return name;
 }
 

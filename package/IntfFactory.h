@@ -56,6 +56,8 @@ template <class... I>
 struct TIntfList
 {
     static std::vector<TIntfId> Ids() { return {TIntfId::Of<I>()...}; }
+    template <class T>
+    static constexpr bool AllBasesOf = (std::is_base_of_v<I, T> && ...);
 };
 
 // The readable name of a class, for messages ("TDialogs").
@@ -231,8 +233,10 @@ QUENDA_EXPORT void SetRefCounted(TIntfObj& object, bool refCounted);
 template <class T>
 std::vector<TIntfId> OwnIntfsOf()
 {
-    if constexpr (requires { typename T::OwnIntfs; })
+    if constexpr (requires { typename T::OwnIntfs; }) {
+        static_assert(T::OwnIntfs::template AllBasesOf<T>, "a class declares only interfaces it implements");
         return T::OwnIntfs::Ids();
+    }
     else
         return {};
 }
