@@ -4,6 +4,7 @@
 // system object drives, recording what was asked of them.
 
 #include "KeyDisplayValue.h"
+#include "SysException.h"
 #include "intf/DBIntf.h"
 #include "intf/DeviceIntf.h"
 #include "intf/ManagerIntf.h"
@@ -57,7 +58,7 @@ public:
     {
         m_log->append((active ? QStringLiteral("activate ") : QStringLiteral("deactivate ")) + GetKey());
         if (!active && failDeactivate)
-            throw std::runtime_error("deactivate failed");
+            throw Exception(QStringLiteral("deactivate failed"));
         m_active = active;
     }
     bool GetActivate() const override { return m_active; }
@@ -190,7 +191,13 @@ public:
     }
     void LoadFromFile() override {}
     int Count() const override { return int(m_devices.size()); }
-    int IndexOf(const QString& key) const override { return int(m_keys.indexOf(key, 0, Qt::CaseInsensitive)); }
+    int IndexOf(const QString& key) const override
+    {
+        for (int i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
     IMainInfo* GetDeviceInfo(int) override { return nullptr; }
     IDevice* GetDevice(int index) override { return m_devices.at(size_t(index)).get(); }
     IUI* GetTestSettings(int) override { return nullptr; }
