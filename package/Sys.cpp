@@ -36,10 +36,13 @@ TSys& sys()
 
 void FreeSys()
 {
-    // Taken out first, so that code running while it goes makes no new one
-    // through a half-freed pointer.
-    std::unique_ptr<TSys> gone = std::move(SysInstance());
-    gone.reset();
+    std::unique_ptr<TSys>& instance = SysInstance();
+    if (!instance)
+        return;
+    // The services still alive end while sys() still answers with this
+    // object, so a manager that reaches into sys() as it goes finds it whole.
+    instance->HandleIntfLifecycle();
+    instance.reset();
 }
 
 TSys::TSys()
