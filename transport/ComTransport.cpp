@@ -33,31 +33,12 @@ namespace {
 constexpr int32_t kMaxRead = 32767;   // a read reports its count in a 16-bit signed length
 constexpr int kWriteTimeoutMs = 2000; // longest wait for the line to take a frame, ms
 
-struct ComLink
-{
-    int fd = -1;
-    void Close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    ~ComLink() { Close(); }
-};
+using ComLink = FdLink;
 
 TransportHandles<ComLink>& Links()
 {
     static TransportHandles<ComLink> links;
     return links;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 bool ParseInt(const std::string& text, long& value)

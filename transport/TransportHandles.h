@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+
+#include <unistd.h>
 
 template <class Link>
 class TransportHandles
@@ -47,3 +50,29 @@ private:
     std::map<uint32_t, std::unique_ptr<Link>> m_links;
     uint32_t m_next = 1;
 };
+
+// A link over one file descriptor, closed when the link goes.
+struct FdLink
+{
+    int fd = -1;
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    FdLink() = default;
+    FdLink(const FdLink&) = delete;
+    FdLink& operator=(const FdLink&) = delete;
+    ~FdLink() { Close(); }
+};
+
+// The text without leading and trailing blanks, tabs and line ends.
+inline std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}

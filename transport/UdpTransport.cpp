@@ -21,31 +21,12 @@ namespace {
 
 constexpr int32_t kMaxRead = 32767;  // a read reports its count in a 16-bit signed length
 
-struct UdpLink
-{
-    int fd = -1;
-    void Close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    ~UdpLink() { Close(); }
-};
+using UdpLink = FdLink;
 
 TransportHandles<UdpLink>& Links()
 {
     static TransportHandles<UdpLink> links;
     return links;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
 }
 
 // "a.b.c.d:port" into address; port 0 allowed only when allowZeroPort.
