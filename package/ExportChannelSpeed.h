@@ -51,6 +51,8 @@ public:
     const TSpeedOpen& SpeedOpen() const { return m_open; }
     const QString& SrcChannelKey() const { return m_srcKey; }
     const QString& TimeChannelKey() const { return m_timeKey; }
+    // Slot of the newest sample, always below the entry count once a sample was taken.
+    int RingPosition() const { return m_ringPos; }
 
     // The pairs (p, q) of ring slots compared when the newest entry is in
     // slot newest: from the oldest slot on, count - distance slots, each
