@@ -1,18 +1,28 @@
 #include "ChannelContext.h"
 
+#include "Sys.h"
+#include "intf/ManagerIntf.h"
+
 #include <QElapsedTimer>
 
 namespace {
-// HOOK (system context): the system object is not part of this library yet.
-// Until it is, the default context answers a sample index that never moves
-// (channels keep their values), finds no channel, and counts time on a
-// monotonic clock of its own. Wire SampleIndex and FindChannel to sys() here.
+// The running system: TSys's sample index and channel manager; time from a
+// monotonic clock started with the first channel that asks.
 class TSystemChannelContext final : public IChannelContext
 {
 public:
     TSystemChannelContext() { m_clock.start(); }
-    int SampleIndex() override { return 0; }
-    IExportChannel* FindChannel(const QString&) override { return nullptr; }
+
+    int SampleIndex() override { return sys().SampleIndex(); }
+
+    // A missing channel manager raises EGetSpecifyIntfException to the reader.
+    IExportChannel* FindChannel(const QString& key) override
+    {
+        IChannelManager* manager = sys().ChannelManager();
+        const int index = manager->IndexOf(key);
+        return index < 0 ? nullptr : manager->GetItem(index);
+    }
+
     double TickCount() override { return double(m_clock.elapsed()); }
 
 private:
