@@ -1,0 +1,240 @@
+// The transport libraries through their C entry points: UDP on loopback
+// against a plain socket, serial over a pseudo-terminal mapped to a port.
+#include "TransportLibrary.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kCapacity = 32768;
+
+// A UDP socket on 127.0.0.1 with a free port.
+struct Peer
+{
+    int fd = -1;
+    uint16_t port = 0;
+    Peer()
+    {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t size = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+        port = ntohs(a.sin_port);
+    }
+    ~Peer() { ::close(fd); }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port); }
+    void SendTo(uint16_t to, const Bytes& bytes) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(to);
+        ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    Bytes Receive() const
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            return {};
+        uint8_t buffer[2048];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        return n > 0 ? Bytes(buffer, buffer + n) : Bytes();
+    }
+};
+
+// Polls ReadData (which never blocks) until bytes come or about 2 s pass.
+Bytes ReadSome(TransportLibrary& lib, uint32_t handle, int capacity = kCapacity)
+{
+    std::vector<uint8_t> buffer(kCapacity);
+    for (int i = 0; i < 400; ++i) {
+        int16_t length = -1;
+        if (lib.Read(handle, &length, buffer.data(), capacity))
+            return Bytes(buffer.begin(), buffer.begin() + length);
+        EXPECT_EQ(length, 0);
+        ::usleep(5000);
+    }
+    return {};
+}
+
+std::string Library(const char* name)
+{
+    return std::string(OSTRANA_PROGRAM_DIR) + name;
+}
+
+}  // namespace
+
+TEST(UdpTransport, CarriesDatagramsBothWaysOnLoopback)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    Peer local;  // only to find a free port for the library's side
+    const uint16_t localPort = local.port;
+    ::close(local.fd);
+    local.fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+
+    const uint32_t handle = lib.Create();
+    ASSERT_NE(handle, 0u);
+    const std::string settings = device.Address() + ";127.0.0.1:" + std::to_string(localPort);
+    ASSERT_EQ(lib.Try(handle, 0, settings.c_str()), 1);
+
+    uint8_t buffer[16];
+    int16_t length = -1;
+    EXPECT_EQ(lib.Read(handle, &length, buffer, sizeof buffer), 0) << "nothing waiting: no block, no bytes";
+    EXPECT_EQ(length, 0);
+
+    const Bytes frame{0xFE, 0x03, 0x00, 0x00, 0x05, 0x00, 0xF8, 0x01, 0xF8};
+    ASSERT_EQ(lib.Write(handle, static_cast<int32_t>(frame.size()), frame.data()), 1);
+    EXPECT_EQ(device.Receive(), frame);
+
+    device.SendTo(localPort, {1, 2, 3});
+    device.SendTo(localPort, {4, 5});
+    Bytes got = ReadSome(lib, handle);
+    if (got.size() == 3) {
+        const Bytes rest = ReadSome(lib, handle);
+        got.insert(got.end(), rest.begin(), rest.end());
+    }
+    EXPECT_EQ(got, (Bytes{1, 2, 3, 4, 5})) << "whole datagrams, in order";
+    lib.Free(handle);
+}
+
+TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    Peer stranger;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
+    // Learn the library's port from what it sends.
+    const Bytes hello{0x55};
+    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    uint8_t b[4];
+    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
+    const uint16_t libraryPort = ntohs(from.sin_port);
+
+    stranger.SendTo(libraryPort, {9, 9, 9});
+    device.SendTo(libraryPort, {1, 2, 3, 4});
+    device.SendTo(libraryPort, {5, 6, 7, 8});
+    ::usleep(50000);
+    EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{1, 2, 3, 4})) << "the second datagram does not fit into 6 bytes";
+    EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{5, 6, 7, 8}));
+    lib.Free(handle);
+}
+
+TEST(UdpTransport, RefusesBadSettingsAndUnknownHandles)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    const uint32_t handle = lib.Create();
+    for (const char* settings : {"", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "host.example:5000",
+                                 "127.0.0.1:5000;127.0.0.1:x", "127.0.0.1:-5"})
+        EXPECT_EQ(lib.Try(handle, 0, settings), 0) << settings;
+    EXPECT_EQ(lib.Try(handle, 0, nullptr), 0);
+    uint8_t buffer[4] = {};
+    int16_t length = 5;
+    EXPECT_EQ(lib.Read(handle, &length, buffer, 4), 0) << "not open";
+    EXPECT_EQ(lib.Write(handle, 1, buffer), 0);
+    EXPECT_EQ(lib.Try(999, 0, "127.0.0.1:5000"), 0);
+    EXPECT_EQ(lib.Write(999, 1, buffer), 0);
+    lib.Free(999);  // ignored
+    lib.Free(handle);
+    EXPECT_EQ(lib.Write(handle, 1, buffer), 0) << "freed";
+}
+
+namespace {
+
+// A pseudo-terminal; the library opens its slave as "COM" port 7.
+struct Pty
+{
+    int master = -1;
+    std::string slave;
+    Pty()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ::grantpt(master);
+        ::unlockpt(master);
+        slave = ::ptsname(master);
+        ::setenv("OSTRANA_COM_PORTS", ("  7 = " + slave + " ;8=/tmp/not-a-device;9=/dev/null").c_str(), 1);
+    }
+    ~Pty()
+    {
+        ::unsetenv("OSTRANA_COM_PORTS");
+        ::close(master);
+    }
+    Bytes Receive(size_t count) const
+    {
+        Bytes all;
+        for (int i = 0; i < 100 && all.size() < count; ++i) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                uint8_t buffer[256];
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0)
+                    all.insert(all.end(), buffer, buffer + n);
+            }
+        }
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST(ComTransport, CarriesBytesOverAMappedPseudoTerminal)
+{
+    TransportLibrary lib(Library("COMDLL.so"));
+    Pty pty;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 7, "115200,N,8,1"), 1);
+
+    uint8_t buffer[64];
+    int16_t length = -1;
+    EXPECT_EQ(lib.Read(handle, &length, buffer, sizeof buffer), 0) << "nothing waiting: no block";
+
+    // Bytes a cooked line would alter (CR, ^C, ^S, DEL) pass unchanged.
+    const Bytes frame{0xFE, 0x03, 0x0D, 0x03, 0x13, 0x7F, 0x0A, 0x11, 0x00};
+    ASSERT_EQ(lib.Write(handle, static_cast<int32_t>(frame.size()), frame.data()), 1);
+    EXPECT_EQ(pty.Receive(frame.size()), frame);
+
+    const Bytes reply{0xFC, 0x03, 0x0D, 0x0A, 0x03, 0x00};
+    ASSERT_EQ(::write(pty.master, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    Bytes got;
+    for (int i = 0; i < 10 && got.size() < reply.size(); ++i) {
+        const Bytes more = ReadSome(lib, handle);
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(got, reply);
+    lib.Free(handle);
+}
+
+TEST(ComTransport, RefusesBadSettingsAndPathsThatAreNoTerminal)
+{
+    TransportLibrary lib(Library("COMDLL.so"));
+    Pty pty;
+    const uint32_t handle = lib.Create();
+    for (const char* settings : {"9600,X,8,1", "9600,N,9,1", "9600,N,8,3", "123,N,8,1", "9600,N,8", "abc,N,8,1"})
+        EXPECT_EQ(lib.Try(handle, 7, settings), 0) << settings;
+    EXPECT_EQ(lib.Try(handle, 7, "9600,e,7,2"), 1);
+    EXPECT_EQ(lib.Try(handle, 7, ""), 1) << "empty settings: 9600,N,8,1";
+    EXPECT_EQ(lib.Try(handle, 8, "9600,N,8,1"), 0) << "mapped outside /dev";
+    EXPECT_EQ(lib.Try(handle, 9, "9600,N,8,1"), 0) << "not a terminal";
+    EXPECT_EQ(lib.Try(handle, 0, "9600,N,8,1"), 0) << "no port 0";
+    uint8_t buffer[4] = {};
+    EXPECT_EQ(lib.Write(handle, 1, buffer), 0) << "the failed reconnect closed the line";
+    lib.Free(handle);
+}

@@ -1,0 +1,213 @@
+// The simulated controller without a process: protocol handling on a
+// synthetic clock, and the machine it drives.
+#include "SimController.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint8_t Xor(const Bytes& b, size_t n)
+{
+    uint8_t x = 0;
+    for (size_t i = 0; i < n; ++i)
+        x ^= b[i];
+    return x;
+}
+
+// A host frame with the given trailer pair.
+Bytes Host(uint16_t command, const Bytes& payload, uint8_t seq, uint8_t check)
+{
+    Bytes f{0xFE, 0x03, static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(command >> 8),
+            static_cast<uint8_t>(command & 0xFF), 0};
+    f.insert(f.end(), payload.begin(), payload.end());
+    f.push_back(Xor(f, f.size()));
+    f.push_back(seq);
+    f.push_back(check);
+    return f;
+}
+
+int32_t Word(const Bytes& b, size_t at)
+{
+    return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3]);
+}
+
+struct Sim
+{
+    std::vector<Bytes> sent;
+    double now = 0;
+    TSimController controller;
+    explicit Sim(TSimOptions options = {})
+        : controller(options, [this](const Bytes& f) { sent.push_back(f); }, 0)
+    {
+    }
+    void Send(const Bytes& frame)
+    {
+        controller.Receive(frame.data(), frame.size(), now);
+        controller.Tick(now);
+    }
+    // Runs the clock forward in 10 ms ticks.
+    void Run(double ms)
+    {
+        for (double end = now + ms; now < end;) {
+            now += 10;
+            controller.Tick(now);
+        }
+    }
+    Bytes LastRealtime() const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if ((*it)[4] == 0x0C)
+                return *it;
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST(SimController, EchoesCommandsAndTakesThePairFromTheTrailer)
+{
+    Sim sim;
+    sim.Send(Host(0x0005, {}, 0x01, 0xF8));
+    ASSERT_EQ(sim.sent.size(), 1u);
+    EXPECT_EQ(sim.sent[0], (Bytes{0xFC, 0x03, 0x00, 0x00, 0x05, 0x00, 0xFA}));
+    EXPECT_EQ(sim.controller.SeqEcho(), 1);
+    EXPECT_EQ(sim.controller.CheckEcho(), 0xF8);
+
+    // ClearCommands restarts the pair at (1, its X).
+    sim.Send(Host(0x000A, {}, 0x02, 0x0F));
+    EXPECT_EQ(sim.controller.SeqEcho(), 1);
+    EXPECT_EQ(sim.controller.CheckEcho(), 0xF7);
+
+    // The same frame again is a retry: echoed, not executed twice.
+    const int executed = sim.controller.CommandsExecuted();
+    const Bytes step = Host(0x0000, {0, 0, 0, 3, 0xE8, 0, 0, 0x27, 0x10, 0, 5}, 2, 0x0F);
+    sim.Send(step);
+    sim.Send(step);
+    EXPECT_EQ(sim.controller.CommandsExecuted(), executed + 1);
+    EXPECT_EQ(sim.sent.size(), 4u);
+
+    // A keep-alive is neither echoed nor a pair.
+    sim.Send(Host(0x000D, {}, 3, 0x55));
+    EXPECT_EQ(sim.sent.size(), 4u);
+    EXPECT_EQ(sim.controller.SeqEcho(), 2);
+}
+
+TEST(SimController, AnswersQueriesFromTheParameterStore)
+{
+    Sim sim;
+    sim.Send(Host(0x0102, {1, 0, 0, 0, 0, 0}, 1, 0x00));  // GetMaxValue, op 0
+    ASSERT_EQ(sim.sent.size(), 1u);
+    EXPECT_EQ(sim.sent[0].size(), 13u);
+    EXPECT_EQ(Word(sim.sent[0], 8), 300000);
+    EXPECT_EQ(sim.controller.SeqEcho(), 0) << "queries leave the pair";
+
+    sim.Send(Host(0x0102, {1, 3, 0, 0, 0x01, 0xF4}, 1, 0x33));  // SetMaxValue 500, op 3
+    sim.Send(Host(0x0102, {1, 0, 0, 0, 0, 0}, 2, 0x00));
+    EXPECT_EQ(Word(sim.sent.back(), 8), 500);
+    sim.Send(Host(0x0102, {0, 0, 0, 0, 0, 0}, 2, 0x00));
+    EXPECT_EQ(Word(sim.sent.back(), 8), 300000) << "channel 0 kept its own value";
+
+    sim.Send(Host(0x0200, {0, 0}, 2, 0));
+    EXPECT_EQ(sim.sent.back(), (Bytes{0xFC, 0x03, 0x02, 0x02, 0x00, 0x00, 1, 0, static_cast<uint8_t>(0xFC ^ 0x03 ^ 0x02 ^ 0x02 ^ 1)}));
+}
+
+TEST(SimController, FindsFramesInASplitStreamWithNoise)
+{
+    Sim sim;
+    Bytes stream{0x00, 0xFE, 0x11};
+    const Bytes stop = Host(0x0005, {}, 1, 0xF8);
+    Bytes corrupt = stop;
+    corrupt[6] ^= 1;
+    stream.insert(stream.end(), corrupt.begin(), corrupt.end());
+    stream.insert(stream.end(), stop.begin(), stop.end());
+    sim.controller.Receive(stream.data(), 10, 0);
+    sim.controller.Receive(stream.data() + 10, stream.size() - 10, 0);
+    sim.controller.Tick(0);
+    EXPECT_EQ(sim.sent.size(), 1u);
+    EXPECT_EQ(sim.controller.SeqEcho(), 1);
+}
+
+TEST(SimController, LoadsAtTheStepRateHoldsAndEndsTheHold)
+{
+    TSimOptions options;
+    options.WatchdogMs = 0;
+    Sim sim(options);
+    sim.Send(Host(0x000B, {0}, 1, 0));                                   // upload on
+    sim.Send(Host(0x0000, {0, 0, 0, 3, 0xE8, 0, 0, 0x13, 0x88, 0, 2}, 2, 0));  // 1000 N/s to 5000 N, hold 2 s
+    sim.Run(2500);
+    EXPECT_NEAR(sim.controller.Machine().Force(), 2500, 15);
+    Bytes rt = sim.LastRealtime();
+    ASSERT_EQ(rt.size(), 27u);
+    EXPECT_EQ(rt[21], 1) << "loading";
+    EXPECT_NEAR(Word(rt, 13), 25000, 200) << "10 counts per N";
+    sim.Run(2600);
+    EXPECT_EQ(sim.controller.Machine().Force(), 5000);
+    EXPECT_EQ(sim.LastRealtime()[21], 2) << "holding";
+    sim.Run(2100);
+    EXPECT_EQ(sim.LastRealtime()[21], 0) << "hold over";
+    EXPECT_EQ(sim.controller.Machine().Force(), 5000);
+}
+
+TEST(SimController, SpecimenBreaksAndTheForceFalls)
+{
+    TSimOptions options;
+    options.Machine.FailureLoad = 3000;
+    options.WatchdogMs = 0;
+    Sim sim(options);
+    sim.Send(Host(0x0000, {0, 0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 0xFF, 0xFF}, 1, 0));  // 10 kN/s to 10 kN
+    sim.Run(300);
+    EXPECT_TRUE(sim.controller.Machine().Broken());
+    sim.Run(1000);
+    EXPECT_LT(sim.controller.Machine().Force(), 300);
+}
+
+TEST(SimController, ProtectionStopsTheMachineUntilCleared)
+{
+    Sim sim;
+    sim.Send(Host(0x0102, {0, 3, 0, 0, 0x07, 0xD0}, 1, 0));  // max force 2000 N
+    sim.Send(Host(0x0000, {0, 0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 0, 0}, 2, 0));
+    sim.Run(300);
+    EXPECT_EQ(sim.controller.Machine().ErrorCode(), 3);
+    EXPECT_EQ(sim.controller.Machine().CurrentMotion(), TSimMachine::Motion::Idle);
+    sim.Send(Host(0x000E, {}, 3, 0));
+    EXPECT_EQ(sim.controller.Machine().ErrorCode(), 0);
+}
+
+TEST(SimController, WatchdogStopsTheMachineWhenTheHostFallsSilent)
+{
+    Sim sim;
+    sim.Send(Host(0x0000, {0, 0, 0, 0, 100, 0, 0, 0x27, 0x10, 0xFF, 0xFF}, 1, 0));
+    for (int i = 0; i < 10; ++i) {
+        sim.Run(400);
+        sim.Send(Host(0x000D, {}, 2, 0));
+    }
+    EXPECT_EQ(sim.controller.Machine().ErrorCode(), 0) << "keep-alives every 400 ms";
+    sim.Run(3100);
+    EXPECT_EQ(sim.controller.Machine().ErrorCode(), 6);
+    EXPECT_EQ(sim.controller.Machine().Status(), 0);
+}
+
+TEST(SimController, FaultOptionsDropDelayAndCorrupt)
+{
+    TSimOptions drop;
+    drop.DropEchoFirst = 1;
+    drop.DelayMs = 100;
+    Sim sim(drop);
+    const Bytes stop = Host(0x0005, {}, 1, 0xF8);
+    sim.Send(stop);
+    sim.Send(stop);
+    EXPECT_TRUE(sim.sent.empty()) << "first echo dropped, second delayed";
+    sim.Run(100);
+    EXPECT_EQ(sim.sent.size(), 1u);
+
+    TSimOptions corrupt;
+    corrupt.CorruptEvery = 1;
+    Sim bad(corrupt);
+    bad.Send(stop);
+    ASSERT_EQ(bad.sent.size(), 1u);
+    EXPECT_NE(bad.sent[0].back(), Xor(bad.sent[0], 6));
+}

@@ -1,0 +1,324 @@
+#include "SimController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t kHostHead = 0xFE;
+constexpr uint8_t kControllerHead = 0xFC;
+constexpr uint8_t kProtocol = 0x03;
+constexpr size_t kStreamLimit = 65536;  // bytes kept while waiting for a frame to complete
+
+namespace Cmd {
+constexpr uint16_t LoadStep = 0x0000, ZeroChannel = 0x0002, Stop = 0x0005, Reset = 0x0006,
+                   ClearCommands = 0x000A, ContinuousUpload = 0x000B, RealtimeData = 0x000C,
+                   KeepAlive = 0x000D, ClearErrorBits = 0x000E, CALI = 0x0100, PID = 0x0101,
+                   MaxValue = 0x0102, MaxValve = 0x0105, EntryValue = 0x0107, OpenValve = 0x0108,
+                   BackValve = 0x0109, PIDSection = 0x010A, ProtectValue0 = 0x010C, ProtectValue1 = 0x010D,
+                   ProtectValue2 = 0x010E, ProtectK = 0x0110, StepMaxValve = 0x0111, StepMinValve = 0x0112,
+                   ProtectPrepare = 0x0113, PosiValve = 0x0114, Position = 0x0115, Up = 0x0116,
+                   Version = 0x0200;
+}
+
+// Parameters that can be read back, with the size of their data (after ch and op).
+size_t ParamSize(uint16_t command)
+{
+    switch (command) {
+    case Cmd::CALI:
+        return 120;
+    case Cmd::PID:
+        return 48;
+    case Cmd::PIDSection:
+        return 8;
+    case Cmd::ProtectK:
+        return 1;
+    case Cmd::MaxValue:
+    case Cmd::MaxValve:
+    case Cmd::EntryValue:
+    case Cmd::OpenValve:
+    case Cmd::BackValve:
+    case Cmd::StepMaxValve:
+    case Cmd::StepMinValve:
+    case Cmd::PosiValve:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+uint8_t Xor(const uint8_t* data, size_t size)
+{
+    uint8_t x = 0;
+    for (size_t i = 0; i < size; ++i)
+        x ^= data[i];
+    return x;
+}
+
+void PutBig(std::vector<uint8_t>& out, uint32_t value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t GetBig(const uint8_t* in, int size)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | in[i];
+    return value;
+}
+
+std::vector<uint8_t> Word(uint32_t value)
+{
+    std::vector<uint8_t> out;
+    PutBig(out, value, 4);
+    return out;
+}
+
+std::vector<uint8_t> ControllerFrame(uint16_t command, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> frame{kControllerHead, kProtocol, static_cast<uint8_t>(payload.size()),
+                               static_cast<uint8_t>(command >> 8), static_cast<uint8_t>(command & 0xFF), 0};
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.push_back(Xor(frame.data(), frame.size()));
+    return frame;
+}
+
+}  // namespace
+
+TSimController::TSimController(const TSimOptions& options, TSend send, double nowMs)
+    : m_options(options)
+    , m_send(std::move(send))
+    , m_machine(options.Machine)
+    , m_startMs(nowMs)
+    , m_lastTickMs(nowMs)
+    , m_lastHostMs(nowMs)
+    , m_nextRealtimeMs(nowMs)
+{
+    SetDefaults();
+}
+
+// The store a fresh controller answers from: limits of a 300 kN machine and a
+// calibration table that matches the simulated load cell.
+void TSimController::SetDefaults()
+{
+    for (int ch = 0; ch < 2; ++ch) {
+        m_params[{ch, Cmd::MaxValue}] = Word(300000);
+        m_params[{ch, Cmd::EntryValue}] = Word(1000);
+        m_params[{ch, Cmd::MaxValve}] = Word(30000);
+        m_params[{ch, Cmd::StepMinValve}] = Word(10);
+        m_params[{ch, Cmd::StepMaxValve}] = Word(5000);
+        m_params[{ch, Cmd::OpenValve}] = Word(100);
+        m_params[{ch, Cmd::BackValve}] = Word(100);
+        m_params[{ch, Cmd::PosiValve}] = Word(500);
+        m_params[{ch, Cmd::ProtectK}] = {10};
+        m_params[{ch, Cmd::PIDSection}] = std::vector<uint8_t>(8, 0);
+        m_params[{ch, Cmd::PID}] = std::vector<uint8_t>(48, 0);
+        std::vector<uint8_t> cali;
+        const double gain = m_options.Machine.CountsPerNewton[static_cast<size_t>(ch)];
+        PutBig(cali, static_cast<uint32_t>(std::lround(300000 * gain)), 4);  // code
+        PutBig(cali, 300000, 4);                                              // value, N
+        cali.resize(120, 0);
+        m_params[{ch, Cmd::CALI}] = cali;
+        ApplyLimits(ch);
+    }
+}
+
+void TSimController::ApplyLimits(int channel)
+{
+    TSimLimits& limits = m_machine.Limits()[static_cast<size_t>(channel)];
+    limits.MaxValue = static_cast<int32_t>(GetBig(m_params[{channel, Cmd::MaxValue}].data(), 4));
+    limits.MaxValve = static_cast<int32_t>(GetBig(m_params[{channel, Cmd::MaxValve}].data(), 4));
+}
+
+std::vector<uint8_t> TSimController::Param(int channel, uint16_t command) const
+{
+    auto it = m_params.find({channel, command});
+    return it == m_params.end() ? std::vector<uint8_t>() : it->second;
+}
+
+void TSimController::Receive(const uint8_t* data, size_t size, double nowMs)
+{
+    m_stream.insert(m_stream.end(), data, data + size);
+    if (m_stream.size() > kStreamLimit)
+        m_stream.erase(m_stream.begin(), m_stream.end() - static_cast<std::ptrdiff_t>(kStreamLimit / 2));
+    for (;;) {
+        size_t start = 0;
+        while (start + 1 < m_stream.size() && !(m_stream[start] == kHostHead && m_stream[start + 1] == kProtocol))
+            ++start;
+        m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(start));
+        if (m_stream.size() < 6)
+            return;
+        const size_t length = m_stream[2];
+        const size_t total = length + 9;  // header, payload, X, two trailer bytes
+        if (m_stream.size() < total)
+            return;
+        if (m_stream[5] != 0 || Xor(m_stream.data(), length + 6) != m_stream[length + 6]) {
+            m_stream.erase(m_stream.begin());  // not a frame here: resynchronise
+            continue;
+        }
+        const std::vector<uint8_t> frame(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(total));
+        m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(total));
+        Handle(frame, nowMs);
+    }
+}
+
+void TSimController::Handle(const std::vector<uint8_t>& frame, double nowMs)
+{
+    const size_t length = frame[2];
+    const uint16_t command = static_cast<uint16_t>((frame[3] << 8) | frame[4]);
+    const std::vector<uint8_t> payload(frame.begin() + 6, frame.begin() + 6 + static_cast<std::ptrdiff_t>(length));
+    const uint8_t x = frame[length + 6];
+    m_hostSeen = true;
+    m_lastHostMs = nowMs;
+
+    if (command == Cmd::KeepAlive)
+        return;
+    if (command == Cmd::Version) {
+        std::vector<uint8_t> data(length, 0);
+        if (length >= 1)
+            data[0] = m_options.VersionMajor;
+        if (length >= 2)
+            data[1] = m_options.VersionMinor;
+        if (m_replies++ >= m_options.DropReplyFirst)
+            Emit(ControllerFrame(command, data), nowMs + m_options.DelayMs);
+        return;
+    }
+    const size_t size = ParamSize(command);
+    if (size > 0 && length == size + 2 && payload[1] == 0) {  // op 0: a read request
+        std::vector<uint8_t> data{payload[0], 0};
+        const std::vector<uint8_t> stored = Param(payload[0], command);
+        data.insert(data.end(), stored.begin(), stored.end());
+        data.resize(length, 0);
+        if (m_replies++ >= m_options.DropReplyFirst)
+            Emit(ControllerFrame(command, data), nowMs + m_options.DelayMs);
+        return;
+    }
+    // A command. The same frame with the same trailer again is the host's
+    // retry after a lost echo: echo it, but do not act twice.
+    if (frame != m_lastCommand) {
+        Execute(command, payload);
+        ++m_executed;
+        m_lastCommand = frame;
+        if (command == Cmd::ClearCommands) {
+            m_seq = 1;
+            m_check = x;
+        } else {
+            m_seq = frame[length + 7];
+            m_check = frame[length + 8];
+        }
+    }
+    Reply(command, payload, nowMs);
+}
+
+void TSimController::Reply(uint16_t command, const std::vector<uint8_t>& payload, double nowMs)
+{
+    const int n = ++m_echoes;
+    if (n <= m_options.DropEchoFirst || (m_options.DropEchoEvery > 0 && n % m_options.DropEchoEvery == 0))
+        return;
+    Emit(ControllerFrame(command, payload), nowMs + m_options.DelayMs);
+}
+
+void TSimController::Execute(uint16_t command, const std::vector<uint8_t>& p)
+{
+    const size_t n = p.size();
+    const int ch = n >= 1 ? p[0] : 0;
+    switch (command) {
+    case Cmd::LoadStep:
+        if (n == 11)
+            m_machine.LoadStep(ch, GetBig(&p[1], 4), GetBig(&p[5], 4), static_cast<uint16_t>(GetBig(&p[9], 2)));
+        return;
+    case Cmd::ZeroChannel:
+        if (n == 5)
+            m_machine.ZeroChannel(ch, static_cast<int32_t>(GetBig(&p[1], 4)));
+        return;
+    case Cmd::Stop:
+        m_machine.Stop();
+        return;
+    case Cmd::Reset:
+        m_machine.Reset();
+        return;
+    case Cmd::ContinuousUpload:
+        m_upload = n >= 1 && p[0] == 0;
+        return;
+    case Cmd::ClearErrorBits:
+        m_machine.ClearErrorBits();
+        return;
+    case Cmd::ProtectPrepare:
+        if (ch < 2)
+            m_machine.Limits()[static_cast<size_t>(ch)].Protect0 = m_machine.Limits()[static_cast<size_t>(ch)].Protect1
+                = m_machine.Limits()[static_cast<size_t>(ch)].Protect2 = 0;
+        return;
+    case Cmd::ProtectValue0:
+    case Cmd::ProtectValue1:
+    case Cmd::ProtectValue2:
+        if (n == 6 && ch < 2) {
+            TSimLimits& l = m_machine.Limits()[static_cast<size_t>(ch)];
+            const int64_t v = static_cast<int32_t>(GetBig(&p[2], 4));
+            (command == Cmd::ProtectValue0 ? l.Protect0 : command == Cmd::ProtectValue1 ? l.Protect1 : l.Protect2) = v;
+        }
+        return;
+    case Cmd::Position:
+        m_machine.Position(ch);
+        return;
+    case Cmd::Up:
+        m_machine.Up(ch);
+        return;
+    default:
+        break;
+    }
+    const size_t size = ParamSize(command);
+    if (size > 0 && n == size + 2 && ch < 2) {
+        m_params[{ch, command}] = std::vector<uint8_t>(p.begin() + 2, p.end());
+        ApplyLimits(ch);
+    }
+    // Anything else is echoed and otherwise ignored.
+}
+
+std::vector<uint8_t> TSimController::RealtimeFrame(double nowMs) const
+{
+    std::vector<uint8_t> data{m_machine.ErrorCode(), m_seq, m_check};
+    PutBig(data, static_cast<uint32_t>(m_machine.Valve()), 4);
+    PutBig(data, static_cast<uint32_t>(m_machine.Code(0)), 4);
+    PutBig(data, static_cast<uint32_t>(m_machine.Code(1)), 4);
+    data.push_back(m_machine.Status());
+    PutBig(data, static_cast<uint32_t>(static_cast<int64_t>(nowMs - m_startMs)), 4);  // time count, ms
+    return ControllerFrame(Cmd::RealtimeData, data);
+}
+
+void TSimController::Emit(std::vector<uint8_t> frame, double dueMs)
+{
+    if (m_options.Silent)
+        return;
+    m_outbox.emplace_back(dueMs, std::move(frame));
+}
+
+void TSimController::Tick(double nowMs)
+{
+    m_machine.Advance((nowMs - m_lastTickMs) / 1000.0);
+    m_lastTickMs = nowMs;
+    if (m_options.WatchdogMs > 0 && m_hostSeen && m_machine.ErrorCode() == 0
+        && nowMs - m_lastHostMs > m_options.WatchdogMs) {
+        m_machine.RaiseError(6);  // the host fell silent: stop the machine
+        m_hostSeen = false;
+    }
+    if (m_upload && nowMs >= m_nextRealtimeMs) {
+        m_nextRealtimeMs += m_options.RateMs;
+        if (m_nextRealtimeMs <= nowMs)  // fell behind: keep the period from now on
+            m_nextRealtimeMs = nowMs + m_options.RateMs;
+        const int n = ++m_realtimes;
+        if (m_options.DropRealtimeEvery <= 0 || n % m_options.DropRealtimeEvery != 0)
+            Emit(RealtimeFrame(nowMs), nowMs);
+    }
+    // Frames leave in order of their due time; equal times keep their order.
+    std::stable_sort(m_outbox.begin(), m_outbox.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    while (!m_outbox.empty() && m_outbox.front().first <= nowMs) {
+        std::vector<uint8_t> frame = std::move(m_outbox.front().second);
+        m_outbox.pop_front();
+        if (m_options.CorruptEvery > 0 && ++m_sent % m_options.CorruptEvery == 0)
+            frame.back() ^= 0xFF;
+        m_send(frame);
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The controller's side of the wire protocol: parses host frames from the
+// byte stream, echoes commands, answers queries and GetVersion from its
+// parameter store, keeps the sequence/check pair, streams real-time frames
+// while continuous upload is on, watches the host's keep-alive and drives
+// the simulated machine. Fault options drop, delay or corrupt its frames.
+// Times in ms of the caller's monotonic clock.
+
+#include "SimMachine.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+
+struct TSimOptions
+{
+    TSimMachineOptions Machine;
+    uint8_t VersionMajor = 1;
+    uint8_t VersionMinor = 0;
+    double RateMs = 50;          // real-time frame period while upload is on, ms
+    double WatchdogMs = 3000;    // no host frame for this long: error 6 and stop (0 = off), ms
+    double DelayMs = 0;          // every echo and reply leaves this much later, ms
+    int DropEchoFirst = 0;       // the first N echoes are not sent
+    int DropEchoEvery = 0;       // every Nth echo is not sent (0 = none)
+    int DropReplyFirst = 0;      // the first N query replies are not sent
+    int DropRealtimeEvery = 0;   // every Nth real-time frame is not sent (0 = none)
+    int CorruptEvery = 0;        // every Nth frame sent gets a wrong XOR byte (0 = none)
+    bool Silent = false;         // never send anything
+};
+
+class TSimController
+{
+public:
+    using TSend = std::function<void(const std::vector<uint8_t>&)>;
+
+    TSimController(const TSimOptions& options, TSend send, double nowMs);
+
+    // Bytes from the host (any split); frames are handled as they complete.
+    void Receive(const uint8_t* data, size_t size, double nowMs);
+    // Advances the machine to now and sends what is due.
+    void Tick(double nowMs);
+
+    TSimMachine& Machine() { return m_machine; }
+    uint8_t SeqEcho() const { return m_seq; }
+    uint8_t CheckEcho() const { return m_check; }
+    bool Uploading() const { return m_upload; }
+    int CommandsExecuted() const { return m_executed; }
+
+    // The stored data of a parameter (after channel and op), for tests.
+    std::vector<uint8_t> Param(int channel, uint16_t command) const;
+
+private:
+    void Handle(const std::vector<uint8_t>& frame, double nowMs);
+    void Execute(uint16_t command, const std::vector<uint8_t>& payload);
+    void Reply(uint16_t command, const std::vector<uint8_t>& payload, double nowMs);
+    void Emit(std::vector<uint8_t> frame, double dueMs);
+    std::vector<uint8_t> RealtimeFrame(double nowMs) const;
+    void SetDefaults();
+    void ApplyLimits(int channel);
+
+    TSimOptions m_options;
+    TSend m_send;
+    TSimMachine m_machine;
+
+    std::vector<uint8_t> m_stream;
+    std::deque<std::pair<double, std::vector<uint8_t>>> m_outbox;  // due time, frame
+    std::map<std::pair<int, uint16_t>, std::vector<uint8_t>> m_params;
+    std::vector<uint8_t> m_lastCommand;  // last executed frame with its trailer
+
+    double m_startMs = 0;
+    double m_lastTickMs = 0;
+    double m_lastHostMs = 0;
+    bool m_hostSeen = false;
+    double m_nextRealtimeMs = 0;
+    bool m_upload = false;
+    uint8_t m_seq = 0;
+    uint8_t m_check = 0;
+    int m_executed = 0;
+    int m_echoes = 0;
+    int m_replies = 0;
+    int m_realtimes = 0;
+    int m_sent = 0;
+};

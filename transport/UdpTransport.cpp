@@ -1,0 +1,160 @@
+// UDPDLL.so: the transport library of the "UDP" link kind over POSIX sockets.
+//
+// Settings: "device address;local address", each "a.b.c.d:port" (numeric
+// IPv4; no name lookup). The local part may be empty or "a.b.c.d:0" for an
+// ephemeral port. The socket is connected to the device address, so the
+// kernel passes on only datagrams that come from the device.
+#include "abi/TransportAbi.h"
+#include "TransportHandles.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int32_t kMaxRead = 32767;  // a read reports its count in a 16-bit signed length
+
+using UdpLink = FdLink;
+
+TransportHandles<UdpLink>& Links()
+{
+    static TransportHandles<UdpLink> links;
+    return links;
+}
+
+// "a.b.c.d:port" into address; port 0 allowed only when allowZeroPort.
+bool ParseAddress(const std::string& text, bool allowZeroPort, sockaddr_in& address)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = text.substr(0, colon);
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long number = std::strtol(port.c_str(), nullptr, 10);
+    if (number > 65535 || (number == 0 && !allowZeroPort))
+        return false;
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(number));
+    return ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
+}
+
+bool Open(UdpLink& link, const char* settings)
+{
+    link.Close();
+    if (!settings)
+        return false;
+    const std::string text(settings);
+    const auto semicolon = text.find(';');
+    const std::string device = Trim(text.substr(0, semicolon));
+    const std::string local = semicolon == std::string::npos ? std::string() : Trim(text.substr(semicolon + 1));
+
+    sockaddr_in deviceAddress{};
+    sockaddr_in localAddress{};
+    if (!ParseAddress(device, false, deviceAddress))
+        return false;
+    if (local.empty()) {
+        localAddress.sin_family = AF_INET;
+        localAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+    } else if (!ParseAddress(local, true, localAddress)) {
+        return false;
+    }
+
+    link.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (link.fd < 0)
+        return false;
+    if (::bind(link.fd, reinterpret_cast<const sockaddr*>(&localAddress), sizeof localAddress) != 0
+        || ::connect(link.fd, reinterpret_cast<const sockaddr*>(&deviceAddress), sizeof deviceAddress) != 0) {
+        link.Close();
+        return false;
+    }
+    return true;
+}
+
+// Whole datagrams that fit into capacity, without waiting.
+int32_t Read(UdpLink& link, uint8_t* buffer, int32_t capacity)
+{
+    int32_t total = 0;
+    while (total < capacity) {
+        const ssize_t size = ::recv(link.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        if (size < 0) {
+            if (errno == EINTR)
+                continue;
+            break;  // nothing waiting, or a pending error (ICMP unreachable) that recv has now cleared
+        }
+        if (size > capacity - total && total > 0)
+            break;  // keep it for the next read
+        const ssize_t n = ::recv(link.fd, buffer + total, static_cast<size_t>(capacity - total), MSG_DONTWAIT);
+        if (n < 0)
+            break;
+        total += static_cast<int32_t>(std::min<ssize_t>(n, capacity - total));
+    }
+    return total;
+}
+
+}  // namespace
+
+extern "C" {
+
+TRANSPORT_EXPORT uint32_t CreateConnect(void)
+{
+    try {
+        return Links().Create();
+    } catch (...) {
+        return 0;
+    }
+}
+
+TRANSPORT_EXPORT void FreeConnect(uint32_t handle)
+{
+    Links().Free(handle);
+}
+
+TRANSPORT_EXPORT uint8_t TryConnect(uint32_t handle, int32_t /*port*/, const char* settings)
+{
+    UdpLink* link = Links().Find(handle);
+    if (!link)
+        return 0;
+    try {
+        return Open(*link, settings) ? 1 : 0;
+    } catch (...) {
+        link->Close();
+        return 0;
+    }
+}
+
+TRANSPORT_EXPORT uint8_t ReadData(uint32_t handle, int16_t* length, uint8_t* buffer, int32_t capacity)
+{
+    UdpLink* link = Links().Find(handle);
+    if (length)
+        *length = 0;
+    if (!link || link->fd < 0 || !length || !buffer || capacity <= 0)
+        return 0;
+    const int32_t count = Read(*link, buffer, std::min(capacity, kMaxRead));
+    *length = static_cast<int16_t>(count);
+    return count > 0 ? 1 : 0;
+}
+
+TRANSPORT_EXPORT uint8_t WriteData(uint32_t handle, int32_t length, const uint8_t* buffer)
+{
+    UdpLink* link = Links().Find(handle);
+    if (!link || link->fd < 0 || !buffer || length <= 0)
+        return 0;
+    for (;;) {
+        const ssize_t n = ::send(link->fd, buffer, static_cast<size_t>(length), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == length ? 1 : 0;
+    }
+}
+
+}  // extern "C"
