@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntfObj.h"
 #include "intf/ManagerIntf.h"
 
 #include <memory>
@@ -9,9 +10,11 @@ class TDB;
 
 // Makes the database connections of TSys and owns them; freeing the manager
 // closes and frees every connection still in its list.
-class QUENDA_EXPORT TDBManager : public virtual IDBManager
+class QUENDA_EXPORT TDBManager : public TIntfObj, public virtual IDBManager
 {
 public:
+    using OwnIntfs = TIntfList<IDBManager>;
+
     TDBManager();
     ~TDBManager() override;
 

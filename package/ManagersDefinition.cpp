@@ -1,5 +1,6 @@
 #include "ManagersDefinition.h"
 
+#include "Sys.h"
 #include "SysException.h"
 #include "SysFunction.h"
 
@@ -62,6 +63,12 @@ QStringList DefinitionFiles(const QString& folder)
 
 // ---- TDeviceManager ----------------------------------------------------------------------
 
+TDeviceManager::TDeviceManager()
+    : TDeviceManager([] { return sys().SysRoot()->DevicePath() + QStringLiteral("xml"); },
+                     [] { return sys().DeviceTypeManager(); })
+{
+}
+
 TDeviceManager::TDeviceManager(std::function<QString()> folder, TypeManager types)
     : m_folder(std::move(folder))
     , m_types(std::move(types))
@@ -108,6 +115,12 @@ IUI* TDeviceManager::GetTestSettings(int index)
 }
 
 // ---- TTestManager ------------------------------------------------------------------------
+
+TTestManager::TTestManager()
+    : TTestManager([] { return sys().SysRoot()->TestPath() + QStringLiteral("xml"); },
+                   [] { return sys().TestTypeManager(); })
+{
+}
 
 TTestManager::TTestManager(std::function<QString()> folder, TypeManager types)
     : m_folder(std::move(folder))

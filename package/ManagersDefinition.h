@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntfObj.h"
 #include "MainInfo.h"
 #include "intf/ManagerIntf.h"
 
@@ -26,10 +27,13 @@ private:
 };
 
 // The device definitions of the folder device/xml.
-class QUENDA_EXPORT TDeviceManager : public virtual IDeviceManager
+class QUENDA_EXPORT TDeviceManager : public TIntfObj, public virtual IDeviceManager
 {
 public:
+    using OwnIntfs = TIntfList<IDeviceManager>;
     using TypeManager = std::function<IDeviceTypeManager*()>;
+    // The folder device/xml of the program folder and the device types of sys().
+    TDeviceManager();
     // The folder of the definition files and the device types, asked for when needed.
     TDeviceManager(std::function<QString()> folder, TypeManager types);
     ~TDeviceManager() override;
@@ -53,10 +57,13 @@ private:
 };
 
 // The test definitions of the folder test/xml.
-class QUENDA_EXPORT TTestManager : public virtual ITestManager
+class QUENDA_EXPORT TTestManager : public TIntfObj, public virtual ITestManager
 {
 public:
+    using OwnIntfs = TIntfList<ITestManager>;
     using TypeManager = std::function<ITestTypeManager*()>;
+    // The folder test/xml of the program folder and the test types of sys().
+    TTestManager();
     TTestManager(std::function<QString()> folder, TypeManager types);
     ~TTestManager() override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntfObj.h"
 #include "intf/ManagerIntf.h"
 
 #include <functional>
@@ -86,9 +87,10 @@ private:
 };
 
 class QUENDA_EXPORT TChannelManager
-    : public TQueryManager<IExportChannelQuery, IExportChannel, IChannelManager>
+    : public TIntfObj, public TQueryManager<IExportChannelQuery, IExportChannel, IChannelManager>
 {
 public:
+    using OwnIntfs = TIntfList<IChannelManager>;
     TChannelManager();
     ~TChannelManager() override;
 
@@ -98,9 +100,10 @@ protected:
 };
 
 class QUENDA_EXPORT TControlChannelManager
-    : public TQueryManager<IExportControlChannelQuery, IExportControlChannel, IControlChannelManager>
+    : public TIntfObj, public TQueryManager<IExportControlChannelQuery, IExportControlChannel, IControlChannelManager>
 {
 public:
+    using OwnIntfs = TIntfList<IControlChannelManager>;
     TControlChannelManager();
     ~TControlChannelManager() override;
 
@@ -109,9 +112,10 @@ protected:
     QString DuplicateMessage() const override;
 };
 
-class QUENDA_EXPORT TUIManager : public TQueryManager<IUIQuery, IUI, IUIManager>
+class QUENDA_EXPORT TUIManager : public TIntfObj, public TQueryManager<IUIQuery, IUI, IUIManager>
 {
 public:
+    using OwnIntfs = TIntfList<IUIManager>;
     TUIManager();
     ~TUIManager() override;
 
@@ -124,9 +128,10 @@ protected:
 
 // The listeners of the main window's timer, called in the order of appending.
 // Listeners are not owned; each removes itself before it goes.
-class QUENDA_EXPORT TOnTimeManager : public virtual IOnTimeManager, public TManagerLife
+class QUENDA_EXPORT TOnTimeManager : public TIntfObj, public virtual IOnTimeManager, public TManagerLife
 {
 public:
+    using OwnIntfs = TIntfList<IOnTimeManager>;
     TOnTimeManager();
     ~TOnTimeManager() override;
 

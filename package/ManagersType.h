@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IntfObj.h"
 #include "intf/ManagerIntf.h"
 
 #include <memory>
@@ -39,16 +40,19 @@ private:
 };
 
 class QUENDA_EXPORT TDeviceTypeManager
-    : public TTypeManager<IDeviceType, IDeviceTypeManager, TDeviceTypeClass>
+    : public TIntfObj, public TTypeManager<IDeviceType, IDeviceTypeManager, TDeviceTypeClass>
 {
 public:
+    using OwnIntfs = TIntfList<IDeviceTypeManager>;
     TDeviceTypeManager();
     ~TDeviceTypeManager() override;
 };
 
-class QUENDA_EXPORT TTestTypeManager : public TTypeManager<ITestType, ITestTypeManager, TTestTypeClass>
+class QUENDA_EXPORT TTestTypeManager
+    : public TIntfObj, public TTypeManager<ITestType, ITestTypeManager, TTestTypeClass>
 {
 public:
+    using OwnIntfs = TIntfList<ITestTypeManager>;
     TTestTypeManager();
     ~TTestTypeManager() override;
 };

@@ -1,5 +1,13 @@
 #include "Startup.h"
 
+#include "DBManager.h"
+#include "Dialogs.h"
+#include "IntfObj.h"
+#include "ManagersDefinition.h"
+#include "ManagersPublication.h"
+#include "ManagersType.h"
+#include "Sys.h"
+#include "SysData.h"
 #include "SysException.h"
 #include "SysFunction.h"
 #include "intf/ManagerIntf.h"
@@ -68,10 +76,7 @@ TPluginLoader::TPluginLoader(THost host)
 {
 }
 
-TPluginLoader::~TPluginLoader()
-{
-    UnloadAll();
-}
+TPluginLoader::~TPluginLoader() = default;
 
 QStringList TPluginLoader::TypeKeys(int index) const
 {
@@ -180,5 +185,126 @@ void TPluginLoader::UnloadAll()
         m_records.pop_back();
         UnregisterTypes(record.deviceTypes, record.testTypes);
         dlclose(record.handle);
+    }
+}
+
+// ---- the start-up ----------------------------------------------------------------------------
+
+namespace {
+
+struct TStartupState
+{
+    std::unique_ptr<TPluginLoader> loader;
+    std::vector<TIntfUserReg> mainFormRegs;
+};
+
+TStartupState& State()
+{
+    static TStartupState state;
+    return state;
+}
+
+void ShowLoadError(const QString& format, const QVariantList& args)
+{
+    try {
+        sys().Dialogs()->ShowErrorFmt(format, args);
+    } catch (const std::exception& e) {
+        qWarning("%s (%s)", qUtf8Printable(Format(format, args)), qUtf8Printable(ExceptionMessage(e)));
+    }
+}
+
+TPluginLoader& Loader()
+{
+    std::unique_ptr<TPluginLoader>& loader = State().loader;
+    if (!loader) {
+        loader = std::make_unique<TPluginLoader>(TPluginLoader::THost{
+            ShowLoadError,
+            [] { return sys().DeviceTypeManager(); },
+            [] { return sys().TestTypeManager(); },
+        });
+    }
+    return *loader;
+}
+
+template <class I>
+void RegMainForm(TSys& s, IInterface* window)
+{
+    State().mainFormRegs.emplace_back(s, TIntfId::Of<I>(), window);
+}
+
+} // namespace
+
+void AfterLoadPackage(IMainForm* mainForm)
+{
+    if (!mainForm)
+        throw Exception(QStringLiteral("AfterLoadPackage: no main window"));
+    TSys& s = sys();
+    TSysData::Install();
+
+    TIntfObj::RegistryIntf<TSysRootIntfObj>(ilAuto);
+    TIntfObj::RegistryIntf<TDialogs>(ilAuto);
+
+    TIntfObj::RegistryIntf<TDBManager>(ilSys);
+    TIntfObj::RegistryIntf<TDeviceTypeManager>(ilSys);
+    TIntfObj::RegistryIntf<TDeviceManager>(ilSys);
+    TIntfObj::RegistryIntf<TTestTypeManager>(ilSys);
+    TIntfObj::RegistryIntf<TTestManager>(ilSys);
+    TIntfObj::RegistryIntf<TChannelManager>(ilSys);
+    TIntfObj::RegistryIntf<TControlChannelManager>(ilSys);
+    TIntfObj::RegistryIntf<TUIManager>(ilSys);
+    TIntfObj::RegistryIntf<TOnTimeManager>(ilSys);
+
+    IInterface* window = mainForm;
+    RegMainForm<IAppConfig>(s, window);
+    RegMainForm<IMainForm>(s, window);
+    RegMainForm<ISysForm>(s, window);
+    RegMainForm<IWaitForm>(s, window);
+    RegMainForm<IPrintReport>(s, window);
+    RegMainForm<IOnLine>(s, window);
+
+    mainForm->Initialize();
+
+    Loader().LoadFolder(s.SysRoot()->DevicePath(), mainForm);
+    s.DeviceManager()->LoadFromFile();
+    Loader().LoadFolder(s.SysRoot()->TestPath(), mainForm);
+    s.TestManager()->LoadFromFile(QString());
+}
+
+void LoadDllFromFile(const QString& fileName, IMainForm* mainForm)
+{
+    Loader().LoadDllFromFile(fileName, mainForm);
+}
+
+void BeforeUnLoadPackage()
+{
+    TStartupState& state = State();
+    if (state.loader) {
+        state.loader->UnloadAll();
+        state.loader.reset();
+    }
+    // The main window goes right after: its registrations go first.
+    state.mainFormRegs.clear();
+    sys().HandleIntfLifecycle();
+}
+
+// ---- type registration of a plug-in ---------------------------------------------------------
+
+TDeviceTypeReg::TDeviceTypeReg(const TDeviceTypeClass& typeClass)
+    : m_key(ModuleFileName(this))
+{
+    try {
+        sys().DeviceTypeManager()->Reg(m_key, typeClass);
+    } catch (const std::exception& e) {
+        SetPluginLoadError(ExceptionMessage(e));
+    }
+}
+
+TTestTypeReg::TTestTypeReg(const TTestTypeClass& typeClass)
+    : m_key(ModuleFileName(this))
+{
+    try {
+        sys().TestTypeManager()->Reg(m_key, typeClass);
+    } catch (const std::exception& e) {
+        SetPluginLoadError(ExceptionMessage(e));
     }
 }

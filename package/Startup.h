@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuendaGlobal.h"
+#include "intf/ManagerIntf.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +41,8 @@ public:
     };
 
     explicit TPluginLoader(THost host);
-    // Frees what is still loaded (as UnloadAll).
+    // Forgets the records without freeing anything: the owner calls UnloadAll
+    // while the type managers are still there.
     ~TPluginLoader();
     TPluginLoader(const TPluginLoader&) = delete;
     TPluginLoader& operator=(const TPluginLoader&) = delete;
@@ -94,3 +96,54 @@ QUENDA_EXPORT void SetPluginLoadError(const QString& message);
 
 // The file name, without folder, of the library that holds the address.
 QUENDA_EXPORT QString ModuleFileName(const void* address);
+
+// ---- the start-up and shutdown of the system, called by the main program ------------
+
+// Once, after the main window is made: registers the services in sys()
+// (TSysRootIntfObj and TDialogs ilAuto; the database, device-type, device,
+// test-type, test, channel, control-channel, user-interface and on-time
+// managers ilSys, in this order), registers the main window under its six
+// interfaces, calls its Initialize, loads the plug-ins of the folder
+// "device", reads the device definitions, loads the plug-ins of "test" and
+// reads the test definitions. A failing plug-in is reported and skipped;
+// any other exception ends the routine and reaches the caller.
+QUENDA_EXPORT void AfterLoadPackage(IMainForm* mainForm);
+// Loads one plug-in library (see TPluginLoader::LoadDllFromFile).
+QUENDA_EXPORT void LoadDllFromFile(const QString& fileName, IMainForm* mainForm);
+// Once, when the main window goes: BeforeUnLoadDll of every plug-in, last
+// loaded first; frees the libraries, last loaded first, their types
+// unregistered; withdraws the main window's registrations; ends the ilSys
+// services, last registered first.
+QUENDA_EXPORT void BeforeUnLoadPackage();
+
+// ---- for plug-ins ------------------------------------------------------------------------
+
+// A plug-in makes itself known with one static object of its library:
+//   static TDeviceTypeReg registration([] { return std::make_unique<TVekDeviceType>(); });
+// It registers the type in sys() under the library's own file name while the
+// library loads; a failure is handed to the loader instead of escaping the
+// library's initialization. The loader unregisters the type before it frees
+// the library.
+//
+// Whatever a plug-in hands to the rest of the system and is kept after the
+// library is freed must not point into it: a QStringLiteral's text, for one,
+// lives in the library (build such texts with QString::fromUtf8).
+class QUENDA_EXPORT TDeviceTypeReg
+{
+public:
+    explicit TDeviceTypeReg(const TDeviceTypeClass& typeClass);
+    const QString& Key() const { return m_key; }
+
+private:
+    QString m_key;
+};
+
+class QUENDA_EXPORT TTestTypeReg
+{
+public:
+    explicit TTestTypeReg(const TTestTypeClass& typeClass);
+    const QString& Key() const { return m_key; }
+
+private:
+    QString m_key;
+};

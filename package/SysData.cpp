@@ -1,6 +1,7 @@
 #include "SysData.h"
 
 #include "DataSet.h"
+#include "Sys.h"
 #include "SysFunction.h"
 #include "intf/DBIntf.h"
 
@@ -10,6 +11,11 @@ TSysData::TSysData(IDB* connection)
 }
 
 TSysData::~TSysData() = default;
+
+void TSysData::Install()
+{
+    TSys::SetSysDataFactory([]() -> std::unique_ptr<ISysData> { return std::make_unique<TSysData>(sys().SysDB()); });
+}
 
 TDataSet* TSysData::Shared(std::unique_ptr<TDataSet>& query, const char* statement)
 {
@@ -85,6 +91,20 @@ bool UpdateSysParam(ISysData& sysData, const QString& id, const QString& value)
     } catch (...) {
         if (query)
             query->Cancel();
+        return false;
+    }
+}
+
+bool GetSysParam(const QString& id, QString& value)
+{
+    return GetSysParam(*sys().SysData(), id, value);
+}
+
+bool UpdateSysParam(const QString& id, const QString& value)
+{
+    try {
+        return UpdateSysParam(*sys().SysData(), id, value);
+    } catch (...) {
         return false;
     }
 }

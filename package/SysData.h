@@ -20,6 +20,9 @@ public:
     explicit TSysData(IDB* connection);
     ~TSysData() override;
 
+    // Makes TSys::SysData() answer with a TSysData over TSys::SysDB (the start-up calls it).
+    static void Install();
+
     TDataSet* Power() override;
     TDataSet* Role() override;
     TDataSet* SysParam() override;
@@ -46,3 +49,7 @@ QUENDA_EXPORT bool GetSysParam(ISysData& sysData, const QString& id, QString& va
 // row's value when it differs in any way (letter case included). False when
 // anything failed; the stored row is then unchanged.
 QUENDA_EXPORT bool UpdateSysParam(ISysData& sysData, const QString& id, const QString& value);
+
+// The same on the system tables of sys().
+QUENDA_EXPORT bool GetSysParam(const QString& id, QString& value);
+QUENDA_EXPORT bool UpdateSysParam(const QString& id, const QString& value);

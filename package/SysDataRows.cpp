@@ -1,6 +1,7 @@
 #include "SysDataRows.h"
 
 #include "DataSet.h"
+#include "Sys.h"
 #include "SysFunction.h"
 #include "intf/DBIntf.h"
 #include "intf/SysDataIntf.h"
@@ -32,6 +33,11 @@ bool TDBItem::HasRecord(const TDataSet& dataSet)
 {
     return dataSet.State() == TDataSetState::Insert || dataSet.State() == TDataSetState::Edit
         || (dataSet.Active() && !dataSet.IsEmpty() && !dataSet.Eof());
+}
+
+bool TDBItem::LoadByKey()
+{
+    return LoadByKey(*sys().SysData());
 }
 
 bool TDBItem::LoadByKey(ISysData&)
@@ -113,6 +119,11 @@ bool TUserItem::SaveTo(TDataSet& dataSet)
     dataSet.SetFieldValue(QStringLiteral("issys"), issys ? 1 : 0);
     dataSet.SetFieldValue(QStringLiteral("disable"), disable ? 1 : 0);
     return wrote;
+}
+
+bool TDictionaryItem::LoadByKey()
+{
+    return LoadByKey(*sys().SysDB());
 }
 
 bool TDictionaryItem::LoadByKey(IDB& db)

@@ -18,7 +18,9 @@ public:
     TDBItem() = default;
     virtual ~TDBItem() = default;
 
-    // Finds the row by id in its shared query of the system tables and loads it; false here.
+    // Finds the row by id in its shared query of the system tables of sys() and loads it.
+    bool LoadByKey();
+    // The same in the given system tables; false here.
     virtual bool LoadByKey(ISysData& sysData);
     // False when the data set has no current record (nothing is read then).
     virtual bool LoadFrom(const TDataSet& dataSet);
@@ -37,6 +39,7 @@ protected:
 class QUENDA_EXPORT TUnitListItem : public TDBItem
 {
 public:
+    using TDBItem::LoadByKey;
     bool LoadByKey(ISysData& sysData) override;
     bool LoadFrom(const TDataSet& dataSet) override;
     bool SaveTo(TDataSet& dataSet) override;
@@ -51,6 +54,7 @@ public:
 class QUENDA_EXPORT TUserItem : public TDBItem
 {
 public:
+    using TDBItem::LoadByKey;
     bool LoadByKey(ISysData& sysData) override;
     bool LoadFrom(const TDataSet& dataSet) override;
     bool SaveTo(TDataSet& dataSet) override;
@@ -69,7 +73,8 @@ public:
     TDictionaryItem() = default;
     virtual ~TDictionaryItem() = default;
 
-    // Reads the row of did, gid and id (values bound, never spliced into the statement).
+    // Reads the row of did, gid and id on TSys::SysDB (values bound, never spliced into the statement).
+    bool LoadByKey();
     virtual bool LoadByKey(IDB& db);
     // False when a read failed.
     virtual bool LoadFrom(const TDataSet& dataSet);
