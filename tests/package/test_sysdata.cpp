@@ -1,5 +1,8 @@
 // The system tables: shared queries, SysParam routines, rows, the dictionary and the default database.
 #include "DB.h"
+#include "DBManager.h"
+#include "IntfObj.h"
+#include "Sys.h"
 #include "DataSet.h"
 #include "DbFixture.h"
 #include "SysData.h"
@@ -7,6 +10,7 @@
 #include "SysFunction.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sodium.h>
 
@@ -250,6 +254,34 @@ TEST(DefaultInstallation, SysDataIsMadeByTheBuildAndOpens)
         EXPECT_EQ(crypto_pwhash_str_verify(hash.constData(), password.constData(), size_t(password.size())), 0);
     }
     EXPECT_NE(crypto_pwhash_str_verify(hash.constData(), "wrong", 5), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The system tables of sys(): installed by the start-up over TSys::SysDB.
+TEST(SysDataOfSys, GlobalRoutinesWorkOnTheSystemDatabase)
+{
+    FreeSys();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("SysData.mdb");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/SysData.mdb"), file));
+    TIntfObj::RegistryIntf<TDBManager>(ilSys);
+    TSysData::Install();
+    ASSERT_TRUE(sys().SysDB()->Connect(GetAccessStrConn(file)));
+    EXPECT_TRUE(UpdateSysParam("USERAUTO", "False"));
+    QString value;
+    EXPECT_TRUE(GetSysParam("userauto", value));
+    EXPECT_EQ(value, "False");
+    TUnitListItem kn;
+    kn.id = "KN";
+    EXPECT_TRUE(kn.LoadByKey());
+    TDictionaryItem nothing;
+    nothing.did = "DEVICE";
+    EXPECT_FALSE(nothing.LoadByKey());
+    FreeSys();
+    TSys::SetSysDataFactory(nullptr);
 }
 
 } // namespace
