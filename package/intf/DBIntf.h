@@ -16,7 +16,9 @@ public:
     // (Re)connects with this connection string.
     virtual bool Connect(const QString& connectionString) = 0;
     virtual void DisConnect() = 0;
-    virtual void BeginTrans() = 0;
+    // Starts a transaction, nested in an open one; returns the nesting level (1 for the outermost).
+    virtual int BeginTrans() = 0;
+    // Commits or rolls back the innermost transaction; raises when none is open.
     virtual void CommitTrans() = 0;
     virtual void RollbackTrans() = 0;
     // The name of the underlying Qt SQL connection (handed to report jobs).

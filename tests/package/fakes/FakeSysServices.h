@@ -213,7 +213,7 @@ class FakeDB : public virtual IDB
 public:
     bool Connect(const QString&) override { return true; }
     void DisConnect() override {}
-    void BeginTrans() override {}
+    int BeginTrans() override { return 1; }
     void CommitTrans() override {}
     void RollbackTrans() override {}
     QString ADOConnection() const override { return {}; }

@@ -1,0 +1,12 @@
+#pragma once
+
+// The fixture plug-ins tell the test what happens to them through the status
+// bar of the main window they find in sys().
+#include "Sys.h"
+
+// The text is copied to the heap: a literal's data lives in the plug-in and
+// would be gone once the library is freed, while the test still holds the text.
+inline void FixtureLog(const char* text)
+{
+    sys().MainForm()->ShowStatus(0, QString::fromUtf8(text), false);
+}
