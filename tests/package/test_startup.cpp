@@ -20,28 +20,11 @@ QT_END_NAMESPACE
 
 namespace {
 
-// IMainForm and ISysForm both have a Reserved2 (void and int): one class
-// overrides them only through separate bases.
-class SysFormPart : public virtual ISysForm
-{
-public:
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-};
-
-class MainFormReserved : public virtual IMainForm
-{
-public:
-    void Reserved1(int, int, int, int) override {}
-    void Reserved2() override {}
-};
-
 // The main window as the start-up sees it: records its status-bar texts and,
 // when initialised, puts a recording dialog service in place of the real one.
-class FakeMainWindow : public MainFormReserved,
+class FakeMainWindow : public virtual IMainForm,
                        public virtual IAppConfig,
-                       public SysFormPart,
+                       public virtual ISysForm,
                        public virtual IWaitForm,
                        public virtual IPrintReport,
                        public virtual IOnLine
@@ -56,6 +39,10 @@ public:
         sys().UnRegIntf(TIntfId::Of<IDialog>());
         m_dialogReg = TIntfUserReg(sys(), TIntfId::Of<IDialog>(), &dialog);
     }
+    void Reserved1(int, int, int, int) override {}
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; } // both IMainForm's and ISysForm's
+    int Reserved3() override { return 0; }
     void ShowStatus(int, const QString& text, bool) override { log << text; }
     IDelegateEvent* GetEvent(int) override { return nullptr; }
     QString GetValue(const QString&) override { return {}; }
