@@ -241,11 +241,16 @@ bool TParamAttrItem::SaveTo(pugi::xml_node element)
     }
     for (int i = 0; i < Count(); ++i) {
         TParamAttrItem* child = GetChild(i);
-        pugi::xml_node target = child->StoredKey().isEmpty()
-            ? FindTarget(element, "value", child->GetValue())
-            : FindTarget(element, "key", child->StoredKey());
-        if (!target && !m_childTag.isEmpty())
+        // With a child tag every child gets an element of its own: the only
+        // elements left to match are those of earlier children, and writing
+        // into one of them would drop a child with an equal key or value.
+        pugi::xml_node target;
+        if (!m_childTag.isEmpty())
             target = element.append_child(XmlBytes(m_childTag).constData());
+        else if (child->StoredKey().isEmpty())
+            target = FindTarget(element, "value", child->GetValue());
+        else
+            target = FindTarget(element, "key", child->StoredKey());
         if (target)
             child->SaveTo(target);
     }

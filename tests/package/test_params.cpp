@@ -150,6 +150,24 @@ TEST(ParamTree, ChildTagRewritesChildren)
     EXPECT_FALSE(e.child("ITEM").first_child());
 }
 
+TEST(ParamTree, ChildTagWritesEveryChildEvenWithEqualKeysOrValues)
+{
+    // Lists of values (check points, group numbers) have empty keys and may
+    // repeat a value; lists may repeat a key. None of them may shrink on save.
+    pugi::xml_document doc;
+    pugi::xml_node e = Parse(doc, "<R key='r'/>");
+    TParamAttrList tree;
+    tree.ReCreateChilds("ITEM");
+    for (const auto& [key, value] : std::vector<std::pair<QString, QString>>{
+             {"", "100"}, {"", "100"}, {"", "200"}, {"a", "1"}, {"a", "2"}})
+        tree.Append(key)->SetValue(value);
+    tree.SaveTo(e);
+    std::vector<std::string> items;
+    for (pugi::xml_node n : e.children("ITEM"))
+        items.push_back(std::string(n.attribute("key").value()) + "=" + n.attribute("value").value());
+    EXPECT_EQ(items, (std::vector<std::string>{"=100", "=100", "=200", "a=1", "a=2"}));
+}
+
 TEST(ParamTree, IndexFollowsItemsThatGo)
 {
     TParamAttrList tree;
