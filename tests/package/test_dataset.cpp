@@ -213,6 +213,21 @@ TEST_F(SqlDataSet, AFailedPostKeepsTheEditPending)
     ds.Cancel();
 }
 
+TEST_F(SqlDataSet, DeleteWhileAppendingDropsOnlyTheNewRow)
+{
+    TDataSet ds;
+    ds.SetSQL("select * from info order by n");
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    ASSERT_TRUE(ds.Locate("n", 2));
+    ds.Append();
+    ds.SetFieldValue("key", "C");
+    ds.Delete();
+    EXPECT_EQ(ds.State(), TDataSetState::Browse);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldValue("n").toInt(), 2) << "the row that was current stays current";
+    EXPECT_EQ(Column(file, "SELECT n FROM info ORDER BY rowid"), QStringList({"1", "2", "3"}));
+}
+
 TEST_F(SqlDataSet, StatementsThatCannotWriteBackAreReadOnly)
 {
     for (const char* statement : {"select count(*) as c from info", "select * from infoview",
