@@ -228,6 +228,22 @@ TEST_F(SqlDataSet, DeleteWhileAppendingDropsOnlyTheNewRow)
     EXPECT_EQ(Column(file, "SELECT n FROM info ORDER BY rowid"), QStringList({"1", "2", "3"}));
 }
 
+// A select list that names the table by an alias cannot read a written row
+// back by rowid: such a data set is read-only, so a Post refuses before it
+// writes instead of writing and then reporting a failure (and again on retry).
+TEST_F(SqlDataSet, AliasedSelectListIsReadOnlyAndWritesNothing)
+{
+    TDataSet ds;
+    ds.SetSQL("select i.key, i.bm from info i where i.key=?", {"A"});
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.Append();
+    ds.SetFieldValue("key", "A");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Cancel();
+    EXPECT_EQ(Column(file, "SELECT count(*) FROM info"), QStringList({"3"}));
+}
+
 TEST_F(SqlDataSet, StatementsThatCannotWriteBackAreReadOnly)
 {
     for (const char* statement : {"select count(*) as c from info", "select * from infoview",
