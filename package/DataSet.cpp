@@ -338,6 +338,12 @@ void TDataSet::Cancel()
 void TDataSet::Delete()
 {
     CheckActive();
+    // The row being appended is the current record: deleting it only drops
+    // it; the row that was current before stays, in the table too.
+    if (m_state == TDataSetState::Insert) {
+        Cancel();
+        return;
+    }
     Cancel();
     const int row = CurrentRow();
     if (row < 0)

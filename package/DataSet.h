@@ -107,6 +107,7 @@ public:
     // Drops the pending edit.
     void Cancel();
     // Deletes the current row (from its table when over one); the next row becomes current.
+    // While appending, the new row is the current one: only it is dropped.
     void Delete();
 
 private:

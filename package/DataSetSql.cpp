@@ -75,6 +75,17 @@ bool ParsePlainSelect(const QString& statement, TPlainSelect& out)
     return true;
 }
 
+// Whether a written row can be read back by rowid with the select list (a
+// list that names the table by an alias cannot). Checked before anything is
+// written, so that a Post never stores a row and then reports a failure.
+bool CanReadBack(const QString& connection, const QString& columns, const QString& table)
+{
+    QSqlDatabase db = OpenDatabase(connection);
+    QSqlQuery query(db);
+    return query.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + QuoteName(table)
+                         + QStringLiteral(" WHERE rowid=?"));
+}
+
 // Only a table's rows can be written back (a view's rowid names no stored row).
 bool IsTable(const QString& connection, const QString& name)
 {
@@ -103,9 +114,11 @@ void TDataSet::Open()
             ReadStatement(QStringLiteral("SELECT rowid AS ") + kRowIdColumn + QStringLiteral(", ") + plain.columns
                               + QStringLiteral(" FROM ") + QuoteName(plain.table) + plain.rest,
                           true);
-            m_table = plain.table;
-            m_columns = plain.columns;
             written = true;
+            if (CanReadBack(m_connection, plain.columns, plain.table)) {
+                m_table = plain.table;
+                m_columns = plain.columns;
+            }
         } catch (const EDatabaseError&) {
         }
     }

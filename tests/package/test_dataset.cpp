@@ -213,6 +213,37 @@ TEST_F(SqlDataSet, AFailedPostKeepsTheEditPending)
     ds.Cancel();
 }
 
+TEST_F(SqlDataSet, DeleteWhileAppendingDropsOnlyTheNewRow)
+{
+    TDataSet ds;
+    ds.SetSQL("select * from info order by n");
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    ASSERT_TRUE(ds.Locate("n", 2));
+    ds.Append();
+    ds.SetFieldValue("key", "C");
+    ds.Delete();
+    EXPECT_EQ(ds.State(), TDataSetState::Browse);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(ds.FieldValue("n").toInt(), 2) << "the row that was current stays current";
+    EXPECT_EQ(Column(file, "SELECT n FROM info ORDER BY rowid"), QStringList({"1", "2", "3"}));
+}
+
+// A select list that names the table by an alias cannot read a written row
+// back by rowid: such a data set is read-only, so a Post refuses before it
+// writes instead of writing and then reporting a failure (and again on retry).
+TEST_F(SqlDataSet, AliasedSelectListIsReadOnlyAndWritesNothing)
+{
+    TDataSet ds;
+    ds.SetSQL("select i.key, i.bm from info i where i.key=?", {"A"});
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    ds.Append();
+    ds.SetFieldValue("key", "A");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    ds.Cancel();
+    EXPECT_EQ(Column(file, "SELECT count(*) FROM info"), QStringList({"3"}));
+}
+
 TEST_F(SqlDataSet, StatementsThatCannotWriteBackAreReadOnly)
 {
     for (const char* statement : {"select count(*) as c from info", "select * from infoview",
