@@ -1,9 +1,12 @@
 // UDPDLL.so: the transport library of the "UDP" link kind over POSIX sockets.
 //
-// Settings: "device address;local address", each "a.b.c.d:port" (numeric
-// IPv4; no name lookup). The local part may be empty or "a.b.c.d:0" for an
-// ephemeral port. The socket is connected to the device address, so the
-// kernel passes on only datagrams that come from the device.
+// Settings: "device address;local address" (numeric IPv4; no name lookup),
+// as the device's connection panel writes them: "192.168.0.10;192.168.0.2",
+// with the device's UDP port in the port argument. Either address may also
+// carry its own ":port" (then the port argument is not used for it). The
+// local part may be empty; without a port the local side takes a free one.
+// The socket is connected to the device address, so the kernel passes on
+// only datagrams that come from the device.
 #include "abi/TransportAbi.h"
 #include "TransportHandles.h"
 
@@ -29,18 +32,20 @@ TransportHandles<UdpLink>& Links()
     return links;
 }
 
-// "a.b.c.d:port" into address; port 0 allowed only when allowZeroPort.
-bool ParseAddress(const std::string& text, bool allowZeroPort, sockaddr_in& address)
+// "a.b.c.d:port", or "a.b.c.d" with defaultPort, into address; port 0
+// allowed only when allowZeroPort.
+bool ParseAddress(const std::string& text, long defaultPort, bool allowZeroPort, sockaddr_in& address)
 {
     const auto colon = text.rfind(':');
-    if (colon == std::string::npos)
-        return false;
     const std::string host = text.substr(0, colon);
-    const std::string port = text.substr(colon + 1);
-    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long number = std::strtol(port.c_str(), nullptr, 10);
-    if (number > 65535 || (number == 0 && !allowZeroPort))
+    long number = defaultPort;
+    if (colon != std::string::npos) {
+        const std::string port = text.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        number = std::strtol(port.c_str(), nullptr, 10);
+    }
+    if (number < 0 || number > 65535 || (number == 0 && !allowZeroPort))
         return false;
     address = sockaddr_in{};
     address.sin_family = AF_INET;
@@ -48,7 +53,7 @@ bool ParseAddress(const std::string& text, bool allowZeroPort, sockaddr_in& addr
     return ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
 }
 
-bool Open(UdpLink& link, const char* settings)
+bool Open(UdpLink& link, int32_t port, const char* settings)
 {
     link.Close();
     if (!settings)
@@ -60,12 +65,12 @@ bool Open(UdpLink& link, const char* settings)
 
     sockaddr_in deviceAddress{};
     sockaddr_in localAddress{};
-    if (!ParseAddress(device, false, deviceAddress))
+    if (!ParseAddress(device, port, false, deviceAddress))
         return false;
     if (local.empty()) {
         localAddress.sin_family = AF_INET;
         localAddress.sin_addr.s_addr = htonl(INADDR_ANY);
-    } else if (!ParseAddress(local, true, localAddress)) {
+    } else if (!ParseAddress(local, 0, true, localAddress)) {
         return false;
     }
 
@@ -119,13 +124,13 @@ TRANSPORT_EXPORT void FreeConnect(uint32_t handle)
     Links().Free(handle);
 }
 
-TRANSPORT_EXPORT uint8_t TryConnect(uint32_t handle, int32_t /*port*/, const char* settings)
+TRANSPORT_EXPORT uint8_t TryConnect(uint32_t handle, int32_t port, const char* settings)
 {
     UdpLink* link = Links().Find(handle);
     if (!link)
         return 0;
     try {
-        return Open(*link, settings) ? 1 : 0;
+        return Open(*link, port, settings) ? 1 : 0;
     } catch (...) {
         link->Close();
         return 0;

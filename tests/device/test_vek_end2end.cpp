@@ -71,7 +71,11 @@ protected:
         if (udp) {
             if (!where.startsWith(QLatin1String("UDP ")))
                 return false;
-            return adapter.OpenConnection(QStringLiteral("UDP"), 0, where.mid(4) + QStringLiteral(";127.0.0.1:0"));
+            // As the connection panel stores it: "device IP;local IP", the device's port apart.
+            const QStringList address = where.mid(4).split(u':');
+            return address.size() == 2
+                && adapter.OpenConnection(QStringLiteral("UDP"), address[1].toInt(),
+                                          address[0] + QStringLiteral(";127.0.0.1"));
         }
         if (!where.startsWith(QLatin1String("PTY ")))
             return false;

@@ -138,6 +138,21 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     lib.Free(handle);
 }
 
+TEST(UdpTransport, TakesTheDevicePortFromThePortNumberWhenTheSettingsHoldBareAddresses)
+{
+    // The form the device's connection panel writes: "device IP;local IP", the device's UDP port apart.
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    for (const char* settings : {"127.0.0.1;127.0.0.1", " 127.0.0.1 ; ", "127.0.0.1"}) {
+        const uint32_t handle = lib.Create();
+        ASSERT_EQ(lib.Try(handle, device.port, settings), 1) << settings;
+        const Bytes frame{0xFE, 0x03, 0x00, 0x00, 0x0D, 0x00, 0xF0, 0x01, 0xF0};
+        ASSERT_EQ(lib.Write(handle, static_cast<int32_t>(frame.size()), frame.data()), 1) << settings;
+        EXPECT_EQ(device.Receive(), frame) << settings;
+        lib.Free(handle);
+    }
+}
+
 TEST(UdpTransport, RefusesBadSettingsAndUnknownHandles)
 {
     TransportLibrary lib(Library("UDPDLL.so"));
@@ -145,6 +160,8 @@ TEST(UdpTransport, RefusesBadSettingsAndUnknownHandles)
     for (const char* settings : {"", "127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "host.example:5000",
                                  "127.0.0.1:5000;127.0.0.1:x", "127.0.0.1:-5"})
         EXPECT_EQ(lib.Try(handle, 0, settings), 0) << settings;
+    for (const int32_t port : {0, -1, 65536})
+        EXPECT_EQ(lib.Try(handle, port, "127.0.0.1;127.0.0.1"), 0) << "no device port " << port;
     EXPECT_EQ(lib.Try(handle, 0, nullptr), 0);
     uint8_t buffer[4] = {};
     int16_t length = 5;

@@ -163,6 +163,15 @@ TEST(SimController, SpecimenBreaksAndTheForceFalls)
     EXPECT_TRUE(sim.controller.Machine().Broken());
     sim.Run(1000);
     EXPECT_LT(sim.controller.Machine().Force(), 300);
+
+    // The next block of a group: stopped, then loaded again, on a new specimen.
+    sim.Send(Host(0x0005, {}, 2, 0));
+    sim.Send(Host(0x0000, {0, 0, 0, 0x27, 0x10, 0, 0, 0x27, 0x10, 0xFF, 0xFF}, 3, 0));
+    EXPECT_FALSE(sim.controller.Machine().Broken());
+    sim.Run(200);
+    EXPECT_NEAR(sim.controller.Machine().Force(), 2000, 15) << "the new specimen carries load";
+    sim.Run(200);
+    EXPECT_TRUE(sim.controller.Machine().Broken());
 }
 
 TEST(SimController, ProtectionStopsTheMachineUntilCleared)

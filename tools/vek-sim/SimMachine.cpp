@@ -36,6 +36,10 @@ void TSimMachine::LoadStep(int channel, uint32_t speed, uint32_t target, uint16_
 {
     if (m_error != 0)
         return;  // a latched fault keeps the machine stopped until ClearErrorBits
+    if (m_broken) {  // the next block of a group: a new specimen, the debris cleared away
+        m_broken = false;
+        m_force = 0;
+    }
     m_channel = channel == 1 ? 1 : 0;
     m_speed = speed;
     m_target = target;
