@@ -25,9 +25,10 @@ typedef uint32_t (*TransportCreateConnectFn)(void);
 /* Closes the connection and frees the handle. An unknown handle is ignored. */
 typedef void (*TransportFreeConnectFn)(uint32_t handle);
 /*
- * Opens the link. port: the serial port number (1..) for "COM", unused for "UDP".
- * settings: for "COM" "baud,parity,data bits,stop bits"; for "UDP"
- * "device address;local address", each "host:port".
+ * Opens the link. port: the serial port number (1..) for "COM"; for "UDP" the
+ * device's UDP port. settings: for "COM" "baud,parity,data bits,stop bits";
+ * for "UDP" "device address;local address", each an IPv4 address, optionally
+ * with ":port" (a port written there wins over the port argument).
  */
 typedef uint8_t (*TransportTryConnectFn)(uint32_t handle, int32_t port, const char* settings);
 /*
