@@ -4,6 +4,7 @@
 // their root key and count what they are asked.
 #include "KeyDisplayValue.h"
 #include "SysFunction.h"
+#include "fakes/FakeSysServices.h"
 #include "intf/DeviceIntf.h"
 #include "intf/TestIntf.h"
 
@@ -12,31 +13,7 @@
 #include <memory>
 #include <vector>
 
-class FakeTest : public TKeyDisplayValue, public virtual ITest
-{
-public:
-    explicit FakeTest(const QString& key) : TKeyDisplayValue(key) {}
-    bool LoadFromFile(const QString&) override { return true; }
-    bool CloseTest() override { return true; }
-    QString GetFileName() const override { return {}; }
-    void Reserved1() override {}
-    IUI* GetCustomParamUI() override { return nullptr; }
-    IUI* GetTestParamUI() override { return nullptr; }
-    bool NewTest() override { return false; }
-    bool Run() override { return false; }
-    bool Stop() override { return false; }
-    bool Up() override { return false; }
-    bool Position() override { return false; }
-    bool EndTest() override { return false; }
-    bool EndGroup() override { return false; }
-    bool Execute() override { return false; }
-    bool QueryReport() override { return false; }
-    bool PrintReport() override { return false; }
-    bool ReportSettings() override { return false; }
-    bool OnLineLink() override { return false; }
-    bool OnLineUpload() override { return false; }
-    bool SendProtect(const QString&) override { return false; }
-};
+using fakes::FakeTest;
 
 // Counts of what the types were asked, shared with the test.
 struct TypeLog

@@ -3,6 +3,7 @@
 
 #include "IntfObj.h"
 #include "Sys.h"
+#include "fakes/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
+
+using fakes::RaisedText;
 
 namespace {
 
@@ -35,17 +38,6 @@ public:
 private:
     void* m_module;
 };
-
-template <class F>
-QString RaisedText(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
 
 class Transport : public ::testing::Test
 {

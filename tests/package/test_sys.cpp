@@ -13,17 +13,6 @@ using namespace fakes;
 
 namespace {
 
-template <class F>
-QString RaisedText(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
 class SysTest : public ::testing::Test
 {
 protected:
