@@ -1,7 +1,7 @@
 #pragma once
 
 #include "intf/Intf.h"
-#include "TNotifyEvent.h"
+#include "model/NotifyEvent.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuendaGlobal.h"
+#include "registry/QuendaGlobal.h"
 
 class QObject;
 

@@ -1,8 +1,8 @@
 // A device-type plug-in for the start-up tests.
 #include "FixtureLog.h"
-#include "KeyDisplayValue.h"
-#include "Startup.h"
-#include "SysFunction.h"
+#include "model/KeyDisplayValue.h"
+#include "startup/Startup.h"
+#include "files/SysFunction.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // A test-type plug-in for the start-up tests; it has no "AfterLoadDll".
 #include "FixtureLog.h"
-#include "KeyDisplayValue.h"
-#include "Startup.h"
+#include "model/KeyDisplayValue.h"
+#include "startup/Startup.h"
 
 namespace {
 

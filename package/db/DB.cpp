@@ -1,0 +1,202 @@
+#include "db/DB.h"
+
+#include "db/DataSet.h"
+#include "files/SysFunction.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+QString DatabasePassword()
+{
+    const QString setting = qEnvironmentVariable("OSTRANA_DB_PASSWORD");
+    return setting.isEmpty() ? QStringLiteral("qowtmen") : setting;
+}
+
+QString QuoteValue(const QString& value)
+{
+    if (!value.contains(u';') && !value.contains(u'"'))
+        return value;
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+int g_connectionSerial = 0;
+
+} // namespace
+
+QString GetAccessStrConn(const QString& fileName)
+{
+    return Format(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=%s;User ID=Admin;"
+                                 "Jet OLEDB:Database Password=%s;"),
+                  {QuoteValue(fileName), QuoteValue(DatabasePassword())});
+}
+
+QString DataSourceOf(const QString& connectionString)
+{
+    // key=value pairs separated by ";"; a value in double quotes may hold ";" and doubled quotes.
+    int i = 0;
+    const int n = connectionString.size();
+    while (i < n) {
+        const int eq = connectionString.indexOf(u'=', i);
+        if (eq < 0)
+            break;
+        const QString key = connectionString.mid(i, eq - i).trimmed();
+        QString value;
+        int j = eq + 1;
+        while (j < n && connectionString[j] == u' ')
+            ++j;
+        if (j < n && connectionString[j] == u'"') {
+            ++j;
+            while (j < n) {
+                if (connectionString[j] == u'"') {
+                    if (j + 1 < n && connectionString[j + 1] == u'"') {
+                        value += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                value += connectionString[j++];
+            }
+            while (j < n && connectionString[j] != u';')
+                ++j;
+        } else {
+            const int semi = connectionString.indexOf(u';', j);
+            const int end = semi < 0 ? n : semi;
+            value = connectionString.mid(j, end - j).trimmed();
+            j = end;
+        }
+        if (key.compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0)
+            return value;
+        i = j + 1;
+    }
+    return {};
+}
+
+TDB::TDB()
+    : m_name(QStringLiteral("Quenda.DB.%1").arg(++g_connectionSerial))
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+}
+
+TDB::~TDB()
+{
+    DisConnect();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool TDB::Connected() const
+{
+    return QSqlDatabase::database(m_name, false).isOpen();
+}
+
+bool TDB::Connect(const QString& connectionString)
+{
+    DisConnect();
+    const QString file = DataSourceOf(connectionString);
+    // SQLite would make a missing file; a connection never does.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        if (!db.open())
+            return false;
+        // Opening is lazy: a file that is not a database fails only on the first read.
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && probe.next())
+            return true;
+    }
+    DisConnect();
+    return false;
+}
+
+void TDB::DisConnect()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen())
+        db.close();
+    m_level = 0;
+}
+
+void TDB::Command(const QString& statement)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("The connection is not open"));
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw EDatabaseError(query.lastError().text());
+}
+
+int TDB::BeginTrans()
+{
+    Command(QStringLiteral("SAVEPOINT quenda_%1").arg(m_level + 1));
+    return ++m_level;
+}
+
+void TDB::CommitTrans()
+{
+    if (m_level == 0)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    Command(QStringLiteral("RELEASE quenda_%1").arg(m_level));
+    --m_level;
+}
+
+void TDB::RollbackTrans()
+{
+    if (m_level == 0)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    Command(QStringLiteral("ROLLBACK TO quenda_%1").arg(m_level));
+    Command(QStringLiteral("RELEASE quenda_%1").arg(m_level));
+    --m_level;
+}
+
+bool TDB::OpenSQL(TDataSet* dataSet)
+{
+    if (!dataSet)
+        return false;
+    try {
+        dataSet->SetConnection(m_name);
+        dataSet->Open();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TDB::ExecSQL(const QString& statement, const QVariantList& values)
+{
+    TDataSet query;
+    query.SetConnection(m_name);
+    query.SetSQL(statement, values);
+    return query.ExecSQL();
+}
+
+int TDB::ExecSQLRef(TDataSet* query)
+{
+    if (!query)
+        throw EDatabaseError(QStringLiteral("No query given"));
+    query->SetConnection(m_name);
+    return query->ExecSQL();
+}
+
+bool TDB::GetValue(const QString& statement, QVariant& value, const QVariantList& values)
+{
+    TDataSet query;
+    query.SetConnection(m_name);
+    query.SetSQL(statement, values);
+    query.Open();
+    if (query.IsEmpty() || query.Fields().isEmpty())
+        return false;
+    query.First();
+    value = query.FieldValue(query.Fields().first());
+    return true;
+}

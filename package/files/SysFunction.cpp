@@ -1,0 +1,300 @@
+#include "files/SysFunction.h"
+
+#include "db/DataSet.h"
+#include "intf/BaseIntf.h"
+
+#include <QDir>
+#include <QUuid>
+#include <QWidget>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+const QChar kParamSep = QLatin1Char('@');
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+} // namespace
+
+bool IsDefault(const QString& name)
+{
+    static const char* const names[] = {"key", "chs", "eng", "value"};
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) {
+        return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+    });
+}
+
+int ParamsCount(const QString& text)
+{
+    return int(text.count(kParamSep));
+}
+
+QString AddParam(const QString& text, const QString& part)
+{
+    return text + kParamSep + part;
+}
+
+QString GetParam(const QString& text, int index)
+{
+    const QStringList parts = text.split(kParamSep);
+    if (index < 0)
+        return parts.first();
+    return index + 1 < parts.size() ? parts[index + 1] : QString();
+}
+
+bool IsInteger(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!IsAsciiDigit(c) && !(i == 0 && c == QLatin1Char('-')))
+            return false;
+    }
+    return true;
+}
+
+bool IsFloat(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    int points = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('.')) {
+            if (++points > 1)
+                return false;
+        } else if (!IsAsciiDigit(c) && !(i == 0 && c == QLatin1Char('-'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString FormatFixed(double value, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    // The value to 15 significant digits, as a display shows it: d.dddddddddddddde±x.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string sci(buf, res.ptr);
+    const size_t ePos = sci.find('e');
+    std::string digits = sci.substr(0, 1) + sci.substr(2, ePos - 2); // 15 digits
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+
+    // Keep the digits down to the last decimal; round the rest half away from zero.
+    const int keep = exponent + 1 + decimals;
+    std::string kept;
+    if (keep >= int(digits.size())) {
+        kept = digits + std::string(size_t(keep) - digits.size(), '0');
+    } else if (keep >= 0) {
+        kept = digits.substr(0, size_t(keep));
+        if (digits[size_t(keep)] >= '5') {
+            int i = int(kept.size()) - 1;
+            while (i >= 0 && kept[size_t(i)] == '9')
+                kept[size_t(i--)] = '0';
+            if (i < 0)
+                kept.insert(kept.begin(), '1');
+            else
+                ++kept[size_t(i)];
+        }
+    }
+    if (kept.size() <= size_t(decimals))
+        kept.insert(kept.begin(), size_t(decimals) + 1 - kept.size(), '0');
+
+    QString text = QString::fromLatin1(kept.data(), qsizetype(kept.size()));
+    if (decimals > 0)
+        text.insert(text.size() - decimals, QLatin1Char('.'));
+    const bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; });
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString FormatStr(double value, int decimals)
+{
+    QString text = FormatFixed(value, decimals);
+    if (decimals <= 0)
+        return text;
+    int walked = 0;
+    while (walked <= decimals && !text.isEmpty()
+           && (text.back() == QLatin1Char('0') || text.back() == QLatin1Char('.'))) {
+        text.chop(1);
+        ++walked;
+    }
+    return text;
+}
+
+QString FormatStr(quint32 value, int width, QChar fill)
+{
+    QString text = QString::number(value);
+    const int fills = std::clamp(width - int(text.size()), 0, 20);
+    return QString(fills, fill) + text;
+}
+
+void StrToList(const QString& text, const QString& separator, QStringList& list)
+{
+    list.clear();
+    if (text.isEmpty())
+        return;
+    list = text.split(separator, Qt::KeepEmptyParts);
+}
+
+QString NewGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString NextStr(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("0");
+    QString code = text;
+    QChar low; // the low character of the last carry
+    for (int i = int(code.size()) - 1; i >= 0; --i) {
+        const ushort c = code[i].unicode();
+        const bool digit = c >= '0' && c <= '9';
+        const bool upper = c >= 'A' && c <= 'Z';
+        const bool lower = c >= 'a' && c <= 'z';
+        if (!digit && !upper && !lower) {
+            // Not a code character: it ends the carry as the start of the text does.
+            if (low.isNull())
+                return code + QLatin1Char('1');
+            return code + low;
+        }
+        if (c != '9' && c != 'Z' && c != 'z') {
+            code[i] = QChar(c + 1);
+            return code;
+        }
+        low = QLatin1Char(digit ? '0' : upper ? 'A' : 'a');
+        code[i] = low;
+    }
+    return code + low;
+}
+
+void SortFloat(std::vector<double>& values)
+{
+    std::stable_sort(values.begin(), values.end());
+}
+
+QString OleToStr(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.canConvert<QString>() ? value.toString() : QString();
+}
+
+int OleToInt(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        const int i = text.toInt(&ok);
+        if (ok)
+            return i;
+        const double d = text.toDouble(&ok);
+        return ok && std::fabs(d) < 2147483647.0 ? int(std::nearbyint(d)) : 0;
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 2147483647.0 ? int(std::nearbyint(d)) : 0;
+    }
+    const int i = value.toInt(&ok);
+    return ok ? i : 0;
+}
+
+double OleToFloat(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0;
+    bool ok = false;
+    const double d = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                          : value.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+bool OleToBool(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+            return true;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        return ok && d != 0;
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return OleToFloat(value) != 0;
+}
+
+QString GetStr(const TDataSet& dataSet, const QString& field, const QString& def)
+{
+    QVariant v;
+    return dataSet.FindField(field, v) ? OleToStr(v) : def;
+}
+
+double GetFloat(const TDataSet& dataSet, const QString& field, double def)
+{
+    QVariant v;
+    return dataSet.FindField(field, v) ? OleToFloat(v) : def;
+}
+
+bool GetBoolean(const TDataSet& dataSet, const QString& field, bool def)
+{
+    QVariant v;
+    return dataSet.FindField(field, v) ? OleToBool(v) : def;
+}
+
+void FindFiles(const QString& folder, const QString& extension, QStringList& list)
+{
+    list.clear();
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& name : names) {
+        if (extension.isEmpty()) {
+            list.append(name);
+            continue;
+        }
+        const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+        if (dot >= 0 && name.mid(dot).compare(extension, Qt::CaseInsensitive) == 0)
+            list.append(name);
+    }
+    // A stable order: the load order of plug-ins and "the first file wins" rest on it.
+    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
+        const int ci = a.compare(b, Qt::CaseInsensitive);
+        return ci != 0 ? ci < 0 : a < b;
+    });
+}
+
+void ClearListUI(QList<QWidget*>& list)
+{
+    const QList<QWidget*> windows = std::exchange(list, {});
+    for (QWidget* window : windows) {
+        if (!window)
+            continue;
+        if (IUI* ui = dynamic_cast<IUI*>(window)) {
+            ui->CloseUI();
+        } else {
+            window->close();
+            if (!window->testAttribute(Qt::WA_DeleteOnClose))
+                delete window;
+        }
+    }
+}

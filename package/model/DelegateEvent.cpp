@@ -1,0 +1,85 @@
+#include "model/DelegateEvent.h"
+
+#include <algorithm>
+#include <utility>
+
+TDelegateEvent::TDelegateEvent() = default;
+
+TDelegateEvent::~TDelegateEvent() = default;
+
+int TDelegateEvent::Append(const TNotifyEvent& handler)
+{
+    m_items.push_back(std::make_shared<TNotifyEvent>(handler));
+    return Count() - 1;
+}
+
+void TDelegateEvent::Remove(const TNotifyEvent& handler)
+{
+    const int i = IndexOf(handler);
+    if (i >= 0)
+        m_items.erase(m_items.begin() + i);
+}
+
+int TDelegateEvent::IndexOf(const TNotifyEvent& handler) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items[size_t(i)]->SameHandler(handler))
+            return i;
+    }
+    return -1;
+}
+
+void TDelegateEvent::Exec(QObject* sender)
+{
+    // The entries of the moment: handlers appended during the run are not
+    // called in it, handlers removed during the run are not called any more.
+    const std::vector<std::shared_ptr<TNotifyEvent>> snapshot = m_items;
+    for (const auto& entry : snapshot) {
+        if (entry->IsEmpty())
+            continue;
+        const bool stillThere = std::any_of(m_items.begin(), m_items.end(),
+                                            [&](const auto& item) { return item == entry; });
+        if (!stillThere)
+            continue;
+        try {
+            (*entry)(sender);
+        } catch (...) {
+            // A failing handler must not keep the others from their notification.
+        }
+    }
+}
+
+TEventConnection::TEventConnection(IDelegateEvent* event, TNotifyEvent handler)
+    : m_event(event)
+    , m_handler(std::move(handler))
+{
+    if (m_event)
+        m_event->Append(m_handler);
+}
+
+TEventConnection::~TEventConnection()
+{
+    Disconnect();
+}
+
+TEventConnection::TEventConnection(TEventConnection&& other) noexcept
+    : m_event(std::exchange(other.m_event, nullptr))
+    , m_handler(std::move(other.m_handler))
+{
+}
+
+TEventConnection& TEventConnection::operator=(TEventConnection&& other) noexcept
+{
+    if (this != &other) {
+        Disconnect();
+        m_event = std::exchange(other.m_event, nullptr);
+        m_handler = std::move(other.m_handler);
+    }
+    return *this;
+}
+
+void TEventConnection::Disconnect()
+{
+    if (m_event)
+        std::exchange(m_event, nullptr)->Remove(m_handler);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "registry/IntfObj.h"
+#include "startup/MainInfo.h"
+#include "intf/ManagerIntf.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The entries of a definition manager: keyed by each entry's key (letter case
+// ignored, the first wins), in the order of reading; the list owns them.
+template <class TInfo>
+class QUENDA_EXPORT TMainInfoList
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    int IndexOf(const QString& key) const;
+    // Raises EListError outside the list.
+    TInfo* Item(int index) const;
+    void Add(std::unique_ptr<TInfo> info) { m_items.push_back(std::move(info)); }
+    std::unique_ptr<TInfo> Take(int index);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<TInfo>> m_items;
+};
+
+// The device definitions of the folder device/xml.
+class QUENDA_EXPORT TDeviceManager : public TIntfObj, public virtual IDeviceManager
+{
+public:
+    using OwnIntfs = TIntfList<IDeviceManager>;
+    using TypeManager = std::function<IDeviceTypeManager*()>;
+    // The folder device/xml of the program folder and the device types of sys().
+    TDeviceManager();
+    // The folder of the definition files and the device types, asked for when needed.
+    TDeviceManager(std::function<QString()> folder, TypeManager types);
+    ~TDeviceManager() override;
+
+    // Reads every packed ".xml" file whose root is "DEVICE"; other files are skipped.
+    // A second file with a known key gives a second entry that lookups by key never find.
+    void LoadFromFile() override;
+    int Count() const override { return m_items.Count(); }
+    int IndexOf(const QString& key) const override { return m_items.IndexOf(key); }
+    IMainInfo* GetDeviceInfo(int index) override { return m_items.Item(index); }
+    // Raises "not find DeviceType %s" when the definition's type is not registered.
+    IDevice* GetDevice(int index) override;
+    IUI* GetTestSettings(int index) override;
+
+private:
+    IDeviceType* TypeOf(const TDeviceInfo& info);
+
+    std::function<QString()> m_folder;
+    TypeManager m_types;
+    TMainInfoList<TDeviceInfo> m_items;
+};
+
+// The test definitions of the folder test/xml.
+class QUENDA_EXPORT TTestManager : public TIntfObj, public virtual ITestManager
+{
+public:
+    using OwnIntfs = TIntfList<ITestManager>;
+    using TypeManager = std::function<ITestTypeManager*()>;
+    // The folder test/xml of the program folder and the test types of sys().
+    TTestManager();
+    TTestManager(std::function<QString()> folder, TypeManager types);
+    ~TTestManager() override;
+
+    // Empty: every ".xml" file of the folder; otherwise that file alone. A file
+    // whose root is "TEST" enters under its key when the key is new; the same
+    // file read again refreshes its entry's texts and value; another file with
+    // a known key is ignored.
+    void LoadFromFile(const QString& fileName) override;
+    // Unloads the test when its type has loaded it, then frees the entry.
+    void UnLoadFile(const QString& key) override;
+    int Count() const override { return m_items.Count(); }
+    int IndexOf(const QString& key) const override { return m_items.IndexOf(key); }
+    IMainInfo* GetTestInfo(int index) override { return m_items.Item(index); }
+    // Raises "not find TestType %s" when the definition's type is not registered.
+    ITest* GetTest(int index) override;
+    IUI* GetTestSettings(int index) override;
+
+private:
+    void LoadOne(const QString& fileName);
+    ITestType* TypeOf(const TTestInfo& info);
+
+    std::function<QString()> m_folder;
+    TypeManager m_types;
+    TMainInfoList<TTestInfo> m_items;
+};

@@ -1,0 +1,306 @@
+#include "link/VekAdapter.h"
+
+#include "registry/SysException.h"
+#include "intf/DeviceIntf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr quint32 kPollInterval = 10;  // sleep between two reads while waiting, ms
+
+// A link kind names a library in the program folder: letters, digits and "_" only.
+bool IsPlainLinkKind(const QString& kind)
+{
+    if (kind.isEmpty() || kind.size() > 32)
+        return false;
+    return std::all_of(kind.begin(), kind.end(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+QString MessageOf(const std::exception& e)
+{
+    return ExceptionMessage(e);
+}
+
+}  // namespace
+
+TVekAdapter::TVekAdapter(ICommunication* communication, QString appPath, IVekClock* clock)
+    : m_communication(communication)
+    , m_appPath(std::move(appPath))
+    , m_clock(clock ? clock : &SystemClock())
+    , m_sendBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
+    , m_receiveBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
+    , m_readBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
+{
+    ResetProtocol();
+}
+
+// The connection stays with the transport loader, which frees it when the system ends.
+TVekAdapter::~TVekAdapter() = default;
+
+bool TVekAdapter::Fail(const QString& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QString& settings)
+{
+    m_lastError.clear();
+    try {
+        if (!m_communication)
+            return Fail(QStringLiteral("没有通讯服务"));
+        // The kind comes from the device definition: it may only name a
+        // library in the program folder, never a path.
+        if (!IsPlainLinkKind(linkKind))
+            return Fail(QStringLiteral("通讯方式无效: %1").arg(linkKind));
+        if (m_handle != 0 && m_linkKind.compare(linkKind, Qt::CaseInsensitive) != 0) {
+            const quint32 old = m_handle;
+            m_handle = 0;
+            m_linkKind.clear();
+            m_communication->FreeConnect(old);
+        }
+        if (m_handle == 0) {
+            const QString file = m_appPath + linkKind.toUpper() + QStringLiteral("DLL.so");
+            m_handle = m_communication->CreateConnect(file);
+            if (m_handle != 0)
+                m_linkKind = linkKind;
+        }
+        if (!m_communication->TryConnect(m_handle, port, settings))
+            return Fail(QStringLiteral("打开连接失败: %1 %2 %3").arg(linkKind).arg(port).arg(settings));
+        return true;
+    } catch (const std::exception& e) {
+        return Fail(QStringLiteral("打开连接失败: %1").arg(MessageOf(e)));
+    } catch (...) {
+        return Fail(QStringLiteral("打开连接失败"));
+    }
+}
+
+void TVekAdapter::ResetProtocol()
+{
+    m_sendSeq = 0;
+    m_sendCheck = 0;
+    m_frameLength = 0;
+    m_receiveLength = 0;
+    m_lastSendTick = m_clock->Now();
+    m_ackTick = m_lastSendTick;
+    m_record = TRealtimeRecord();
+}
+
+int TVekAdapter::BuildFrameHeader(int payloadLength, quint16 command)
+{
+    quint8* b = m_sendBuffer.get();
+    b[0] = Vek::kHostHead;
+    b[1] = Vek::kProtocolByte;
+    b[2] = static_cast<quint8>(payloadLength);
+    b[3] = static_cast<quint8>(command >> 8);
+    b[4] = static_cast<quint8>(command & 0xFF);
+    b[5] = 0;
+    return Vek::kHeaderSize;
+}
+
+int TVekAdapter::PutBigEndian(int position, int size, quint32 value)
+{
+    Vek::PutBig(m_sendBuffer.get() + position, size, value);
+    return position + size;
+}
+
+quint8 TVekAdapter::FrameXor(int count) const
+{
+    return Vek::XorBytes(m_sendBuffer.get(), count);
+}
+
+QString TVekAdapter::GetFrameText() const
+{
+    QString text;
+    text.reserve(m_frameLength * 3);
+    for (int i = 0; i < m_frameLength; ++i) {
+        text += QString::number(m_sendBuffer[i], 16).rightJustified(2, u'0').toUpper();
+        text += u' ';
+    }
+    return text;
+}
+
+// Appends one transport read to the receive buffer. A read that would fill
+// the buffer drops everything received before it. False when nothing came
+// (a failed read or an exception of the transport counts as nothing).
+bool TVekAdapter::ReadOnce()
+{
+    if (!m_communication)
+        return false;
+    qint16 count = 0;
+    try {
+        if (!m_communication->ReadData(m_handle, count, m_readBuffer.get(), Vek::kBufferSize))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    if (count <= 0)
+        return false;
+    if (m_receiveLength + count >= Vek::kBufferSize)
+        m_receiveLength = 0;
+    std::memcpy(m_receiveBuffer.get() + m_receiveLength, m_readBuffer.get(), static_cast<size_t>(count));
+    m_receiveLength += count;
+    return true;
+}
+
+// Writes the frame (ending in X) followed by the trailer: the pair the host
+// will hold once this command is acknowledged.
+bool TVekAdapter::WriteFrame()
+{
+    quint8* b = m_sendBuffer.get();
+    const quint8 x = b[m_frameLength - 1];
+    b[m_frameLength] = m_sendSeq == 255 ? 1 : static_cast<quint8>(m_sendSeq + 1);
+    b[m_frameLength + 1] = static_cast<quint8>(m_sendCheck ^ x);
+    bool written = false;
+    try {
+        written = m_communication
+            && m_communication->WriteData(m_handle, static_cast<qint16>(m_frameLength + 2), b);
+    } catch (...) {
+        written = false;
+    }
+    m_lastSendTick = m_clock->Now();
+    return written;
+}
+
+quint32 TVekAdapter::EchoTimeout() const
+{
+    quint64 t = static_cast<quint64>(m_frameLength) * m_timing.DS12;
+    t = std::max<quint64>(t, m_timing.DS10);
+    t = std::min<quint64>(t, m_timing.DS11);
+    return static_cast<quint32>(t);
+}
+
+bool TVekAdapter::WaitReply(int payloadLength, quint16 command)
+{
+    const quint32 timeout = EchoTimeout();
+    const quint32 start = m_clock->Now();
+    for (;;) {
+        if (ReadOnce()
+            && Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, payloadLength, command) >= 0)
+            return true;
+        if (Elapsed(start) > timeout)
+            return false;
+        m_clock->Sleep(kPollInterval);
+    }
+}
+
+// One attempt: X appended, written with the trailer, echo awaited; on the
+// echo the pair advances.
+bool TVekAdapter::SendFrame()
+{
+    quint8* b = m_sendBuffer.get();
+    const quint8 x = FrameXor(m_frameLength);
+    b[m_frameLength++] = x;
+    if (OnFrameSent)
+        OnFrameSent(*this);
+    const quint16 command = static_cast<quint16>((b[3] << 8) | b[4]);
+    if (command == Vek::Cmd::KeepAlive)
+        return WriteFrame();
+    m_receiveLength = 0;
+    if (!WriteFrame() || !WaitReply(b[2], command))
+        return false;
+    m_ackTick = m_lastSendTick;
+    m_sendSeq = m_sendSeq == 255 ? 1 : static_cast<quint8>(m_sendSeq + 1);
+    m_sendCheck ^= x;
+    return true;
+}
+
+bool TVekAdapter::SendFrameRetry()
+{
+    try {
+        if (SendFrame())
+            return true;
+        const quint16 command = static_cast<quint16>((m_sendBuffer[3] << 8) | m_sendBuffer[4]);
+        if (command == Vek::Cmd::KeepAlive)
+            return false;
+        --m_frameLength;  // drop X; the attempt appends it again
+        return SendFrame();
+    } catch (const std::exception& e) {
+        return Fail(MessageOf(e));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* reply, int channel)
+{
+    try {
+        if (replyLength < 0 || replyLength > Vek::kMaxPayload || !reply)
+            return Fail(QStringLiteral("应答长度无效: %1").arg(replyLength));
+        if (channel > 255)
+            return Fail(QStringLiteral("通道号超出范围0..255: %1").arg(channel));
+        int pos = BuildFrameHeader(replyLength, command);
+        std::memset(m_sendBuffer.get() + pos, 0, static_cast<size_t>(replyLength));
+        if (channel >= 0 && replyLength > 0)
+            m_sendBuffer[pos] = static_cast<quint8>(channel);
+        pos += replyLength;
+        m_sendBuffer[pos] = FrameXor(pos);
+        m_frameLength = pos + 1;
+        if (OnFrameSent)
+            OnFrameSent(*this);
+
+        ReadOnce();  // drains what is pending
+        m_receiveLength = 0;
+        if (!WriteFrame())
+            return false;
+
+        const quint64 limit = 2ull * m_timing.DS11;
+        const quint32 start = m_clock->Now();
+        for (;;) {
+            if (ReadOnce()) {
+                const int at = Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, replyLength, command);
+                if (at >= 0) {
+                    std::memcpy(reply, m_receiveBuffer.get() + at + Vek::kHeaderSize, static_cast<size_t>(replyLength));
+                    m_receiveLength = 0;
+                    return true;
+                }
+            }
+            if (Elapsed(start) > limit)
+                return false;
+            m_clock->Sleep(kPollInterval);
+        }
+    } catch (const std::exception& e) {
+        return Fail(MessageOf(e));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVekAdapter::ReadRealtime()
+{
+    try {
+        if (!ReadOnce())
+            return false;
+        const int at = Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, Vek::kRealtimeLength,
+                                                Vek::Cmd::RealtimeData);
+        if (at < 0)
+            return false;
+        m_record = Vek::DecodeRealtime(m_receiveBuffer.get() + at);
+        m_receiveLength = 0;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TVekAdapter::SendKeepAliveIfDue()
+{
+    try {
+        if (Elapsed(m_lastSendTick) < m_timing.DS14)
+            return;
+        m_frameLength = BuildFrameHeader(0, Vek::Cmd::KeepAlive);
+        SendFrameRetry();
+    } catch (...) {
+    }
+}
+
+bool TVekAdapter::AckPending()
+{
+    if (Elapsed(m_ackTick) < m_timing.DS13)
+        return false;
+    return m_record.SeqEcho != m_sendSeq || m_record.CheckEcho != m_sendCheck;
+}

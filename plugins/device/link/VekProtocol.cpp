@@ -1,0 +1,103 @@
+#include "link/VekProtocol.h"
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace Vek {
+
+quint8 XorBytes(const quint8* data, int count)
+{
+    quint8 x = 0;
+    for (int i = 0; i < count; ++i)
+        x ^= data[i];
+    return x;
+}
+
+void PutBig(quint8* out, int size, quint32 value)
+{
+    for (int i = size - 1; i >= 0; --i) {
+        out[i] = static_cast<quint8>(value & 0xFF);
+        value >>= 8;
+    }
+}
+
+quint32 GetBig(const quint8* in, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | in[i];
+    return value;
+}
+
+qint32 GetBigSigned(const quint8* in)
+{
+    return static_cast<qint32>(GetBig(in, 4));
+}
+
+bool FitsField(qint64 value, int size)
+{
+    switch (size) {
+    case 1:
+        return value >= 0 && value <= 0xFF;
+    case 2:
+        return value >= 0 && value <= 0xFFFF;
+    case 4:
+        return value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<quint32>::max();
+    default:
+        return false;
+    }
+}
+
+bool RoundToCode(double value, qint64& code)
+{
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!std::isfinite(value) || std::fabs(value) > kExact)
+        return false;
+    // nearbyint rounds in the current mode, which is to nearest, halves to even,
+    // unless someone changed it; make sure.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    code = static_cast<qint64>(std::nearbyint(value));
+    std::fesetround(mode);
+    return true;
+}
+
+int FindControllerFrame(const quint8* buffer, int length, int payloadLength, quint16 command)
+{
+    const int frameSize = payloadLength + kHeaderSize + 1;
+    const quint8 hi = static_cast<quint8>(command >> 8);
+    const quint8 lo = static_cast<quint8>(command & 0xFF);
+    for (int pos = length - frameSize; pos >= 0; --pos) {
+        const quint8* p = buffer + pos;
+        if (p[0] != kControllerHead || p[1] != kProtocolByte || p[2] != payloadLength || p[3] != hi
+            || p[4] != lo || p[5] != 0)
+            continue;
+        if (XorBytes(p, frameSize - 1) == p[frameSize - 1])
+            return pos;
+    }
+    return -1;
+}
+
+TRealtimeRecord DecodeRealtime(const quint8* frame)
+{
+    TRealtimeRecord r;
+    r.ErrorCode = frame[6];
+    r.SeqEcho = frame[7];
+    r.CheckEcho = frame[8];
+    r.Valve = GetBigSigned(frame + 9);
+    r.Code0 = GetBigSigned(frame + 13);
+    r.Code1 = GetBigSigned(frame + 17);
+    r.Status = frame[21];
+    r.Time = GetBigSigned(frame + 22);
+    return r;
+}
+
+int PidKeyNumber(int index)
+{
+    const int group = index / 8;
+    const int slot = index % 8;
+    return slot < 4 ? 2 + 4 * group + slot : 14 + 4 * group + (slot - 4);
+}
+
+}  // namespace Vek

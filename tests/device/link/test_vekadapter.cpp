@@ -1,0 +1,380 @@
+// The controller link: framing and trailer, echo wait and retry, the
+// sequence/check pair, keep-alive, real-time frames, queries and opening
+// the link, on a test clock and a scripted transport.
+#include "FakeLink.h"
+#include "link/VekAdapter.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vek;
+
+namespace {
+
+Bytes Realtime(quint8 error, quint8 seq, quint8 check, qint32 code0, quint8 status = 0)
+{
+    Bytes data{error, seq, check, 0, 0, 0, 10};
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data.push_back(static_cast<quint8>(static_cast<quint32>(code0) >> shift));
+    data.insert(data.end(), {0, 0, 0, 0, status, 0, 0, 0, 1});
+    return ControllerFrame(Cmd::RealtimeData, data);
+}
+
+class VekAdapterTest : public ::testing::Test
+{
+protected:
+    TTestClock clock;
+    TFakeCommunication link{clock};
+    TVekAdapter adapter{&link, QStringLiteral("/opt/lab/"), &clock};
+
+    void SetUp() override { ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x"))); }
+};
+
+}  // namespace
+
+TEST_F(VekAdapterTest, StopOnAFreshAdapter)
+{
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Stop());
+    ASSERT_EQ(link.Writes.size(), 1u);
+    EXPECT_EQ(ToHex(link.Writes[0]), "FE 03 00 00 05 00 F8 01 F8");
+    EXPECT_EQ(adapter.SendSeq(), 1);
+    EXPECT_EQ(adapter.SendCheck(), 0xF8);
+    EXPECT_EQ(adapter.GetFrameText(), QStringLiteral("FE 03 00 00 05 00 F8 "));
+}
+
+TEST_F(VekAdapterTest, SequenceWrapsFrom255To1)
+{
+    link.AutoEcho();
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(adapter.Stop());
+    ASSERT_EQ(adapter.SendSeq(), 255);
+    ASSERT_EQ(adapter.SendCheck(), 0xF8);  // an odd number of X = F8
+    ASSERT_TRUE(adapter.Stop());
+    EXPECT_EQ(ToHex(link.Writes.back()), "FE 03 00 00 05 00 F8 01 00");  // the trailer announces 1, not 0
+    EXPECT_EQ(adapter.SendSeq(), 1);
+    EXPECT_EQ(adapter.SendCheck(), 0);
+}
+
+TEST_F(VekAdapterTest, ClearCommandsRestartsThePair)
+{
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Stop());
+    ASSERT_TRUE(adapter.Reset());
+    ASSERT_TRUE(adapter.ClearCommands());
+    EXPECT_EQ(ToHex(link.Writes.back()), "FE 03 00 00 0A 00 F7 03 F4");  // trailer as usual: seq 3, F8^FB^F7
+    EXPECT_EQ(adapter.SendSeq(), 1);
+    EXPECT_EQ(adapter.SendCheck(), 0xF7);  // X of the ClearCommands frame
+    ASSERT_TRUE(adapter.Stop());
+    EXPECT_EQ(ToHex(link.Writes.back()), "FE 03 00 00 05 00 F8 02 0F");
+}
+
+TEST_F(VekAdapterTest, KeepAliveCarriesTheTrailerButNeverAdvancesNorRetries)
+{
+    adapter.SendKeepAliveIfDue();
+    EXPECT_TRUE(link.Writes.empty()) << "not due right after the reset";
+    clock.Advance(499);
+    adapter.SendKeepAliveIfDue();
+    EXPECT_TRUE(link.Writes.empty());
+    clock.Advance(1);
+    const quint32 before = clock.Now();
+    adapter.SendKeepAliveIfDue();
+    ASSERT_EQ(link.Writes.size(), 1u) << "written once, no echo, no retry";
+    EXPECT_EQ(ToHex(link.Writes[0]), "FE 03 00 00 0D 00 F0 01 F0");
+    EXPECT_EQ(adapter.GetFrameText(), QStringLiteral("FE 03 00 00 0D 00 F0 "));
+    EXPECT_EQ(clock.Now(), before) << "no echo wait";
+    EXPECT_EQ(adapter.SendSeq(), 0);
+    EXPECT_EQ(adapter.SendCheck(), 0);
+    adapter.SendKeepAliveIfDue();
+    EXPECT_EQ(link.Writes.size(), 1u) << "the write restarted the interval";
+
+    // Any frame written restarts it, a query too.
+    clock.Advance(400);
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Stop());
+    clock.Advance(499);
+    adapter.SendKeepAliveIfDue();
+    EXPECT_EQ(link.Writes.size(), 2u);
+}
+
+TEST_F(VekAdapterTest, LostFirstEchoIsRetriedWithTheSameTrailerAndALateEchoCounts)
+{
+    const quint32 start = clock.Now();
+    link.OnWrite = [&](const Bytes& frame) {
+        if (link.Writes.size() == 1) {
+            // Half of an echo arrives during the first wait and is dropped before the retry ...
+            const Bytes echo = EchoOf(frame);
+            link.Deliver(Bytes(echo.begin(), echo.begin() + 4), start + 100);
+            // ... and the echo of the first write comes only after the second write.
+            link.Deliver(Bytes(echo.begin() + 4, echo.end()), start + 700);
+            link.Deliver(echo, start + 800);
+        }
+    };
+    ASSERT_TRUE(adapter.Stop());
+    ASSERT_EQ(link.Writes.size(), 2u);
+    EXPECT_EQ(link.Writes[0], link.Writes[1]);
+    EXPECT_EQ(ToHex(link.Writes[1]), "FE 03 00 00 05 00 F8 01 F8");
+    EXPECT_GT(link.WriteTimes[1] - start, 500u) << "the retry follows the 500 ms echo wait";
+    EXPECT_GE(clock.Now() - start, 800u) << "the two halves around the retry did not make an echo";
+    EXPECT_EQ(adapter.SendSeq(), 1) << "advanced once";
+}
+
+TEST_F(VekAdapterTest, NoEchoGivesFalseAfterTwoWaits)
+{
+    const quint32 start = clock.Now();
+    EXPECT_FALSE(adapter.Stop());
+    EXPECT_EQ(link.Writes.size(), 2u);
+    EXPECT_GT(clock.Now() - start, 1000u);
+    EXPECT_LE(clock.Now() - start, 1030u);
+    EXPECT_EQ(adapter.SendSeq(), 0);
+    EXPECT_TRUE(adapter.LastError().contains(QStringLiteral("Stop")));
+}
+
+TEST_F(VekAdapterTest, EchoWaitIsKeptBetweenMinimumAndMaximum)
+{
+    struct Case
+    {
+        quint32 ds10, ds11, ds12;
+        int payload;  // LEN of the command
+        quint32 wait; // expected echo wait, ms
+    };
+    const Case cases[] = {
+        {500, 3000, 20, 0, 500},     // 7 bytes x 20 = 140 -> 500
+        {500, 3000, 20, 122, 2580},  // 129 bytes x 20
+        {500, 3000, 100, 122, 3000}, // capped
+        {800, 600, 20, 0, 600},      // the maximum wins
+    };
+    for (const Case& c : cases) {
+        adapter.Timing().DS10 = c.ds10;
+        adapter.Timing().DS11 = c.ds11;
+        adapter.Timing().DS12 = c.ds12;
+        link.Writes.clear();
+        link.WriteTimes.clear();
+        const bool ok = c.payload == 0 ? adapter.Reset() : adapter.SetCALI(0, 3, TCaliTable{});
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(link.WriteTimes.size(), 2u);
+        // The retry is written in the first poll after the wait has run out.
+        EXPECT_EQ(link.WriteTimes[1] - link.WriteTimes[0], (c.wait / 10 + 1) * 10) << c.wait;
+    }
+}
+
+TEST_F(VekAdapterTest, EchoMustMatchLengthAndCommand)
+{
+    link.OnWrite = [&](const Bytes&) {
+        if (link.Writes.size() == 1)
+            link.Deliver(ControllerFrame(Cmd::Reset, {}), clock.Now() + 10);  // another command
+        else
+            link.Deliver(ControllerFrame(Cmd::Stop, {}), clock.Now() + 10);
+    };
+    ASSERT_TRUE(adapter.Stop());
+    EXPECT_EQ(link.Writes.size(), 2u);
+}
+
+TEST_F(VekAdapterTest, WriteFailureIsRetriedOnceAndReported)
+{
+    link.WriteResult = false;
+    EXPECT_FALSE(adapter.Stop());
+    EXPECT_EQ(link.Writes.size(), 2u);
+}
+
+TEST_F(VekAdapterTest, NoExceptionLeavesTheAdapter)
+{
+    link.ThrowOnWrite = true;
+    EXPECT_FALSE(adapter.Stop());
+    EXPECT_FALSE(adapter.SetMaxValue(0, 3, 1));
+    qint64 value = 0;
+    EXPECT_FALSE(adapter.GetMaxValue(0, value));
+    EXPECT_EQ(adapter.GetVersion(), QString());
+    adapter.SendKeepAliveIfDue();
+    link.ThrowOnWrite = false;
+    link.ThrowOnRead = true;
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.Stop());
+    link.ThrowOnRead = false;
+    adapter.OnFrameSent = [](TVekAdapter&) { throw std::runtime_error("monitor failed"); };
+    EXPECT_FALSE(adapter.Stop());
+    adapter.OnFrameSent = nullptr;
+    link.ThrowOnCreate = true;
+    EXPECT_FALSE(adapter.OpenConnection(QStringLiteral("COM"), 1, QStringLiteral("9600,N,8,1")));
+    EXPECT_FALSE(adapter.LastError().isEmpty());
+}
+
+TEST_F(VekAdapterTest, OnFrameSentSeesEveryFrameWithItsCheckByte)
+{
+    link.AutoEcho();
+    QStringList seen;
+    adapter.OnFrameSent = [&](TVekAdapter& a) { seen << a.GetFrameText(); };
+    ASSERT_TRUE(adapter.Stop());
+    qint64 value = 0;
+    adapter.Timing().DS11 = 10;
+    adapter.GetMaxValue(1, value);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QStringLiteral("FE 03 00 00 05 00 F8 "));
+    EXPECT_EQ(seen[1], QStringLiteral("FE 03 06 01 02 00 01 00 00 00 00 00 F9 "));
+}
+
+// ---- real-time frames ---------------------------------------------------------
+
+TEST_F(VekAdapterTest, NewestRealtimeFrameWins)
+{
+    link.Deliver(Realtime(0, 1, 2, 100) + Realtime(0, 1, 2, 200));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 200);
+    // The buffer was emptied: a later read without a frame keeps the record.
+    link.Deliver(Hex("00 11"));
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 200);
+}
+
+TEST_F(VekAdapterTest, CorruptedNewestFrameLetsTheOlderOneThrough)
+{
+    Bytes bad = Realtime(0, 1, 2, 200);
+    bad.back() ^= 0x55;
+    link.Deliver(Realtime(0, 1, 2, 100) + bad);
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 100);
+}
+
+TEST_F(VekAdapterTest, FrameSplitAcrossTwoReads)
+{
+    const Bytes frame = Realtime(5, 1, 2, -7, 1);
+    link.Deliver(Bytes(frame.begin(), frame.begin() + 11));
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord(), TRealtimeRecord());
+    link.Deliver(Bytes(frame.begin() + 11, frame.end()));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().ErrorCode, 5);
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, -7);
+    EXPECT_EQ(adapter.GetRealtimeRecord().Status, 1);
+}
+
+TEST_F(VekAdapterTest, ReceiveOverflowDropsWhatCameBefore)
+{
+    const Bytes frame = Realtime(0, 0, 0, 42);
+    // 20000 bytes without a frame stay in the buffer, ending in half a frame.
+    Bytes first(20000 - 10, 0x55);
+    first.insert(first.end(), frame.begin(), frame.begin() + 10);
+    link.Deliver(first);
+    EXPECT_FALSE(adapter.ReadRealtime());
+    // The next read would fill the buffer to 32768 or more: the earlier bytes go,
+    // so the frame's first half is lost.
+    Bytes second(frame.begin() + 10, frame.end());
+    second.resize(12768, 0x55);
+    link.Deliver(second);
+    EXPECT_FALSE(adapter.ReadRealtime());
+    // Below the limit the halves join.
+    link.Deliver(Bytes(frame.begin(), frame.begin() + 10));
+    link.Deliver(Bytes(frame.begin() + 10, frame.end()));
+    EXPECT_FALSE(adapter.ReadRealtime());
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 42);
+}
+
+TEST_F(VekAdapterTest, AckPendingComparesThePairOnlyAfterTheDelay)
+{
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Stop());  // pair (1, F8)
+    link.Deliver(Realtime(0, 0, 0, 0));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    clock.Advance(999);
+    EXPECT_FALSE(adapter.AckPending()) << "within DS13";
+    clock.Advance(1);
+    EXPECT_TRUE(adapter.AckPending());
+    link.Deliver(Realtime(0, 1, 0xF8, 0));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.AckPending());
+    link.Deliver(Realtime(0, 1, 0xF7, 0));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_TRUE(adapter.AckPending()) << "check byte differs";
+}
+
+// ---- queries ------------------------------------------------------------------
+
+TEST_F(VekAdapterTest, QueryReplyWithWrongXorIsNotAccepted)
+{
+    Bytes bad = ControllerFrame(Cmd::MaxValue, Hex("00 00 00 04 93 E0"));
+    bad.back() ^= 1;
+    link.OnWrite = [&](const Bytes&) { link.Deliver(bad, clock.Now() + 20); };
+    const quint32 start = clock.Now();
+    qint64 value = -1;
+    EXPECT_FALSE(adapter.GetMaxValue(0, value));
+    EXPECT_EQ(value, -1);
+    EXPECT_GT(clock.Now() - start, 6000u) << "waited 2 x DS11";
+    EXPECT_LE(clock.Now() - start, 6010u);
+    EXPECT_EQ(link.Writes.size(), 1u) << "queries are not retried";
+    EXPECT_TRUE(adapter.LastError().contains(QStringLiteral("GetMaxValue")));
+}
+
+TEST_F(VekAdapterTest, QueryTakesTheValidReplyAfterAWrongOne)
+{
+    Bytes bad = ControllerFrame(Cmd::MaxValue, Hex("00 00 00 00 00 01"));
+    bad.back() ^= 1;
+    link.OnWrite = [&](const Bytes&) {
+        link.Deliver(bad, clock.Now() + 20);
+        link.Deliver(ControllerFrame(Cmd::MaxValue, Hex("00 00 00 04 93 E0")), clock.Now() + 40);
+    };
+    qint64 value = 0;
+    ASSERT_TRUE(adapter.GetMaxValue(0, value));
+    EXPECT_EQ(value, 300000);
+}
+
+TEST_F(VekAdapterTest, NoReplyGivesFalseAfterTwiceDS11)
+{
+    adapter.Timing().DS11 = 1500;
+    const quint32 start = clock.Now();
+    EXPECT_EQ(adapter.GetVersion(), QString());
+    EXPECT_GT(clock.Now() - start, 3000u);
+    EXPECT_LE(clock.Now() - start, 3010u);
+}
+
+TEST_F(VekAdapterTest, QueryDrainsStaleBytesAndLeavesThePairAlone)
+{
+    link.Deliver(ControllerFrame(Cmd::MaxValue, Hex("00 00 00 00 00 01")));  // a stale reply
+    link.OnWrite = [&](const Bytes&) {
+        link.Deliver(ControllerFrame(Cmd::MaxValue, Hex("00 00 00 00 00 02")), clock.Now() + 30);
+    };
+    qint64 value = 0;
+    ASSERT_TRUE(adapter.GetMaxValue(1, value));
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(ToHex(link.Writes[0]), "FE 03 06 01 02 00 01 00 00 00 00 00 F9 01 F9");
+    EXPECT_EQ(adapter.SendSeq(), 0);
+    EXPECT_EQ(adapter.SendCheck(), 0);
+}
+
+// ---- opening the link -------------------------------------------------------------
+
+TEST(VekAdapterOpen, LinkKindNamesALibraryInTheProgramFolder)
+{
+    TTestClock clock;
+    TFakeCommunication link(clock);
+    TVekAdapter adapter(&link, QStringLiteral("/opt/lab/"), &clock);
+
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("COM"), 2, QStringLiteral("9600,N,8,1")));
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("com"), 3, QStringLiteral("19200,N,8,1")));
+    EXPECT_EQ(link.Created, std::vector<QString>{QStringLiteral("/opt/lab/COMDLL.so")}) << "same kind: handle reused";
+    EXPECT_EQ(link.Tried.back(), QStringLiteral("7 3 19200,N,8,1"));
+
+    link.NextHandle = 8;
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("udp"), 0, QStringLiteral("127.0.0.1:5000;")));
+    EXPECT_EQ(link.Freed, std::vector<quint32>{7}) << "the COM connection is freed first";
+    EXPECT_EQ(link.Created.back(), QStringLiteral("/opt/lab/UDPDLL.so"));
+    EXPECT_EQ(adapter.Handle(), 8u);
+
+    // A kind that is not a plain name never reaches the loader.
+    for (const char* kind : {"../bin/X", "/tmp/x", "", "U DP", "a.b"}) {
+        EXPECT_FALSE(adapter.OpenConnection(QString::fromLatin1(kind), 0, QString())) << kind;
+        EXPECT_FALSE(adapter.LastError().isEmpty());
+    }
+    EXPECT_EQ(link.Created.size(), 2u);
+}
+
+TEST(VekAdapterOpen, FailedCreateStillAsksTryConnectAndKeepsNoKind)
+{
+    TTestClock clock;
+    TFakeCommunication link(clock);
+    TVekAdapter adapter(&link, QStringLiteral("/opt/lab/"), &clock);
+    link.NextHandle = 0;
+    EXPECT_FALSE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("a")));
+    EXPECT_EQ(link.Tried, std::vector<QString>{QStringLiteral("0 0 a")});
+    EXPECT_EQ(adapter.LinkKind(), QString());
+    EXPECT_FALSE(TVekAdapter(nullptr, QString(), &clock).OpenConnection(QStringLiteral("UDP"), 0, QString()));
+}

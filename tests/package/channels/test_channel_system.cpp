@@ -1,0 +1,71 @@
+#include "channels/ExportChannelExp.h"
+#include "registry/IntfFactory.h"
+#include "registry/Sys.h"
+#include "intf/ManagerIntf.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+// A channel manager holding channels directly (the real one asks the
+// publishers' queries); enough to check how channels find each other.
+class TFakeChannelManager : public virtual IChannelManager
+{
+public:
+    int Count() const override { return int(keys.size()); }
+    int IndexOf(const QString& key) const override
+    {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys[i].compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+    IKeyDisplayValue* GetKDV(int index) override { return channels[size_t(index)]->KDV(); }
+    IExportChannel* GetItem(int index) override { return channels[size_t(index)]; }
+    void Reg(const QString&, IExportChannelQuery*) override {}
+    void UnReg(const QString&) override {}
+
+    QStringList keys;
+    std::vector<IExportChannel*> channels;
+};
+
+class ChannelSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { FreeSys(); }
+    void TearDown() override
+    {
+        sys().UnRegIntf(TIntfId::Of<IChannelManager>());
+        FreeSys();
+    }
+};
+
+// Channels given no context follow the system's sample index and find
+// their sources through the channel manager.
+TEST_F(ChannelSystemTest, DefaultContextIsTheSystemObject)
+{
+    TFakeChannelManager manager;
+    sys().RegIntf(TIntfId::Of<IChannelManager>(), &manager);
+
+    TExportChannelExp source;
+    source.LoadSrcChannel("2+3");
+    manager.keys << "APP.FIVE";
+    manager.channels.push_back(&source);
+
+    TExportChannelExp formula;
+    formula.LoadSrcChannel("[app.five]*[APP.FIVE]+[NO.SUCH]");
+    sys().RefreshSampleIndex();
+    EXPECT_EQ(formula.CurrValue(), 0); // a name without channel reads 0
+
+    formula.LoadSrcChannel("[app.five]*[APP.FIVE]");
+    EXPECT_EQ(formula.CurrValue(), 0); // same sample index: not computed again
+    sys().RefreshSampleIndex();
+    EXPECT_EQ(formula.CurrValue(), 25);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+#include "files/SysFunction.h"
+#include "db/DataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(ParamStrings, GetParamAndCount)
+{
+    struct Case { const char* text; int index; const char* part; };
+    const Case cases[] = {
+        {"D1@A@B", -1, "D1"}, {"D1@A@B", 0, "A"}, {"D1@A@B", 1, "B"}, {"D1@A@B", 2, ""},
+        {"D1", -1, "D1"}, {"D1", 0, ""}, {"", -1, ""}, {"a@", 0, ""}, {"@x", -1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetParam(QString::fromUtf8(c.text), c.index), QString::fromUtf8(c.part)) << c.text << " " << c.index;
+
+    EXPECT_EQ(ParamsCount("a@b"), 1);
+    EXPECT_EQ(ParamsCount("a@"), 1);
+    EXPECT_EQ(ParamsCount(""), 0);
+    EXPECT_EQ(AddParam("D1", "CH0"), "D1@CH0");
+}
+
+TEST(TextChecks, IsIntegerAndIsFloat)
+{
+    struct Case { const char* text; bool integer; bool real; };
+    const Case cases[] = {
+        {"", false, false},   {"-", true, true},    {".", false, true},  {"12", true, true},
+        {"-12", true, true},  {"+1", false, false}, {" 1", false, false}, {"1-", false, false},
+        {"1.5", false, true}, {"1.2.3", false, false}, {"-.5", false, true}, {"1e5", false, false},
+        {"１", false, false}, // a full-width digit is no ASCII digit
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsInteger(QString::fromUtf8(c.text)), c.integer) << c.text;
+        EXPECT_EQ(IsFloat(QString::fromUtf8(c.text)), c.real) << c.text;
+    }
+}
+
+TEST(Numbers, FormatStrRemovesTrailingZeros)
+{
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = {
+        {100.50, 2, "100.5"}, {100.00, 2, "100"}, {0.0, 2, "0"}, {2.5, 3, "2.5"}, {3, 2, "3"},
+        {100, 0, "100"},      {1234.5678, 3, "1234.568"}, {-1.25, 1, "-1.3"}, {-0.0001, 3, "0"},
+        {2.675, 2, "2.68"},   // 2.675 is 2.67499999... in binary; shown as people round it
+        {0.125, 2, "0.13"},   {9.9996, 3, "10"}, {1e-7, 3, "0"}, {123456789.125, 2, "123456789.13"},
+        {10, 3, "10"},        // zeros of the integer part stay
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatStr(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
+    EXPECT_EQ(FormatFixed(1.5, 3), "1.500");
+    EXPECT_EQ(FormatFixed(-0.0004, 3), "0.000");
+    EXPECT_EQ(FormatFixed(0.0005, 3), "0.001");
+}
+
+TEST(Numbers, FormatStrPadsCardinals)
+{
+    EXPECT_EQ(FormatStr(7u, 3, QLatin1Char('0')), "007");
+    EXPECT_EQ(FormatStr(12345u, 3, QLatin1Char('0')), "12345");
+    EXPECT_EQ(FormatStr(1u, 30, QLatin1Char(' ')).size(), 21); // at most 20 fill characters
+}
+
+TEST(Numbers, FormatFillsPatternsWithoutPrintf)
+{
+    struct Case { const char* pattern; QVariantList args; const char* text; };
+    const Case cases[] = {
+        {"未找到接口%s!", {QStringLiteral("{ABC}")}, "未找到接口{ABC}!"},
+        {"%d of %d", {3, 10}, "3 of 10"},
+        {"%.2f N", {2.675}, "2.68 N"},
+        {"%5d|%-5s|", {42, QStringLiteral("ab")}, "   42|ab   |"},
+        {"100%%", {}, "100%"},
+        {"%s and %s", {QStringLiteral("one")}, "one and %s"}, // a missing argument stays as text
+        {"%n", {1234567.5}, "1,234,567.50"},
+        {"%x", {255}, "FF"},
+        {"%q %s", {QStringLiteral("a")}, "%q a"},
+        {"%d", {QStringLiteral("abc")}, "%d"},
+        {"trailing %", {}, "trailing %"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(QString::fromUtf8(c.pattern), c.args), QString::fromUtf8(c.text)) << c.pattern;
+}
+
+TEST(TextLists, StrToListKeepsEmptyPieces)
+{
+    QStringList list{"old"};
+    StrToList("a//b", "/", list);
+    EXPECT_EQ(list, (QStringList{"a", "", "b"}));
+    StrToList("a/", "/", list);
+    EXPECT_EQ(list, (QStringList{"a", ""}));
+    StrToList("", "/", list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(Codes, NextStr)
+{
+    struct Case { const char* text; const char* next; };
+    const Case cases[] = {
+        {"", "0"},     {"0", "1"},     {"A", "B"},   {"A9", "B0"},   {"9", "00"},    {"Z", "AA"},
+        {"z", "aa"},   {"99", "000"},  {"Z9", "A0A"}, {"2024001", "2024002"}, {"ab9", "ac0"},
+        {"X-9", "X-00"}, {"X-1", "X-2"}, {"A-", "A-1"}, {"-", "-1"}, {"试9", "试00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextStr(QString::fromUtf8(c.text)), QString::fromUtf8(c.next)) << c.text;
+}
+
+TEST(Codes, NewGuidShape)
+{
+    const QString a = NewGuid();
+    EXPECT_EQ(a.size(), 36);
+    EXPECT_EQ(a, a.toUpper());
+    EXPECT_EQ(a.count('-'), 4);
+    EXPECT_FALSE(a.startsWith('{'));
+    EXPECT_NE(a, NewGuid());
+}
+
+TEST(Numbers, SortFloatIsStableAscending)
+{
+    std::vector<double> v{3, -1, 2.5, 0, 2.5, -7};
+    SortFloat(v);
+    EXPECT_EQ(v, (std::vector<double>{-7, -1, 0, 2.5, 2.5, 3}));
+}
+
+TEST(Variants, OleConversionsNeverRaise)
+{
+    EXPECT_EQ(OleToStr(QVariant()), "");
+    EXPECT_EQ(OleToStr(12.5), "12.5");
+    EXPECT_EQ(OleToInt(QVariant()), 0);
+    EXPECT_EQ(OleToInt(QStringLiteral("abc")), 0);
+    EXPECT_EQ(OleToInt(QStringLiteral(" 42 ")), 42);
+    EXPECT_EQ(OleToInt(2.5), 2); // halves to even
+    EXPECT_EQ(OleToInt(1e300), 0);
+    EXPECT_DOUBLE_EQ(OleToFloat(QStringLiteral("1.25")), 1.25);
+    EXPECT_DOUBLE_EQ(OleToFloat(QStringLiteral("x")), 0);
+    EXPECT_TRUE(OleToBool(QStringLiteral("True")));
+    EXPECT_TRUE(OleToBool(-1));
+    EXPECT_FALSE(OleToBool(QStringLiteral("0")));
+}
+
+TEST(Variants, DataSetReadersFallBackOnMissingFields)
+{
+    TDataSet ds;
+    ds.SetFields({"Name", "k", "IsOn", "Empty"});
+    ds.AppendRow({QStringLiteral("kN"), 1000.0, 1, QVariant()});
+    EXPECT_EQ(GetStr(ds, "name", "def"), "kN");
+    EXPECT_EQ(GetStr(ds, "missing", "def"), "def");
+    EXPECT_EQ(GetStr(ds, "Empty", "def"), "");
+    EXPECT_DOUBLE_EQ(GetFloat(ds, "K", -1), 1000.0);
+    EXPECT_DOUBLE_EQ(GetFloat(ds, "missing", -1), -1);
+    EXPECT_TRUE(GetBoolean(ds, "ISON", false));
+    EXPECT_TRUE(GetBoolean(ds, "missing", true));
+}
+
+TEST(Files, FindFilesFiltersAndSortsWithoutCase)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.SO", "A.so", "c.txt", "a.so.bak", ".hidden.so", "C.so"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QDir(dir.path()).mkdir("sub.so");
+    QStringList list{"stale"};
+    FindFiles(dir.path(), ".so", list);
+    EXPECT_EQ(list, (QStringList{".hidden.so", "A.so", "b.SO", "C.so"}));
+    FindFiles(dir.path(), "", list);
+    EXPECT_EQ(list.size(), 6);
+    FindFiles(dir.filePath("missing"), ".so", list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+} // namespace

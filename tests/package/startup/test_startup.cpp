@@ -1,0 +1,186 @@
+// Start-up and shutdown with two fixture plug-ins in a scratch program folder.
+#include "registry/IntfObj.h"
+#include "startup/Startup.h"
+#include "registry/Sys.h"
+#include "RecordingDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Lists print as their texts in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// The main window as the start-up sees it: records its status-bar texts and,
+// when initialised, puts a recording dialog service in place of the real one.
+class FakeMainWindow : public virtual IMainForm,
+                       public virtual IAppConfig,
+                       public virtual ISysForm,
+                       public virtual IWaitForm,
+                       public virtual IPrintReport,
+                       public virtual IOnLine
+{
+public:
+    QStringList log;
+    fakes::RecordingDialog dialog;
+
+    void Initialize() override
+    {
+        log << "Initialize";
+        sys().UnRegIntf(TIntfId::Of<IDialog>());
+        m_dialogReg = TIntfUserReg(sys(), TIntfId::Of<IDialog>(), &dialog);
+    }
+    void Reserved1(int, int, int, int) override {}
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; } // both IMainForm's and ISysForm's
+    int Reserved3() override { return 0; }
+    void ShowStatus(int, const QString& text, bool) override { log << text; }
+    IDelegateEvent* GetEvent(int) override { return nullptr; }
+    QString GetValue(const QString&) override { return {}; }
+    void SetValue(const QString&, const QString&) override {}
+    bool GetList(const QString&, QStringList&) override { return false; }
+    quint32 ShowWait(const QString&, int) override { return 0; }
+    void SetWaitText(quint32, const QString&) override {}
+    void StepWait(quint32, const QString&) override {}
+    void CloseWait(quint32) override {}
+    void Design(std::shared_ptr<TPrintData>) override {}
+    void Preview(std::shared_ptr<TPrintData>) override {}
+    bool Print(std::shared_ptr<TPrintData>) override { return false; }
+    bool GetOnLineList(QStringList&) override { return false; }
+    bool GetOnLineParams(const QString&, QStringList&) override { return false; }
+    bool SelectOnLine(const QString&) override { return false; }
+    int GetZHList(QStringList&, bool&) override { return 0; }
+    int DownloadParam(TEventType, QStringList&) override { return 0; }
+    void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
+
+    TIntfUserReg m_dialogReg;
+};
+
+void WriteDefinition(const QString& file, const char* root, const char* key, const char* type)
+{
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child(root);
+    node.append_attribute("key").set_value(key);
+    node.append_attribute("value").set_value(type);
+    ASSERT_TRUE(SaveXMLFile(doc, file));
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeSys();
+        QDir root(m_dir.path());
+        ASSERT_TRUE(root.mkpath("device/xml"));
+        ASSERT_TRUE(root.mkpath("test/xml"));
+        TSysRootIntfObj::SetProgramFolder(m_dir.path() + "/");
+    }
+    void TearDown() override
+    {
+        window.m_dialogReg = TIntfUserReg();
+        FreeSys();
+        TSysRootIntfObj::SetProgramFolder(QString());
+    }
+    // Puts the fixture plug-ins (and anything else) into the program folder.
+    void InstallPlugins()
+    {
+        const QString from = QStringLiteral(QUENDA_FIXTURE_PLUGINS);
+        ASSERT_TRUE(QFile::copy(from + "/device/FixDevice.so", m_dir.filePath("device/FixDevice.so")));
+        ASSERT_TRUE(QFile::copy(from + "/test/FixTest.so", m_dir.filePath("test/FixTest.so")));
+        QFile broken(m_dir.filePath("device/Broken.so"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a library");
+        broken.close();
+        WriteDefinition(m_dir.filePath("device/xml/m1.xml"), "DEVICE", "M1", "FixDevice.so");
+        WriteDefinition(m_dir.filePath("test/xml/e1.xml"), "TEST", "E1", "FixTest.so");
+    }
+
+    QTemporaryDir m_dir;
+    FakeMainWindow window;
+};
+
+TEST_F(Startup, LoadsPluginsAndDefinitionsAndShutsDownInReverse)
+{
+    InstallPlugins();
+    AfterLoadPackage(&window);
+
+    EXPECT_EQ(window.log, QStringList({"Initialize", "FixDevice.so AfterLoadDll, type registered"}))
+        << "the type is registered during the load; AfterLoadDll receives the main window";
+    ASSERT_EQ(window.dialog.calls.size(), 2);
+    EXPECT_TRUE(window.dialog.calls[0].startsWith("error: load Package [Broken.so] error:"));
+    EXPECT_TRUE(window.dialog.calls[1].startsWith("error: not find [AfterLoadDll] from [FixTest.so] error:"));
+    EXPECT_EQ(sys().DeviceTypeManager()->IndexOf("FixDevice.so"), 0);
+    ASSERT_EQ(sys().TestTypeManager()->IndexOf("FixTest.so"), 0) << "a library without AfterLoadDll stays loaded";
+    EXPECT_EQ(sys().TestTypeManager()->GetItem(0)->GetKey(), "FixTest.so");
+    EXPECT_EQ(sys().MainForm(), static_cast<IMainForm*>(&window));
+    EXPECT_EQ(sys().OnLine(), static_cast<IOnLine*>(&window));
+
+    ASSERT_EQ(sys().DeviceManager()->Count(), 1);
+    ASSERT_EQ(sys().TestManager()->Count(), 1);
+    sys().DeviceManager()->GetDeviceInfo(0)->SetActivate(true);
+    EXPECT_EQ(window.log.last(), "FixDevice.so LoadDevice M1");
+
+    window.log.clear();
+    BeforeUnLoadPackage();
+    EXPECT_EQ(window.log, QStringList({"FixTest.so BeforeUnLoadDll", "FixDevice.so BeforeUnLoadDll",
+                                       "FixTest.so type freed", "FixTest.so freed", "FixDevice.so type freed",
+                                       "FixDevice.so freed"}))
+        << "entries called and libraries freed last loaded first, each type unregistered before its library goes";
+    EXPECT_EQ(window.dialog.calls.size(), 2) << "nothing more reported";
+    EXPECT_THROW(sys().DeviceTypeManager(), EGetSpecifyIntfException) << "the ilSys services are gone";
+    EXPECT_THROW(sys().DBManager(), EGetSpecifyIntfException);
+    EXPECT_THROW(sys().MainForm(), EGetSpecifyIntfException) << "the main window's registrations are withdrawn";
+    EXPECT_NO_THROW(sys().SysRoot()) << "ilAuto registrations stay";
+}
+
+TEST_F(Startup, EmptyPluginFoldersLoadNothingAndStartUpGoesOn)
+{
+    QDir(m_dir.path()).rmpath("device/xml");
+    QDir(m_dir.filePath("device")).removeRecursively();
+    AfterLoadPackage(&window);
+    EXPECT_TRUE(window.dialog.calls.isEmpty());
+    EXPECT_EQ(sys().DeviceTypeManager()->Count(), 0);
+    EXPECT_EQ(sys().TestManager()->Count(), 0);
+    LoadDllFromFile(m_dir.filePath("test/Missing.so"), &window);
+    EXPECT_TRUE(window.dialog.calls.isEmpty()) << "a file that does not exist is no error";
+    BeforeUnLoadPackage();
+}
+
+TEST_F(Startup, ADefinitionFileThatCannotBeReadEndsTheStartUp)
+{
+    QFile bad(m_dir.filePath("device/xml/bad.xml"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("garbage");
+    bad.close();
+    EXPECT_THROW(AfterLoadPackage(&window), Exception);
+    BeforeUnLoadPackage();
+}
+
+TEST_F(Startup, LoadingTheSameTypeTwiceReportsItAndKeepsTheFirst)
+{
+    InstallPlugins();
+    AfterLoadPackage(&window);
+    // A second copy under another name registers under its own file name; the
+    // same file name again is the same library and registers nothing new.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("other"));
+    ASSERT_TRUE(QFile::copy(m_dir.filePath("device/FixDevice.so"), m_dir.filePath("other/FixDevice.so")));
+    LoadDllFromFile(m_dir.filePath("other/FixDevice.so"), &window);
+    EXPECT_EQ(sys().DeviceTypeManager()->Count(), 1);
+    ASSERT_EQ(window.dialog.calls.size(), 3);
+    EXPECT_EQ(window.dialog.calls[2], "error: load Package [FixDevice.so] error:FixDevice.so Is Exists ！");
+    window.log.clear();
+    BeforeUnLoadPackage();
+    EXPECT_EQ(window.log.count("FixDevice.so type freed"), 1);
+}
+
+} // namespace

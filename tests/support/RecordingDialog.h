@@ -1,0 +1,63 @@
+#pragma once
+
+// A dialog service for tests: records every message and answers questions
+// from a queue (true when empty of answers), so no test waits on a box.
+// Register it in place of TDialogs:
+//   TIntfUserReg reg(sys(), TIntfId::Of<IDialog>(), &dialog);
+
+#include "registry/SysException.h"
+#include "files/SysFunction.h"
+#include "intf/DialogIntf.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace fakes {
+
+class RecordingDialog : public virtual IDialog
+{
+public:
+    // "kind: text" per call, kind one of message, info, error, warning, confirm, ask, input.
+    QStringList calls;
+    std::deque<bool> answers;
+    QString inputValue;
+
+    void ShowMessage(const QString& text) override { calls << QStringLiteral("message: ") + text; }
+    void ShowMessageFmt(const QString& format, const QVariantList& args) override { ShowMessage(Format(format, args)); }
+    void ShowInfo(const QString& text) override { calls << QStringLiteral("info: ") + text; }
+    void ShowError(const QString& text) override { calls << QStringLiteral("error: ") + text; }
+    void ShowError(const std::exception& error) override { ShowError(ExceptionMessage(error)); }
+    void ShowErrorFmt(const QString& format, const QVariantList& args) override { ShowError(Format(format, args)); }
+    void Warning(const QString& text) override { calls << QStringLiteral("warning: ") + text; }
+    bool Confirm(const QString& caption, const QString& text) override
+    {
+        calls << QStringLiteral("confirm: %1|%2").arg(caption, text);
+        return Next();
+    }
+    bool Ask(const QString& caption, const QString& text) override
+    {
+        calls << QStringLiteral("ask: %1|%2").arg(caption, text);
+        return Next();
+    }
+    bool InputBox(const QString& caption, const QString& prompt, QString& value) override
+    {
+        calls << QStringLiteral("input: %1|%2").arg(caption, prompt);
+        const bool accepted = Next();
+        if (accepted)
+            value = inputValue;
+        return accepted;
+    }
+
+private:
+    bool Next()
+    {
+        if (answers.empty())
+            return true;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace fakes
