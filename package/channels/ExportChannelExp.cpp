@@ -29,7 +29,7 @@ void TExportChannelExp::GetCurrValue()
 {
     if (!IsNeedRefresh())
         return;
-    Evaluator::TParamList& params = m_evaluator->Params();
+    TExpParamList& params = m_evaluator->Params();
     for (int i = 0; i < params.Count(); ++i) {
         const QString name = params.GetParamName(i);
         IExportChannel* channel = Context().FindChannel(name);

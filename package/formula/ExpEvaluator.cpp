@@ -29,7 +29,7 @@ bool IsBlank(QChar c)
 } // namespace
 
 TExpEvaluator::TExpEvaluator()
-    : m_funcs(std::make_unique<Evaluator::TFuncList>())
+    : m_funcs(std::make_unique<TFuncList>())
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "formula/EvaluatorFunctions.h"
+#include "formula/ExpParamList.h"
+#include "formula/FuncList.h"
 #include "formula/ExpressionEvaluator.h"
 
 #include <memory>
@@ -29,8 +30,8 @@ public:
     // Replaces the parameter brackets "[" and "]" by other signs.
     void SetParamSign(const QString& open, const QString& close);
 
-    Evaluator::TParamList& Params() { return m_params; }
-    const Evaluator::TParamList& Params() const { return m_params; }
+    TExpParamList& Params() { return m_params; }
+    const TExpParamList& Params() const { return m_params; }
 
 private:
     void ReplaceParams();
@@ -41,6 +42,6 @@ private:
 
     QString m_paramOpen = QStringLiteral("[");
     QString m_paramClose = QStringLiteral("]");
-    std::unique_ptr<Evaluator::TFuncList> m_funcs;
-    Evaluator::TParamList m_params;
+    std::unique_ptr<TFuncList> m_funcs;
+    TExpParamList m_params;
 };

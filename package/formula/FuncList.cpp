@@ -1,10 +1,8 @@
-#include "formula/EvaluatorFunctions.h"
+#include "formula/FuncList.h"
 
 #include "formula/ExpEvaluator.h"
 
 #include <cmath>
-
-namespace Evaluator {
 
 namespace {
 double Compute(TExpEvaluator& evaluator, const QString& text)
@@ -71,39 +69,6 @@ std::vector<QString> SplitArgs(const QString& args, int maxParts)
     return parts;
 }
 
-void TParamList::Add(const QString& name, const QString& value)
-{
-    if (TParamItem* item = m_items.Find(name)) {
-        item->Value = value;
-        return;
-    }
-    m_items.Add(name, std::make_unique<TParamItem>(TParamItem{name, value}));
-}
-
-bool TParamList::SetValue(const QString& name, const QString& value)
-{
-    TParamItem* item = m_items.Find(name);
-    if (!item)
-        return false;
-    item->Value = value;
-    return true;
-}
-
-bool TParamList::GetValue(const QString& name, QString& value) const
-{
-    const TParamItem* item = m_items.Find(name);
-    if (!item)
-        return false;
-    value = item->Value;
-    return true;
-}
-
-QString TParamList::GetParamName(int index) const
-{
-    const TParamItem* item = m_items.At(index);
-    return item ? item->Name : QString();
-}
-
 QString TAddItem::GetValue(TExpEvaluator& evaluator, const QString& args)
 {
     const std::vector<QString> parts = SplitArgs(args, 2);
@@ -157,4 +122,3 @@ bool TFuncList::GetValue(const QString& name, const QString& args, QString& resu
     return true;
 }
 
-} // namespace Evaluator
