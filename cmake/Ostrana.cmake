@@ -1,19 +1,56 @@
 # Helpers shared by the deliverables and the tests.
 
-# ostrana_add_plugin(<target> FOLDER <device|test|online> SOURCES ...)
-# A plug-in is a module library named like its file in the program folder
-# ("Vek.so" in device/), linked against Quenda and found through $ORIGIN/..
-function(ostrana_add_plugin target)
-  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
-  add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE Quenda ${ARG_LIBS})
+# ostrana_add_module(<target> [FOLDER <folder>] [BASE_DIR <dir>] [OUTPUT_NAME <name>] [QUENDA]
+#                    SOURCES ... [LIBS ...])
+# A module library "<name>.so" (no "lib" prefix; <name> defaults to the
+# target) loaded at run time by the system: a plug-in, a transport library,
+# an online module or a test fixture of one. It lands in <dir>/<folder>;
+# <dir> defaults to the program folder, <folder> to its root. With QUENDA it
+# links the shared library, which it finds in the program folder (relative to
+# itself inside the program folder, by the full path elsewhere, so a test
+# fixture copied into a scratch folder still finds it).
+function(ostrana_add_module target)
+  cmake_parse_arguments(ARG "QUENDA" "FOLDER;BASE_DIR;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_OUTPUT_NAME)
     set(ARG_OUTPUT_NAME ${target})
   endif()
+  if(NOT ARG_BASE_DIR)
+    set(ARG_BASE_DIR ${OSTRANA_PROGRAM_DIR})
+  endif()
+  set(dir ${ARG_BASE_DIR})
+  if(ARG_FOLDER)
+    set(dir ${ARG_BASE_DIR}/${ARG_FOLDER})
+  endif()
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  if(ARG_QUENDA)
+    target_link_libraries(${target} PRIVATE Quenda)
+    if(ARG_BASE_DIR STREQUAL OSTRANA_PROGRAM_DIR)
+      file(RELATIVE_PATH to_program ${dir} ${OSTRANA_PROGRAM_DIR})
+      set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/${to_program};$ORIGIN")
+    else()
+      set_target_properties(${target} PROPERTIES BUILD_RPATH "${OSTRANA_PROGRAM_DIR}")
+    endif()
+  else()
+    # The C entry points' declarations, without the shared library or Qt.
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/package)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${ARG_OUTPUT_NAME}
-    LIBRARY_OUTPUT_DIRECTORY ${OSTRANA_PROGRAM_DIR}/${ARG_FOLDER}
-    BUILD_RPATH "$ORIGIN/..;$ORIGIN")
+    LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# ostrana_add_plugin(<target> FOLDER <device|test|online> SOURCES ... [LIBS ...])
+# A plug-in: a module named like its file in its folder of the program folder
+# ("Vek.so" in device/), linked against Quenda.
+function(ostrana_add_plugin target)
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_NAME" "SOURCES;LIBS" ${ARGN})
+  set(name_arg)
+  if(ARG_OUTPUT_NAME)
+    set(name_arg OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  ostrana_add_module(${target} QUENDA FOLDER ${ARG_FOLDER} ${name_arg} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()
 
 # ostrana_add_test(<target> SOURCES ... LIBS ...)

@@ -14,7 +14,8 @@ public:
     virtual ~IChannelContext() = default;
     // The sample index of the current timer tick (advanced once per tick).
     virtual int SampleIndex() = 0;
-    // The channel registered under the key with the channel manager; nullptr when none is.
+    // The channel registered under the key with the channel manager, owned by
+    // its publisher while the key is registered; nullptr when none is.
     virtual IExportChannel* FindChannel(const QString& key) = 0;
     // A monotonic clock, ms.
     virtual double TickCount() = 0;

@@ -38,13 +38,18 @@ public:
 };
 
 // An embedded panel or settings form. The panel frees itself when closed.
+// Whoever obtains a panel from an operation that hands one out (the Get...UI
+// and Get...Settings operations, a query's GetUI) hosts it and drops it with
+// CloseUI; nobody frees a panel directly.
 class QUENDA_EXPORT IUI : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{2AA9CAC5-AB75-4D2A-A90B-9AD1A8A37D9E}";
-    // The object the panel was made for; nullptr in most panels.
+    // The object the panel was made for, borrowed from its owner (valid while
+    // the panel is open); nullptr in most panels.
     virtual IKeyDisplayValue* GetKDV() = 0;
-    // The panel's own window, for the host to place (the host parents it).
+    // The panel's own window, for the host to place (the host parents it; the
+    // window still goes with the panel at CloseUI).
     virtual QWidget* GetControl() = 0;
     virtual bool LoadData() = 0;
     virtual bool SaveData() = 0;
@@ -63,7 +68,9 @@ public:
     static constexpr const char* IID = "{5F296BC4-1A1A-455A-8010-E851C26733A4}";
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The item at the position, owned by the list and valid as long as it is.
     virtual IKeyDisplayValue* GetItem(int index) = 0;
+    // The item's editing panel, made for the caller (see IUI).
     virtual IUI* GetUI(int index) = 0;
 };
 
@@ -71,10 +78,13 @@ public:
 class QUENDA_EXPORT IUIQuery : public virtual IInterface
 {
 public:
+    // The descriptor of the panel registered under the key, owned by the
+    // publisher and valid while the key is registered.
     virtual IKeyDisplayValue* GetKDV(const QString& key) = 0;
-    // Makes (or returns the one allowed instance of) the panel for the key; nullptr when unknown.
+    // Makes (or returns the one allowed instance of) the panel for the key,
+    // for the caller to host (see IUI); nullptr when unknown.
     virtual IUI* GetUI(const QString& key) = 0;
-    // Reserved: nothing calls it.
+    // Reserved: nothing calls it (the publisher itself, borrowed).
     virtual IKeyDisplayValue* GetOwner() = 0;
 };
 
@@ -83,6 +93,7 @@ class QUENDA_EXPORT IParam : public virtual IKeyDisplayValue
 {
 public:
     static constexpr const char* IID = "{DF6904BC-84FC-48BD-B16C-2BD54DC3DFC9}";
+    // The pointer as set: owned by whoever set it, for as long as they say.
     virtual void* GetData() const = 0;
     virtual void SetData(void* data) = 0;
 };
@@ -122,6 +133,7 @@ class QUENDA_EXPORT IExportChannel : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{03B83D26-0B5C-4588-9D6F-54BBC86D6F29}";
+    // The channel itself as key/display/value object (no new object).
     virtual IKeyDisplayValue* KDV() = 0;
     // Zeroes value and maximum when the channel may be zeroed.
     virtual void Zero() = 0;
@@ -141,6 +153,7 @@ class QUENDA_EXPORT IExportChannelDev : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{FF41420C-AE59-4F79-9F11-9BB1746191E1}";
+    // The device that owns the channel (borrowed; it outlives the channel).
     virtual IDevice* GetDevice() = 0;
     virtual int GetChannelIndex() const = 0;
 };
@@ -154,13 +167,14 @@ public:
     virtual void SetSpeedOpen(const TSpeedOpen& settings) = 0;
 };
 
-// Finds a channel by key for the channel manager.
+// Finds a channel by key for the channel manager. What it answers is owned
+// by the publisher and valid while the key is registered.
 class QUENDA_EXPORT IExportChannelQuery : public virtual IInterface
 {
 public:
     virtual IKeyDisplayValue* GetKDV(const QString& key) = 0;
     virtual IExportChannel* GetChannel(const QString& key) = 0;
-    // Reserved: nothing calls it.
+    // Reserved: nothing calls it (the publisher itself, borrowed).
     virtual IKeyDisplayValue* GetOwner() = 0;
 };
 
@@ -169,24 +183,28 @@ class QUENDA_EXPORT IExportControlChannel : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{15C87A9F-4681-484D-BEBF-619F1BCCFF98}";
+    // The channel itself as key/display/value object (no new object).
     virtual IKeyDisplayValue* KDV() = 0;
     virtual QString UnitType() const = 0;
-    // The device behind the channel; nullptr in the base class.
+    // The device behind the channel (borrowed; it outlives the channel);
+    // nullptr in the base class.
     virtual IKeyDisplayValue* GetBaseDevice() = 0;
-    // The base control channel; the channel itself in the base class.
+    // The base control channel, borrowed from its owner (the device); the
+    // channel itself in the base class.
     virtual IExportControlChannel* GetBaseECC() = 0;
     // A value in the channel's unit converted to the base unit.
     virtual double ToBaseValue(double value) = 0;
 };
 
-// Finds a control channel by key.
+// Finds a control channel by key. What it answers is owned by the publisher
+// and valid while the key is registered.
 class QUENDA_EXPORT IExportControlChannelQuery : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{6B823CEA-5D09-4545-8C71-24482178BADD}";
     virtual IKeyDisplayValue* GetKDV(const QString& key) = 0;
     virtual IExportControlChannel* GetControlChannel(const QString& key) = 0;
-    // Reserved: nothing calls it.
+    // Reserved: nothing calls it (the publisher itself, borrowed).
     virtual IKeyDisplayValue* GetOwner() = 0;
 };
 

@@ -36,6 +36,8 @@ public:
     virtual QString GetVersion() = 0;
     // Reconciles the parameters with the controller.
     virtual bool CheckParam() = 0;
+    // The connection settings panel, made for the caller, who hosts it and
+    // ends it with CloseUI (the panel then frees itself).
     virtual IUI* GetConnectUI() = 0;
     virtual bool IsConnected() = 0;
     virtual int GetErrorCode() = 0;
@@ -68,6 +70,8 @@ class QUENDA_EXPORT IController : public virtual IKeyDisplayValue
 {
 public:
     static constexpr const char* IID = "{EEEACEA6-B27A-4B94-82F3-6E9D296A7F38}";
+    // The controller monitor panel, made for the caller, who hosts it and
+    // ends it with CloseUI.
     virtual IUI* GetControllerUI() = 0;
     virtual int Reserved1() = 0;
     virtual int Reserved2() = 0;
@@ -80,6 +84,7 @@ public:
     virtual bool Reset() = 0;
     // Not supported by the loading machine: raises.
     virtual void Keep() = 0;
+    // The step rule, owned by the controller and valid as long as it is.
     virtual IStepRule* GetStepRule() = 0;
     virtual bool RunStep(const TStepValue& step) = 0;
     // Not supported by the loading machine: raises.
@@ -102,11 +107,15 @@ public:
     virtual bool CheckChannel(int channel) = 0;
     virtual bool LoadFromFile(const QString& fileName) = 0;
     virtual void Reserved1() = 0;
+    // The channel parameter list, owned by the device and valid as long as it is.
     virtual IUIList* GetSampleList() = 0;
+    // The all-parameters panel, made for the caller, who hosts it and ends it with CloseUI.
     virtual IUI* GetParamUI() = 0;
+    // The device's link and its controller, owned by the device and valid as long as it is.
     virtual IDeviceConnect* GetConnect() = 0;
     virtual IController* GetController() = 0;
-    // The test the device supplies for a key that begins with the device key and "@".
+    // The test the device supplies for a key that begins with the device key
+    // and "@", owned by the device until UnloadTest with that key.
     virtual ITest* GetTest(const QString& key) = 0;
     virtual bool UnloadTest(const QString& key) = 0;
     virtual void Backup() = 0;
@@ -126,6 +135,9 @@ public:
     virtual void UnloadDevice(int index) = 0;
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The loaded device at the position, owned by the type until UnloadDevice.
     virtual IDevice* GetDevice(int index) = 0;
+    // The type's editor for that definition file, made for the caller, who
+    // hosts it and ends it with CloseUI.
     virtual IUI* GetDeviceSettings(const QString& fileName) = 0;
 };

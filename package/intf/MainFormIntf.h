@@ -15,6 +15,8 @@ public:
     virtual int Reserved2() = 0;
     // Writes a text into a panel (0 to 5) of the status bar.
     virtual void ShowStatus(int panel, const QString& text, bool bold) = 0;
-    // One of the main window's events (kind 2: display changed; kind 3: a second event).
+    // One of the main window's events (kind 2: display changed; kind 3: a
+    // second event), owned by the main window and valid as long as it is;
+    // nullptr for another kind.
     virtual IDelegateEvent* GetEvent(int kind) = 0;
 };

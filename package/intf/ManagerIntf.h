@@ -14,7 +14,8 @@ class QUENDA_EXPORT IDBManager : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{CF729C9F-A73A-461A-9F81-0DFBD60F24A6}";
-    // A new connection object owned by the manager.
+    // A new connection object owned by the manager, valid until DeleteDB or
+    // the manager's end.
     virtual IDB* CreateDB() = 0;
     // Frees the connection object when the manager owns it.
     virtual void DeleteDB(IDB* connection) = 0;
@@ -31,6 +32,7 @@ public:
     static constexpr const char* IID = "{3A326A3D-9CA1-46C3-87C7-2DA23C69F67E}";
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The type object, owned by the manager until UnReg of its key.
     virtual IDeviceType* GetItem(int index) = 0;
     // Makes the type object under the key; the manager owns it.
     virtual void Reg(const QString& key, const TDeviceTypeClass& typeClass) = 0;
@@ -45,6 +47,7 @@ public:
     static constexpr const char* IID = "{C0660AEF-7969-4641-A0CF-68BC07CFEE1C}";
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The type object, owned by the manager until UnReg of its key.
     virtual ITestType* GetItem(int index) = 0;
     virtual void Reg(const QString& key, const TTestTypeClass& typeClass) = 0;
     virtual void UnReg(const QString& key) = 0;
@@ -59,9 +62,11 @@ public:
     virtual void LoadFromFile() = 0;
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The entry, owned by the manager (until its end).
     virtual IMainInfo* GetDeviceInfo(int index) = 0;
-    // The loaded device, from its device type; nullptr when not loaded.
+    // The loaded device, owned by its device type; nullptr when not loaded.
     virtual IDevice* GetDevice(int index) = 0;
+    // The device type's editor of the entry's file, made for the caller (see IUI).
     virtual IUI* GetTestSettings(int index) = 0;
 };
 
@@ -75,8 +80,11 @@ public:
     virtual void UnLoadFile(const QString& key) = 0;
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The entry, owned by the manager until UnLoadFile of its key.
     virtual IMainInfo* GetTestInfo(int index) = 0;
+    // The loaded test, owned by its test type; nullptr when not loaded.
     virtual ITest* GetTest(int index) = 0;
+    // The test type's editor of the entry's file, made for the caller (see IUI).
     virtual IUI* GetTestSettings(int index) = 0;
 };
 
@@ -88,6 +96,8 @@ class QUENDA_EXPORT IQueryManager : public virtual IInterface
 public:
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // What the key's query answers (see the query interfaces): owned by the
+    // publisher while the key is registered; a panel is made for the caller.
     virtual IKeyDisplayValue* GetKDV(int index) = 0;
     virtual Item* GetItem(int index) = 0;
     virtual void Reg(const QString& key, Query* query) = 0;

@@ -38,6 +38,7 @@ class QUENDA_EXPORT IStepList : public virtual IKeyDisplayValue
 {
 public:
     static constexpr const char* IID = "{18CC03CD-AEA8-4D58-BA8F-9021478DAA26}";
+    // The current step, owned by the list.
     virtual IStep* Current() = 0;
     virtual bool MoveNext() = 0;
     virtual void ReSet() = 0;

@@ -4,7 +4,8 @@
 
 class TDataSet;
 
-// The tables of the system database, each as an open data set owned by the implementation.
+// The tables of the system database, each as an open data set owned by the
+// implementation and valid as long as it is (TSys frees it at the shutdown).
 class QUENDA_EXPORT ISysData : public virtual IInterface
 {
 public:

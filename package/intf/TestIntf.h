@@ -48,7 +48,9 @@ public:
     virtual bool CloseTest() = 0;
     virtual QString GetFileName() const = 0;
     virtual void Reserved1() = 0;
-    // The test-information panel; nullptr where there is none.
+    // The test-information panel and the test-parameter list panel, each
+    // handed to the caller to host and end with CloseUI (see IUI); the test
+    // must stay loaded while they are shown. nullptr where there is none.
     virtual IUI* GetCustomParamUI() = 0;
     virtual IUI* GetTestParamUI() = 0;
     virtual bool NewTest() = 0;
@@ -79,7 +81,9 @@ public:
     virtual void UnloadTest(int index) = 0;
     virtual int Count() const = 0;
     virtual int IndexOf(const QString& key) const = 0;
+    // The loaded test at the position, owned by the type until UnloadTest.
     virtual ITest* GetTest(int index) = 0;
-    // Makes the type's editor for that definition file.
+    // Makes the type's editor for that definition file, for the caller, who
+    // hosts it and ends it with CloseUI.
     virtual IUI* GetTestSettings(const QString& fileName) = 0;
 };

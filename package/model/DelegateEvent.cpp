@@ -1,7 +1,6 @@
 #include "model/DelegateEvent.h"
 
 #include <algorithm>
-#include <utility>
 
 TDelegateEvent::TDelegateEvent() = default;
 
@@ -49,37 +48,10 @@ void TDelegateEvent::Exec(QObject* sender)
     }
 }
 
-TEventConnection::TEventConnection(IDelegateEvent* event, TNotifyEvent handler)
-    : m_event(event)
-    , m_handler(std::move(handler))
+TRegistration AppendHandler(IDelegateEvent* event, const TNotifyEvent& handler)
 {
-    if (m_event)
-        m_event->Append(m_handler);
-}
-
-TEventConnection::~TEventConnection()
-{
-    Disconnect();
-}
-
-TEventConnection::TEventConnection(TEventConnection&& other) noexcept
-    : m_event(std::exchange(other.m_event, nullptr))
-    , m_handler(std::move(other.m_handler))
-{
-}
-
-TEventConnection& TEventConnection::operator=(TEventConnection&& other) noexcept
-{
-    if (this != &other) {
-        Disconnect();
-        m_event = std::exchange(other.m_event, nullptr);
-        m_handler = std::move(other.m_handler);
-    }
-    return *this;
-}
-
-void TEventConnection::Disconnect()
-{
-    if (m_event)
-        std::exchange(m_event, nullptr)->Remove(m_handler);
+    if (!event)
+        return {};
+    event->Append(handler);
+    return TRegistration(event, [event, handler] { event->Remove(handler); });
 }

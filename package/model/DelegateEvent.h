@@ -1,13 +1,15 @@
 #pragma once
 
 #include "model/KeyDisplayValue.h"
+#include "registry/Registration.h"
 
 #include <memory>
 #include <vector>
 
 // A multicast notification: an ordered list of handlers, each called with
 // the sender. A handler that raises is passed over and the next one called.
-class QUENDA_EXPORT TDelegateEvent : public TKeyDisplayValue, public virtual IDelegateEvent
+// Its life token lets the handles of AppendHandler outlive it harmlessly.
+class QUENDA_EXPORT TDelegateEvent : public TKeyDisplayValue, public virtual IDelegateEvent, public TLifeToken
 {
 public:
     TDelegateEvent();
@@ -26,25 +28,7 @@ private:
     std::vector<std::shared_ptr<TNotifyEvent>> m_items;
 };
 
-// A handler appended for the lifetime of this object: removed again when it
-// goes, so an event never calls a receiver that is gone. The event must
-// outlive the connection.
-class QUENDA_EXPORT TEventConnection
-{
-public:
-    TEventConnection() = default;
-    TEventConnection(IDelegateEvent* event, TNotifyEvent handler);
-    ~TEventConnection();
-    TEventConnection(TEventConnection&& other) noexcept;
-    TEventConnection& operator=(TEventConnection&& other) noexcept;
-    TEventConnection(const TEventConnection&) = delete;
-    TEventConnection& operator=(const TEventConnection&) = delete;
-
-    // Removes the handler now; harmless when already done.
-    void Disconnect();
-    bool IsConnected() const { return m_event != nullptr; }
-
-private:
-    IDelegateEvent* m_event = nullptr;
-    TNotifyEvent m_handler;
-};
+// Appends the handler and hands back the handle that removes it again, so an
+// event never calls a receiver that is gone. A handle that outlives a
+// TDelegateEvent does nothing; any other event must outlive the handle.
+[[nodiscard]] QUENDA_EXPORT TRegistration AppendHandler(IDelegateEvent* event, const TNotifyEvent& handler);

@@ -35,6 +35,7 @@ public:
 
     // Sets the parent (borrowed; it must outlive this object or be reset).
     void ToDup(IKeyDisplayValue* parent);
+    // The parent as set (borrowed); nullptr when none.
     IKeyDisplayValue* Parent() const { return m_parent; }
 
     // Empties value, display, English text and parent, and the key when clearKey.

@@ -9,6 +9,9 @@
 // Items belong to a tree through their root, which keeps an index of every
 // item joined to it (for FindChild). Only items in a tree read children when
 // loading; a TParamAttrList is the root of its own tree.
+//
+// Every item or attribute these operations hand out is owned by the item it
+// belongs to and lives until it is deleted or cleared, or its owner goes.
 class QUENDA_EXPORT TParamAttrItem : public TParam
 {
 public:

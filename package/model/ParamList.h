@@ -19,7 +19,7 @@ public:
     int Count() const { return int(m_items.size()); }
     // Position of the first object listed under the key, -1 when absent.
     int IndexOf(const QString& key) const;
-    // The object at the position; raises EListError outside the list.
+    // The object at the position, owned by the list; raises EListError outside the list.
     TParam* GetParam(int index) const;
     // The first object listed under the key; nullptr when absent.
     TParam* GetParam(const QString& key) const;

@@ -1,13 +1,11 @@
 #include "modules/Communication.h"
 
+#include "modules/SharedLibrary.h"
 #include "registry/IntfObj.h"
 #include "registry/SysException.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -25,29 +23,17 @@ QString CleanFolder(const QString& folder)
     return clean;
 }
 
-template <class Fn>
-Fn Entry(void* module, const char* name)
-{
-    return reinterpret_cast<Fn>(dlsym(module, name));
-}
-
 } // namespace
 
 struct TCommunication::TDllItem
 {
     QString FileName;
-    void* Module = nullptr;
+    TSharedLibrary Module;
     TransportCreateConnectFn CreateConnect = nullptr;
     TransportFreeConnectFn FreeConnect = nullptr;
     TransportTryConnectFn TryConnect = nullptr;
     TransportReadDataFn ReadData = nullptr;
     TransportWriteDataFn WriteData = nullptr;
-
-    ~TDllItem()
-    {
-        if (Module)
-            dlclose(Module);
-    }
 };
 
 TCommunication::TCommunication(QString folder)
@@ -103,15 +89,14 @@ TCommunication::TDllItem* TCommunication::LoadLibrary(const QString& fileName)
     }
     auto library = std::make_unique<TDllItem>();
     library->FileName = fileName;
-    library->Module = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library->Module)
-        throw Exception(QStringLiteral("加载通信库[%1]失败：%2").arg(fileName, QString::fromLocal8Bit(dlerror())));
-    void* module = library->Module;
-    library->CreateConnect = Entry<TransportCreateConnectFn>(module, "CreateConnect");
-    library->FreeConnect = Entry<TransportFreeConnectFn>(module, "FreeConnect");
-    library->TryConnect = Entry<TransportTryConnectFn>(module, "TryConnect");
-    library->ReadData = Entry<TransportReadDataFn>(module, "ReadData");
-    library->WriteData = Entry<TransportWriteDataFn>(module, "WriteData");
+    TSharedLibrary& module = library->Module;
+    if (!module.Open(fileName))
+        throw Exception(QStringLiteral("加载通信库[%1]失败：%2").arg(fileName, module.ErrorText()));
+    library->CreateConnect = module.Entry<TransportCreateConnectFn>("CreateConnect");
+    library->FreeConnect = module.Entry<TransportFreeConnectFn>("FreeConnect");
+    library->TryConnect = module.Entry<TransportTryConnectFn>("TryConnect");
+    library->ReadData = module.Entry<TransportReadDataFn>("ReadData");
+    library->WriteData = module.Entry<TransportWriteDataFn>("WriteData");
     const std::pair<const char*, bool> entries[] = {
         {"CreateConnect", library->CreateConnect != nullptr}, {"FreeConnect", library->FreeConnect != nullptr},
         {"TryConnect", library->TryConnect != nullptr},       {"ReadData", library->ReadData != nullptr},

@@ -3,10 +3,7 @@
 #include "registry/IntfObj.h"
 #include "registry/SysException.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <dlfcn.h>
 
 #include <vector>
 
@@ -60,18 +57,16 @@ bool TOnLineInfo::LoadDll(const QString& name)
     if (!QFileInfo(fileName).isFile())
         return false;
 
-    void* module = dlopen(QFile::encodeName(fileName).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module)
-        throw Exception(QStringLiteral("加载在线模块[%1]失败：%2").arg(fileName, QString::fromLocal8Bit(dlerror())));
-    auto getZHList = reinterpret_cast<OnLineGetZHListFn>(dlsym(module, "GetZHList"));
-    auto downloadParam = reinterpret_cast<OnLineDownloadParamFn>(dlsym(module, "DownloadParam"));
-    auto upLoadParam = reinterpret_cast<OnLineUpLoadParamFn>(dlsym(module, "UpLoadParam"));
+    TSharedLibrary module;
+    if (!module.Open(fileName))
+        throw Exception(QStringLiteral("加载在线模块[%1]失败：%2").arg(fileName, module.ErrorText()));
+    auto getZHList = module.Entry<OnLineGetZHListFn>("GetZHList");
+    auto downloadParam = module.Entry<OnLineDownloadParamFn>("DownloadParam");
+    auto upLoadParam = module.Entry<OnLineUpLoadParamFn>("UpLoadParam");
     const char* missing = !getZHList ? "GetZHList" : !downloadParam ? "DownloadParam" : !upLoadParam ? "UpLoadParam" : nullptr;
-    if (missing) {
-        dlclose(module);
+    if (missing)
         throw Exception(QStringLiteral("在线模块[%1]缺少入口[%2]!").arg(fileName, QLatin1String(missing)));
-    }
-    m_module = module;
+    m_module = std::move(module);
     m_fileName = fileName;
     GetZHList = getZHList;
     DownloadParam = downloadParam;
@@ -85,8 +80,7 @@ void TOnLineInfo::FreeDll()
     DownloadParam = nullptr;
     UpLoadParam = nullptr;
     m_fileName.clear();
-    if (m_module)
-        dlclose(std::exchange(m_module, nullptr));
+    m_module.Close();
 }
 
 int TOnLineInfo::CallGetZHList(QStringList& groups, bool& flag)

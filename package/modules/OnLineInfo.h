@@ -2,6 +2,7 @@
 
 #include "abi/OnLineAbi.h"
 #include "intf/OnLineIntf.h"
+#include "modules/SharedLibrary.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ public:
     // Frees the module, when one is loaded, and empties every field.
     void FreeDll();
 
-    bool IsLoaded() const { return m_module != nullptr; }
+    bool IsLoaded() const { return m_module.IsOpen(); }
     // The module's file (empty when none is loaded).
     const QString& FileName() const { return m_fileName; }
     QString OnlineFolder() const;
@@ -47,6 +48,6 @@ public:
 
 private:
     QString m_onlineFolder;
-    void* m_module = nullptr;
+    TSharedLibrary m_module;
     QString m_fileName;
 };

@@ -5,7 +5,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -79,6 +78,8 @@ TIntfFactory::TIntfFactory() = default;
 
 TIntfFactory::~TIntfFactory()
 {
+    // A registry that is going takes no more unregistrations from handles.
+    EndLife();
     // ilSys services that HandleIntfLifecycle did not end go last registered first.
     while (!m_items.empty())
         RemoveAt(m_items.size() - 1);
@@ -250,40 +251,14 @@ void TIntfFactory::RaiseNotBorrowable(const QString& key)
         Format(QStringLiteral("接口[%s]每次请求都生成新对象，不能借用!"), {key}));
 }
 
-// ---- TIntfUserReg -------------------------------------------------------------------
+// ---- RegUser ------------------------------------------------------------------------
 
-TIntfUserReg::TIntfUserReg(TIntfFactory& factory, const TIntfId& iid, IInterface* object)
+TRegistration RegUser(TIntfFactory& registry, const TIntfId& iid, IInterface* object)
 {
-    factory.RegIntf(iid, object);
-    if (object) {
-        m_factory = &factory;
-        m_key = iid.Text();
-    }
-}
-
-TIntfUserReg::~TIntfUserReg()
-{
-    Release();
-}
-
-TIntfUserReg::TIntfUserReg(TIntfUserReg&& other) noexcept
-    : m_factory(std::exchange(other.m_factory, nullptr))
-    , m_key(std::move(other.m_key))
-{
-}
-
-TIntfUserReg& TIntfUserReg::operator=(TIntfUserReg&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        m_factory = std::exchange(other.m_factory, nullptr);
-        m_key = std::move(other.m_key);
-    }
-    return *this;
-}
-
-void TIntfUserReg::Release()
-{
-    if (m_factory)
-        std::exchange(m_factory, nullptr)->UnRegIntf(m_key);
+    registry.RegIntf(iid, object);
+    if (!object)
+        return {};
+    const QString key = iid.Text();
+    TIntfFactory* target = &registry;
+    return TRegistration(target, [target, key] { target->UnRegIntf(key); });
 }

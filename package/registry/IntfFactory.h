@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intf/LifecycleHandlerIntf.h"
+#include "registry/Registration.h"
 #include "registry/SysException.h"
 
 #include <QHash>
@@ -129,7 +130,9 @@ private:
 // object (freed with its last copy); for ilSys and ilUser it only borrows
 // (use_count() == 0) and is valid while the registration's owner keeps the
 // object (ilSys: until HandleIntfLifecycle).
-class QUENDA_EXPORT TIntfFactory : public virtual ILifecycleHandler
+//
+// Its life token lets the handles of RegUser outlive it harmlessly.
+class QUENDA_EXPORT TIntfFactory : public virtual ILifecycleHandler, public TLifeToken
 {
 public:
     TIntfFactory();
@@ -142,13 +145,15 @@ public:
     // The same under name, or under the identifier's text when name is empty.
     void RegIntf(const QString& name, const TIntfId& iid, const TIntfClass& intfClass, TIntfLifecycle lifecycle);
     // Registers the caller's object as ilUser (nullptr does nothing). The owner
-    // unregisters it before the object goes (TIntfUserReg does it).
+    // unregisters it before the object goes (RegUser's handle does it).
     void RegIntf(const TIntfId& iid, IInterface* object);
     // Frees (ilSys) and removes the registration; an unknown key does nothing.
     void UnRegIntf(const TIntfId& iid);
     void UnRegIntf(const QString& name);
 
     bool IsRegistered(const QString& key) const { return Find(key) != nullptr; }
+    // The registration of the key, owned by the registry until it is
+    // unregistered; nullptr when there is none.
     const TIntfItem* Item(const QString& key) const { return Find(key); }
     int Count() const { return int(m_items.size()); }
 
@@ -170,8 +175,10 @@ public:
         return std::dynamic_pointer_cast<I>(object);
     }
 
-    // A borrowed service (ilSys or ilUser). Raises as GetIntf, and refuses an
-    // ilAuto registration, whose object would be gone on return.
+    // A borrowed service (ilSys or ilUser): owned by the registry (ilSys, until
+    // HandleIntfLifecycle) or by whoever registered it (ilUser, until its
+    // handle goes). Raises as GetIntf, and refuses an ilAuto registration,
+    // whose object would be gone on return.
     template <class I>
     I* BorrowIntf()
     {
@@ -181,7 +188,8 @@ public:
         return object.get();
     }
 
-    // Makes an object of the registration's class (EIntfException for an illegal ancestry).
+    // A new object of the registration's class, owned by the caller
+    // (EIntfException for an illegal ancestry).
     std::unique_ptr<IInterface> CreateIntfObj(const TIntfItem& item) const;
 
     // Ends the ilSys lifecycles: BeforeHandleIntfLifecycle, then every ilSys
@@ -205,24 +213,15 @@ private:
     QHash<QString, TIntfItem*> m_index;                                   // upper-case key -> item
 };
 
-// An ilUser registration held for the lifetime of this handle: the object is
-// unregistered again when the handle goes. The registry must outlive it.
-class QUENDA_EXPORT TIntfUserReg
+// Registers the caller's object as ilUser under the identifier and hands
+// back the handle that unregisters it; keep the handle no longer than the
+// object. A handle that outlives the registry does nothing.
+[[nodiscard]] QUENDA_EXPORT TRegistration RegUser(TIntfFactory& registry, const TIntfId& iid, IInterface* object);
+template <class I>
+[[nodiscard]] TRegistration RegUser(TIntfFactory& registry, I* object)
 {
-public:
-    TIntfUserReg() = default;
-    TIntfUserReg(TIntfFactory& factory, const TIntfId& iid, IInterface* object);
-    ~TIntfUserReg();
-    TIntfUserReg(TIntfUserReg&& other) noexcept;
-    TIntfUserReg& operator=(TIntfUserReg&& other) noexcept;
-    TIntfUserReg(const TIntfUserReg&) = delete;
-    TIntfUserReg& operator=(const TIntfUserReg&) = delete;
-    void Release();
-
-private:
-    TIntfFactory* m_factory = nullptr;
-    QString m_key;
-};
+    return RegUser(registry, TIntfId::Of<I>(), object);
+}
 
 // ---- TIntfClass::Of ---------------------------------------------------------------
 

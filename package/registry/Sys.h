@@ -79,6 +79,7 @@ public:
     IEncryption* Encryption() { return BorrowIntf<IEncryption>(); }
 
     // ---- database connections, made by the database manager on first use
+    // and owned by it; cached until HandleIntfLifecycle
     IDB* SysDB();
     IDB* DBData();
     IDB* DBIndex();
@@ -86,16 +87,19 @@ public:
     IDB* DBRep();
 
     // The system tables, made on first use through the factory that the
-    // database code installs (SetSysDataFactory); raises without one.
+    // database code installs (SetSysDataFactory) and owned by TSys until
+    // HandleIntfLifecycle; raises without one.
     ISysData* SysData();
     using SysDataFactory = std::function<std::unique_ptr<ISysData>()>;
     static void SetSysDataFactory(SysDataFactory factory);
 
-    // The transport loader.
+    // The transport loader, owned by TSys and valid as long as it is.
     ICommunication* Communication();
 
     // ---- the current test
+    // Owned by its test type or device; valid until the next RunTest or UnRunTest.
     ITest* Test() const { return m_test; }
+    // The three events, owned by TSys and valid as long as it is.
     IDelegateEvent* AfterLoadTest() { return &m_afterLoadTest; }
     IDelegateEvent* BeforeUnLoadTest() { return &m_beforeUnLoadTest; }
     // Sender: the TTCState of the change.
@@ -108,8 +112,8 @@ public:
     // Unloads the current test (the argument is not used). BeforeUnLoadTest
     // fires first. A failing step still leaves no current test and raises.
     void UnRunTest(const QString& key = QString());
-    // Part index of the current test key split at "@" (0 = before the first
-    // "@"); empty for a negative index or one past the parts.
+    // One part of the current test key split at "@", counted from 0 (the
+    // part before the first "@"); empty for a negative index or one past the parts.
     QString GetTestParams(int index) const;
 
     TTestState TestState() const { return m_testState; }

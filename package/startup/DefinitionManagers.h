@@ -16,7 +16,7 @@ class QUENDA_EXPORT TMainInfoList
 public:
     int Count() const { return int(m_items.size()); }
     int IndexOf(const QString& key) const;
-    // Raises EListError outside the list.
+    // The entry, owned by the list; raises EListError outside the list.
     TInfo* Item(int index) const;
     void Add(std::unique_ptr<TInfo> info) { m_items.push_back(std::move(info)); }
     std::unique_ptr<TInfo> Take(int index);

@@ -3,59 +3,6 @@
 #include "registry/SysException.h"
 #include "files/SysFunction.h"
 
-#include <algorithm>
-
-// ---- TRegistration -------------------------------------------------------------------------
-
-TRegistration::TRegistration(std::function<void()> undo, const IInterface* manager)
-    : m_undo(std::move(undo))
-{
-    if (const auto* life = dynamic_cast<const TManagerLife*>(manager)) {
-        m_life = life->LifeToken();
-        m_tracked = true;
-    }
-}
-
-TRegistration::~TRegistration()
-{
-    Release();
-}
-
-TRegistration::TRegistration(TRegistration&& other) noexcept
-    : m_undo(std::move(other.m_undo))
-    , m_life(std::move(other.m_life))
-    , m_tracked(other.m_tracked)
-{
-    other.m_undo = nullptr;
-}
-
-TRegistration& TRegistration::operator=(TRegistration&& other) noexcept
-{
-    if (this != &other) {
-        Release();
-        m_undo = std::move(other.m_undo);
-        m_life = std::move(other.m_life);
-        m_tracked = other.m_tracked;
-        other.m_undo = nullptr;
-    }
-    return *this;
-}
-
-void TRegistration::Release()
-{
-    std::function<void()> undo = std::move(m_undo);
-    m_undo = nullptr;
-    if (!undo || (m_tracked && m_life.expired()))
-        return;
-    undo();
-}
-
-TRegistration AppendOnTime(IOnTimeManager* manager, IOnTime* listener)
-{
-    manager->Append(listener);
-    return TRegistration([manager, listener] { manager->Remove(listener); }, manager);
-}
-
 // ---- TQueryManager -----------------------------------------------------------------------------
 
 template <class Query, class Item, class IManager>
@@ -158,55 +105,4 @@ void TUIManager::BeforeReg(IUIQuery* query, const QString& key)
     // The descriptor is asked for again on every GetKDV; keeping it would only
     // keep a pointer that its publisher may free.
     query->GetKDV(key);
-}
-
-// ---- TOnTimeManager -------------------------------------------------------------------------------
-
-TOnTimeManager::TOnTimeManager() = default;
-TOnTimeManager::~TOnTimeManager() = default;
-
-int TOnTimeManager::Count() const
-{
-    return int(std::count_if(m_listeners.begin(), m_listeners.end(), [](IOnTime* l) { return l != nullptr; }));
-}
-
-int TOnTimeManager::Append(IOnTime* listener)
-{
-    m_listeners.push_back(listener);
-    return int(m_listeners.size()) - 1;
-}
-
-void TOnTimeManager::Remove(IOnTime* listener)
-{
-    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it == m_listeners.end() || !listener)
-        return;
-    if (m_passes > 0)
-        *it = nullptr; // the running pass skips it; compacted when the pass ends
-    else
-        m_listeners.erase(it);
-}
-
-void TOnTimeManager::Compact()
-{
-    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
-}
-
-void TOnTimeManager::OnTime(QObject* sender)
-{
-    struct Pass
-    {
-        TOnTimeManager& m;
-        explicit Pass(TOnTimeManager& manager) : m(manager) { ++m.m_passes; }
-        ~Pass()
-        {
-            if (--m.m_passes == 0)
-                m.Compact();
-        }
-    } pass(*this);
-    const size_t count = m_listeners.size();
-    for (size_t i = 0; i < count && i < m_listeners.size(); ++i) {
-        if (IOnTime* listener = m_listeners[i])
-            listener->OnTime(sender);
-    }
 }

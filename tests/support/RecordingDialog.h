@@ -3,7 +3,7 @@
 // A dialog service for tests: records every message and answers questions
 // from a queue (true when empty of answers), so no test waits on a box.
 // Register it in place of TDialogs:
-//   TIntfUserReg reg(sys(), TIntfId::Of<IDialog>(), &dialog);
+//   TRegistration reg = RegUser<IDialog>(sys(), &dialog);
 
 #include "registry/SysException.h"
 #include "files/SysFunction.h"

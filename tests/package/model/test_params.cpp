@@ -240,10 +240,10 @@ TEST(DelegateEvent, ConnectionRemovesItsHandlerWhenItGoes)
     TDelegateEvent event;
     int calls = 0;
     {
-        TEventConnection c(&event, TNotifyEvent(&calls, [&](QObject*) { ++calls; }));
+        TRegistration c = AppendHandler(&event, TNotifyEvent(&calls, [&](QObject*) { ++calls; }));
         event.Exec(nullptr);
-        TEventConnection moved = std::move(c);
-        EXPECT_FALSE(c.IsConnected());
+        TRegistration moved = std::move(c);
+        EXPECT_FALSE(c.Active());
     }
     event.Exec(nullptr);
     EXPECT_EQ(calls, 1);

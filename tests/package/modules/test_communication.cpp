@@ -1,16 +1,14 @@
 // The transport loader against fake transport libraries built beside the tests.
 #include "modules/Communication.h"
 
+#include "modules/SharedLibrary.h"
 #include "registry/IntfObj.h"
 #include "registry/Sys.h"
 #include "FakeSysServices.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
-
-#include <dlfcn.h>
 
 using fakes::RaisedText;
 
@@ -24,19 +22,17 @@ class FakeLibrary
 {
 public:
     explicit FakeLibrary(const QString& file)
-        : m_module(dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL))
     {
-        EXPECT_NE(m_module, nullptr) << dlerror();
-        reinterpret_cast<void (*)()>(dlsym(m_module, "FakeReset"))();
+        EXPECT_TRUE(m_module.Open(file)) << m_module.ErrorText().toStdString();
+        m_module.Entry<void (*)()>("FakeReset")();
     }
-    ~FakeLibrary() { dlclose(m_module); }
-    QString Freed() const
+    QString Freed()
     {
-        return QString::fromLatin1(reinterpret_cast<const char* (*)()>(dlsym(m_module, "FakeFreedHandles"))());
+        return QString::fromLatin1(m_module.Entry<const char* (*)()>("FakeFreedHandles")());
     }
 
 private:
-    void* m_module;
+    TSharedLibrary m_module;
 };
 
 class Transport : public ::testing::Test

@@ -1,7 +1,7 @@
 // A device-type plug-in for the start-up tests.
 #include "FixtureLog.h"
 #include "model/KeyDisplayValue.h"
-#include "startup/Startup.h"
+#include "startup/TypeRegistration.h"
 #include "files/SysFunction.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 // A test-type plug-in for the start-up tests; it has no "AfterLoadDll".
 #include "FixtureLog.h"
 #include "model/KeyDisplayValue.h"
-#include "startup/Startup.h"
+#include "startup/TypeRegistration.h"
 
 namespace {
 

@@ -179,7 +179,7 @@ TEST_F(Registry, UserRegistrationHandleUnregistersWhenItGoes)
 {
     TGreeter mine;
     {
-        TIntfUserReg reg(factory, kGreeter, &mine);
+        TRegistration reg = RegUser(factory, kGreeter, &mine);
         EXPECT_TRUE(factory.IsRegistered(kGreeterText));
     }
     EXPECT_FALSE(factory.IsRegistered(kGreeterText));

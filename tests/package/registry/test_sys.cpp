@@ -29,21 +29,20 @@ protected:
         SysTest::SetUp();
         sys().RegIntf(TIntfId::Of<ITestManager>(), &tests);
         sys().RegIntf(TIntfId::Of<IDeviceManager>(), &devices);
-        after = std::make_unique<TEventConnection>(sys().AfterLoadTest(),
-                                                   TNotifyEvent(this, [this](QObject*) { log << "AfterLoadTest"; }));
-        before = std::make_unique<TEventConnection>(sys().BeforeUnLoadTest(),
-                                                    TNotifyEvent(this, [this](QObject*) { log << "BeforeUnLoadTest"; }));
+        after = AppendHandler(sys().AfterLoadTest(), TNotifyEvent(this, [this](QObject*) { log << "AfterLoadTest"; }));
+        before = AppendHandler(sys().BeforeUnLoadTest(),
+                               TNotifyEvent(this, [this](QObject*) { log << "BeforeUnLoadTest"; }));
     }
     void TearDown() override
     {
-        after.reset();
-        before.reset();
+        after.Release();
+        before.Release();
         SysTest::TearDown();
     }
     Log log;
     FakeTestManager tests{&log};
     FakeDeviceManager devices{&log};
-    std::unique_ptr<TEventConnection> after, before;
+    TRegistration after, before;
 };
 
 // An ilSys manager class made by the registry.
@@ -119,14 +118,14 @@ TEST_F(SysTest, SysRootGivesTheFoldersOfTheProgramFolder)
 TEST_F(SysTest, SetTestStateFiresOnlyOnAChangeWithTheStateAlreadySet)
 {
     QStringList seen;
-    TEventConnection connection(sys().TestChangedState(), TNotifyEvent(this, [&](QObject* sender) {
-                                    auto* change = qobject_cast<TTCState*>(sender);
-                                    ASSERT_NE(change, nullptr);
-                                    seen << QStringLiteral("%1>%2 now %3")
-                                                .arg(change->OldState)
-                                                .arg(change->NewState)
-                                                .arg(sys().TestState());
-                                }));
+    TRegistration connection = AppendHandler(sys().TestChangedState(), TNotifyEvent(this, [&](QObject* sender) {
+                                                 auto* change = qobject_cast<TTCState*>(sender);
+                                                 ASSERT_NE(change, nullptr);
+                                                 seen << QStringLiteral("%1>%2 now %3")
+                                                             .arg(change->OldState)
+                                                             .arg(change->NewState)
+                                                             .arg(sys().TestState());
+                                             }));
     sys().SetTestState(tsNone);
     EXPECT_TRUE(seen.isEmpty());
     sys().SetTestState(tsBefore);

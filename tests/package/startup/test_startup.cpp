@@ -37,7 +37,7 @@ public:
     {
         log << "Initialize";
         sys().UnRegIntf(TIntfId::Of<IDialog>());
-        m_dialogReg = TIntfUserReg(sys(), TIntfId::Of<IDialog>(), &dialog);
+        m_dialogReg = RegUser<IDialog>(sys(), &dialog);
     }
     void Reserved1(int, int, int, int) override {}
     int Reserved1() override { return 0; }
@@ -62,7 +62,7 @@ public:
     int DownloadParam(TEventType, QStringList&) override { return 0; }
     void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
 
-    TIntfUserReg m_dialogReg;
+    TRegistration m_dialogReg;
 };
 
 void WriteDefinition(const QString& file, const char* root, const char* key, const char* type)
@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        window.m_dialogReg = TIntfUserReg();
+        window.m_dialogReg.Release();
         FreeSys();
         TSysRootIntfObj::SetProgramFolder(QString());
     }

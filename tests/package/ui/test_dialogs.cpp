@@ -220,7 +220,7 @@ TEST(Dialogs, SysHandsOutANewServiceOrTheRegisteredRecorder)
     FreeSys();
 
     fakes::RecordingDialog recorder;
-    TIntfUserReg reg(sys(), TIntfId::Of<IDialog>(), &recorder);
+    TRegistration reg = RegUser<IDialog>(sys(), &recorder);
     sys().Dialogs()->ShowErrorFmt(QStringLiteral("db conn err: %s"), {QStringLiteral("locked")});
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("error: db conn err: locked")});
     reg.Release();
