@@ -41,15 +41,15 @@ TVekAdapter::TVekAdapter(ICommunication* communication, QString appPath, IVekClo
 // The connection stays with the transport loader, which frees it when the system ends.
 TVekAdapter::~TVekAdapter() = default;
 
-bool TVekAdapter::Fail(const QString& message)
+void TVekAdapter::RestartPair()
 {
-    m_lastError = message;
-    return false;
+    m_sendSeq = 1;
+    m_sendCheck = m_sendBuffer[m_frameLength - 1];
 }
 
 bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QString& settings)
 {
-    m_lastError.clear();
+    ClearError();
     try {
         if (!m_communication)
             return Fail(QStringLiteral("没有通讯服务"));

@@ -1,7 +1,4 @@
-// The command set of the controller on top of the framing of TVekAdapter:
-// every operation builds one host frame and sends it as a command (echo,
-// one retry) or a query (reply with data, no retry).
-#include "link/VekAdapter.h"
+#include "link/VekCommands.h"
 
 #include <array>
 #include <limits>
@@ -24,7 +21,20 @@ qint64 FieldMax(int size)
 
 }  // namespace
 
-bool TVekAdapter::CheckFields(const char* name, std::initializer_list<TField> fields)
+bool TVekCommands::Fail(const QString& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool TVekCommands::FailNamed(const char* name)
+{
+    if (m_lastError.isEmpty())
+        m_lastError = QStringLiteral("%1: 控制器无应答").arg(QLatin1String(name));
+    return false;
+}
+
+bool TVekCommands::CheckFields(const char* name, std::initializer_list<TField> fields)
 {
     for (const TField& f : fields) {
         if (!FitsField(f.Value, f.Size))
@@ -37,9 +47,9 @@ bool TVekAdapter::CheckFields(const char* name, std::initializer_list<TField> fi
     return true;
 }
 
-bool TVekAdapter::Command(const char* name, quint16 command, std::initializer_list<TField> fields)
+bool TVekCommands::Command(const char* name, quint16 command, std::initializer_list<TField> fields)
 {
-    m_lastError.clear();
+    ClearError();
     if (!CheckFields(name, fields))
         return false;
     int length = 0;
@@ -48,98 +58,97 @@ bool TVekAdapter::Command(const char* name, quint16 command, std::initializer_li
     int pos = BuildFrameHeader(length, command);
     for (const TField& f : fields)
         pos = PutBigEndian(pos, f.Size, static_cast<quint32>(f.Value));
-    m_frameLength = pos;
-    if (!SendFrameRetry()) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("%1: 控制器无应答").arg(QLatin1String(name));
-        return false;
-    }
-    return true;
+    SetFrameLength(pos);
+    return Send(name);
 }
 
-bool TVekAdapter::WriteParam(const char* name, quint16 command, int channel, int op, qint64 value, int size)
+bool TVekCommands::Send(const char* name)
+{
+    return SendFrameRetry() || FailNamed(name);
+}
+
+bool TVekCommands::WriteParam(const char* name, quint16 command, int channel, int op, qint64 value, int size)
 {
     return Command(name, command, {{"ch", 1, channel}, {"op", 1, op}, {"value", size, value}});
 }
 
 // ---- commands ---------------------------------------------------------------
 
-bool TVekAdapter::LoadStep(int channel, const TVekStep& step)
+bool TVekCommands::LoadStep(int channel, const TVekStep& step)
 {
     return Command("LoadStep", Cmd::LoadStep,
                    {{"ch", 1, channel}, {"speed", 4, step.Speed}, {"target", 4, step.Target}, {"hold", 2, step.Hold}});
 }
 
-bool TVekAdapter::ZeroChannel(int channel, qint64 zeroCode)
+bool TVekCommands::ZeroChannel(int channel, qint64 zeroCode)
 {
     return Command("ZeroChannel", Cmd::ZeroChannel, {{"ch", 1, channel}, {"zero", 4, zeroCode}});
 }
 
-bool TVekAdapter::Stop()
+bool TVekCommands::Stop()
 {
     return Command("Stop", Cmd::Stop, {});
 }
 
-bool TVekAdapter::Reset()
+bool TVekCommands::Reset()
 {
     return Command("Reset", Cmd::Reset, {});
 }
 
-bool TVekAdapter::ClearCommands()
+bool TVekCommands::ClearCommands()
 {
     if (!Command("ClearCommands", Cmd::ClearCommands, {}))
         return false;
     // The controller restarts its pair with this frame: (1, X of the frame).
-    m_sendSeq = 1;
-    m_sendCheck = m_sendBuffer[m_frameLength - 1];
+    RestartPair();
     return true;
 }
 
-bool TVekAdapter::ContinuousUpload(bool stop)
+bool TVekCommands::ContinuousUpload(bool stop)
 {
     return Command("ContinuousUpload", Cmd::ContinuousUpload, {{"stop", 1, stop ? 1 : 0}});
 }
 
-bool TVekAdapter::ClearErrorBits()
+bool TVekCommands::ClearErrorBits()
 {
     return Command("ClearErrorBits", Cmd::ClearErrorBits, {});
 }
 
-bool TVekAdapter::ProtectPrepare(int channel)
+bool TVekCommands::ProtectPrepare(int channel)
 {
     return Command("ProtectPrepare", Cmd::ProtectPrepare, {{"ch", 1, channel}});
 }
 
-bool TVekAdapter::ProtectValue0(int channel, int op, qint64 value)
+bool TVekCommands::ProtectValue0(int channel, int op, qint64 value)
 {
     return WriteParam("ProtectValue0", Cmd::ProtectValue0, channel, op, value);
 }
 
-bool TVekAdapter::ProtectValue1(int channel, int op, qint64 value)
+bool TVekCommands::ProtectValue1(int channel, int op, qint64 value)
 {
     return WriteParam("ProtectValue1", Cmd::ProtectValue1, channel, op, value);
 }
 
-bool TVekAdapter::ProtectValue2(int channel, int op, qint64 value)
+bool TVekCommands::ProtectValue2(int channel, int op, qint64 value)
 {
     return WriteParam("ProtectValue2", Cmd::ProtectValue2, channel, op, value);
 }
 
-bool TVekAdapter::Position(int channel)
+bool TVekCommands::Position(int channel)
 {
     return Command("Position", Cmd::Position, {{"ch", 1, channel}});
 }
 
-bool TVekAdapter::Up(int channel)
+bool TVekCommands::Up(int channel)
 {
     return Command("Up", Cmd::Up, {{"ch", 1, channel}});
 }
 
 // ---- parameter writes ---------------------------------------------------------
 
-bool TVekAdapter::SetCALI(int channel, int op, const TCaliTable& table)
+bool TVekCommands::SetCALI(int channel, int op, const TCaliTable& table)
 {
-    m_lastError.clear();
+    ClearError();
     if (!CheckFields("SetCALI", {{"ch", 1, channel}, {"op", 1, op}}))
         return false;
     for (const TCaliPoint& p : table) {
@@ -153,13 +162,13 @@ bool TVekAdapter::SetCALI(int channel, int op, const TCaliTable& table)
         pos = PutBigEndian(pos, 4, static_cast<quint32>(p.Code));
         pos = PutBigEndian(pos, 4, static_cast<quint32>(p.Value));
     }
-    m_frameLength = pos;
-    return SendFrameRetry() || Fail(QStringLiteral("SetCALI: 控制器无应答"));
+    SetFrameLength(pos);
+    return Send("SetCALI");
 }
 
-bool TVekAdapter::SetPID(int channel, int op, const TPidTable& table)
+bool TVekCommands::SetPID(int channel, int op, const TPidTable& table)
 {
-    m_lastError.clear();
+    ClearError();
     if (!CheckFields("SetPID", {{"ch", 1, channel}, {"op", 1, op}}))
         return false;
     for (int i = 0; i < kPidNumbers; ++i) {
@@ -172,76 +181,72 @@ bool TVekAdapter::SetPID(int channel, int op, const TPidTable& table)
     pos = PutBigEndian(pos, 1, static_cast<quint32>(op));
     for (qint64 v : table)
         pos = PutBigEndian(pos, 2, static_cast<quint32>(v));
-    m_frameLength = pos;
-    return SendFrameRetry() || Fail(QStringLiteral("SetPID: 控制器无应答"));
+    SetFrameLength(pos);
+    return Send("SetPID");
 }
 
-bool TVekAdapter::SetMaxValue(int channel, int op, qint64 value)
+bool TVekCommands::SetMaxValue(int channel, int op, qint64 value)
 {
     return WriteParam("SetMaxValue", Cmd::MaxValue, channel, op, value);
 }
 
-bool TVekAdapter::SetMaxValve(int channel, int op, qint64 value)
+bool TVekCommands::SetMaxValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetMaxValve", Cmd::MaxValve, channel, op, value);
 }
 
-bool TVekAdapter::SetEntryValue(int channel, int op, qint64 value)
+bool TVekCommands::SetEntryValue(int channel, int op, qint64 value)
 {
     return WriteParam("SetEntryValue", Cmd::EntryValue, channel, op, value);
 }
 
-bool TVekAdapter::SetOpenValve(int channel, int op, qint64 value)
+bool TVekCommands::SetOpenValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetOpenValve", Cmd::OpenValve, channel, op, value);
 }
 
-bool TVekAdapter::SetBackValve(int channel, int op, qint64 value)
+bool TVekCommands::SetBackValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetBackValve", Cmd::BackValve, channel, op, value);
 }
 
-bool TVekAdapter::SetPIDSection(int channel, int op, qint64 section0, qint64 section1)
+bool TVekCommands::SetPIDSection(int channel, int op, qint64 section0, qint64 section1)
 {
     return Command("SetPIDSection", Cmd::PIDSection,
                    {{"ch", 1, channel}, {"op", 1, op}, {"PID00", 4, section0}, {"PID01", 4, section1}});
 }
 
-bool TVekAdapter::SetProtectK(int channel, int op, qint64 value)
+bool TVekCommands::SetProtectK(int channel, int op, qint64 value)
 {
     return WriteParam("SetProtectK", Cmd::ProtectK, channel, op, value, 1);
 }
 
-bool TVekAdapter::SetStepMaxValve(int channel, int op, qint64 value)
+bool TVekCommands::SetStepMaxValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetStepMaxValve", Cmd::StepMaxValve, channel, op, value);
 }
 
-bool TVekAdapter::SetStepMinValve(int channel, int op, qint64 value)
+bool TVekCommands::SetStepMinValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetStepMinValve", Cmd::StepMinValve, channel, op, value);
 }
 
-bool TVekAdapter::SetPosiValve(int channel, int op, qint64 value)
+bool TVekCommands::SetPosiValve(int channel, int op, qint64 value)
 {
     return WriteParam("SetPosiValve", Cmd::PosiValve, channel, op, value);
 }
 
 // ---- parameter reads ----------------------------------------------------------
 
-bool TVekAdapter::ReadParam(const char* name, quint16 command, int channel, int replyLength, quint8* reply)
+bool TVekCommands::ReadParam(const char* name, quint16 command, int channel, int replyLength, quint8* reply)
 {
-    m_lastError.clear();
+    ClearError();
     if (!CheckFields(name, {{"ch", 1, channel}}))
         return false;
-    if (QueryController(command, replyLength, reply, channel))
-        return true;
-    if (m_lastError.isEmpty())
-        m_lastError = QStringLiteral("%1: 控制器无应答").arg(QLatin1String(name));
-    return false;
+    return QueryController(command, replyLength, reply, channel) || FailNamed(name);
 }
 
-bool TVekAdapter::ReadWord(const char* name, quint16 command, int channel, qint64& value)
+bool TVekCommands::ReadWord(const char* name, quint16 command, int channel, qint64& value)
 {
     std::array<quint8, 6> reply{};
     if (!ReadParam(name, command, channel, static_cast<int>(reply.size()), reply.data()))
@@ -250,7 +255,7 @@ bool TVekAdapter::ReadWord(const char* name, quint16 command, int channel, qint6
     return true;
 }
 
-bool TVekAdapter::GetCALI(int channel, TCaliTable& table)
+bool TVekCommands::GetCALI(int channel, TCaliTable& table)
 {
     std::array<quint8, 2 + kCaliPoints * 8> reply{};
     if (!ReadParam("GetCALI", Cmd::CALI, channel, static_cast<int>(reply.size()), reply.data()))
@@ -267,7 +272,7 @@ bool TVekAdapter::GetCALI(int channel, TCaliTable& table)
     return true;
 }
 
-bool TVekAdapter::GetPID(int channel, TPidTable& table)
+bool TVekCommands::GetPID(int channel, TPidTable& table)
 {
     std::array<quint8, 2 + kPidNumbers * 2> reply{};
     if (!ReadParam("GetPID", Cmd::PID, channel, static_cast<int>(reply.size()), reply.data()))
@@ -277,32 +282,32 @@ bool TVekAdapter::GetPID(int channel, TPidTable& table)
     return true;
 }
 
-bool TVekAdapter::GetMaxValue(int channel, qint64& value)
+bool TVekCommands::GetMaxValue(int channel, qint64& value)
 {
     return ReadWord("GetMaxValue", Cmd::MaxValue, channel, value);
 }
 
-bool TVekAdapter::GetMaxValve(int channel, qint64& value)
+bool TVekCommands::GetMaxValve(int channel, qint64& value)
 {
     return ReadWord("GetMaxValve", Cmd::MaxValve, channel, value);
 }
 
-bool TVekAdapter::GetEntryValue(int channel, qint64& value)
+bool TVekCommands::GetEntryValue(int channel, qint64& value)
 {
     return ReadWord("GetEntryValue", Cmd::EntryValue, channel, value);
 }
 
-bool TVekAdapter::GetOpenValve(int channel, qint64& value)
+bool TVekCommands::GetOpenValve(int channel, qint64& value)
 {
     return ReadWord("GetOpenValve", Cmd::OpenValve, channel, value);
 }
 
-bool TVekAdapter::GetBackValve(int channel, qint64& value)
+bool TVekCommands::GetBackValve(int channel, qint64& value)
 {
     return ReadWord("GetBackValve", Cmd::BackValve, channel, value);
 }
 
-bool TVekAdapter::GetPIDSection(int channel, qint64& section0, qint64& section1)
+bool TVekCommands::GetPIDSection(int channel, qint64& section0, qint64& section1)
 {
     std::array<quint8, 10> reply{};
     if (!ReadParam("GetPIDSection", Cmd::PIDSection, channel, static_cast<int>(reply.size()), reply.data()))
@@ -312,7 +317,7 @@ bool TVekAdapter::GetPIDSection(int channel, qint64& section0, qint64& section1)
     return true;
 }
 
-bool TVekAdapter::GetProtectK(int channel, qint64& value)
+bool TVekCommands::GetProtectK(int channel, qint64& value)
 {
     std::array<quint8, 3> reply{};
     if (!ReadParam("GetProtectK", Cmd::ProtectK, channel, static_cast<int>(reply.size()), reply.data()))
@@ -321,28 +326,27 @@ bool TVekAdapter::GetProtectK(int channel, qint64& value)
     return true;
 }
 
-bool TVekAdapter::GetStepMaxValve(int channel, qint64& value)
+bool TVekCommands::GetStepMaxValve(int channel, qint64& value)
 {
     return ReadWord("GetStepMaxValve", Cmd::StepMaxValve, channel, value);
 }
 
-bool TVekAdapter::GetStepMinValve(int channel, qint64& value)
+bool TVekCommands::GetStepMinValve(int channel, qint64& value)
 {
     return ReadWord("GetStepMinValve", Cmd::StepMinValve, channel, value);
 }
 
-bool TVekAdapter::GetPosiValve(int channel, qint64& value)
+bool TVekCommands::GetPosiValve(int channel, qint64& value)
 {
     return ReadWord("GetPosiValve", Cmd::PosiValve, channel, value);
 }
 
-QString TVekAdapter::GetVersion()
+QString TVekCommands::GetVersion()
 {
-    m_lastError.clear();
+    ClearError();
     std::array<quint8, 2> reply{};
     if (!QueryController(Cmd::Version, static_cast<int>(reply.size()), reply.data(), -1)) {
-        if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("GetVersion: 控制器无应答");
+        FailNamed("GetVersion");
         return QString();
     }
     return QString::number(reply[0]) + u'.' + QString::number(reply[1]);
