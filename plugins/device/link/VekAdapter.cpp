@@ -57,6 +57,7 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
         // library in the program folder, never a path.
         if (!IsPlainLinkKind(linkKind))
             return Fail(QStringLiteral("通讯方式无效: %1").arg(linkKind));
+        m_connected = false;
         if (m_handle != 0 && m_linkKind.compare(linkKind, Qt::CaseInsensitive) != 0) {
             const quint32 old = m_handle;
             m_handle = 0;
@@ -69,7 +70,8 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
             if (m_handle != 0)
                 m_linkKind = linkKind;
         }
-        if (!m_communication->TryConnect(m_handle, port, settings))
+        m_connected = m_communication->TryConnect(m_handle, port, settings);
+        if (!m_connected)
             return Fail(QStringLiteral("打开连接失败: %1 %2 %3").arg(linkKind).arg(port).arg(settings));
         return true;
     } catch (const std::exception& e) {
@@ -125,18 +127,20 @@ QString TVekAdapter::GetFrameText() const
 }
 
 // Appends one transport read to the receive buffer. A read that would fill
-// the buffer drops everything received before it. False when nothing came
-// (a failed read or an exception of the transport counts as nothing).
+// the buffer drops everything received before it. False when nothing came;
+// an exception of the transport counts as nothing and is kept as the reason.
 bool TVekAdapter::ReadOnce()
 {
     if (!m_communication)
-        return false;
+        return Fail(QStringLiteral("没有通讯服务"));
     qint16 count = 0;
     try {
         if (!m_communication->ReadData(m_handle, count, m_readBuffer.get(), Vek::kBufferSize))
             return false;
+    } catch (const std::exception& e) {
+        return Fail(QStringLiteral("接收失败: %1").arg(MessageOf(e)));
     } catch (...) {
-        return false;
+        return Fail(QStringLiteral("接收失败"));
     }
     if (count <= 0)
         return false;
@@ -157,10 +161,16 @@ bool TVekAdapter::WriteFrame()
     b[m_frameLength + 1] = static_cast<quint8>(m_sendCheck ^ x);
     bool written = false;
     try {
-        written = m_communication
-            && m_communication->WriteData(m_handle, static_cast<qint16>(m_frameLength + 2), b);
+        if (!m_communication)
+            Fail(QStringLiteral("没有通讯服务"));
+        else if (m_communication->WriteData(m_handle, static_cast<qint16>(m_frameLength + 2), b))
+            written = true;
+        else
+            Fail(m_connected ? QStringLiteral("发送失败: 通讯库未能发出数据") : QStringLiteral("发送失败: 连接未打开"));
+    } catch (const std::exception& e) {
+        Fail(QStringLiteral("发送失败: %1").arg(MessageOf(e)));
     } catch (...) {
-        written = false;
+        Fail(QStringLiteral("发送失败"));
     }
     m_lastSendTick = m_clock->Now();
     return written;
@@ -192,6 +202,7 @@ bool TVekAdapter::WaitReply(int payloadLength, quint16 command)
 // echo the pair advances.
 bool TVekAdapter::SendFrame()
 {
+    ClearError();  // the reason of a failure is that of the last attempt
     quint8* b = m_sendBuffer.get();
     const quint8 x = FrameXor(m_frameLength);
     b[m_frameLength++] = x;
@@ -222,12 +233,13 @@ bool TVekAdapter::SendFrameRetry()
     } catch (const std::exception& e) {
         return Fail(MessageOf(e));
     } catch (...) {
-        return false;
+        return Fail(QStringLiteral("发送异常"));
     }
 }
 
 bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* reply, int channel)
 {
+    ClearError();
     try {
         if (replyLength < 0 || replyLength > Vek::kMaxPayload || !reply)
             return Fail(QStringLiteral("应答长度无效: %1").arg(replyLength));
@@ -266,12 +278,13 @@ bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* repl
     } catch (const std::exception& e) {
         return Fail(MessageOf(e));
     } catch (...) {
-        return false;
+        return Fail(QStringLiteral("查询异常"));
     }
 }
 
 bool TVekAdapter::ReadRealtime()
 {
+    ClearError();
     try {
         if (!ReadOnce())
             return false;

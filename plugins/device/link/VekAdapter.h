@@ -123,6 +123,7 @@ private:
 
     QString m_linkKind;
     quint32 m_handle = 0;
+    bool m_connected = false;  // the last TryConnect succeeded
     TVekTiming m_timing;
 
     std::unique_ptr<quint8[]> m_sendBuffer;

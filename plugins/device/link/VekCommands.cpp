@@ -29,8 +29,8 @@ bool TVekCommands::Fail(const QString& message)
 
 bool TVekCommands::FailNamed(const char* name)
 {
-    if (m_lastError.isEmpty())
-        m_lastError = QStringLiteral("%1: 控制器无应答").arg(QLatin1String(name));
+    const QString cause = m_lastError.isEmpty() ? QStringLiteral("控制器无应答") : m_lastError;
+    m_lastError = QStringLiteral("%1: %2").arg(QLatin1String(name), cause);
     return false;
 }
 

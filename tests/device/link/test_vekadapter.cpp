@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
 using namespace Vek;
 
 namespace {
@@ -196,6 +199,71 @@ TEST_F(VekAdapterTest, NoExceptionLeavesTheAdapter)
     link.ThrowOnCreate = true;
     EXPECT_FALSE(adapter.OpenConnection(QStringLiteral("COM"), 1, QStringLiteral("9600,N,8,1")));
     EXPECT_FALSE(adapter.LastError().isEmpty());
+}
+
+// A transport that failed is named as the cause, never taken for a silent controller.
+TEST(VekAdapterFailure, TheTransportsReasonIsNamedNotTakenForSilence)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TFakeCommunication&)> arrange;
+        std::function<bool(TVekAdapter&)> send;
+        const char* operation;  // what the message names first
+        const char* cause;      // and why
+    };
+    const auto stop = [](TVekAdapter& a) { return a.Stop(); };
+    const auto query = [](TVekAdapter& a) {
+        qint64 value = 0;
+        return a.GetMaxValue(0, value);
+    };
+    const auto version = [](TVekAdapter& a) { return !a.GetVersion().isEmpty(); };
+    const auto cali = [](TVekAdapter& a) { return a.SetCALI(0, 3, TCaliTable{}); };
+    const Case cases[] = {
+        {"command, write refused", [](auto& l) { l.WriteResult = false; }, stop, "Stop", "发送失败"},
+        {"command, write raises", [](auto& l) { l.ThrowOnWrite = true; }, stop, "Stop", "write failed"},
+        {"command, read raises", [](auto& l) { l.ThrowOnRead = true; }, stop, "Stop", "read failed"},
+        {"table, write raises", [](auto& l) { l.ThrowOnWrite = true; }, cali, "SetCALI", "write failed"},
+        {"query, write refused", [](auto& l) { l.WriteResult = false; }, query, "GetMaxValue", "发送失败"},
+        {"query, write raises", [](auto& l) { l.ThrowOnWrite = true; }, query, "GetMaxValue", "write failed"},
+        {"query, read raises", [](auto& l) { l.ThrowOnRead = true; }, query, "GetMaxValue", "read failed"},
+        {"version, read raises", [](auto& l) { l.ThrowOnRead = true; }, version, "GetVersion", "read failed"},
+        {"link never opened", [](auto& l) { l.TryResult = false; l.WriteResult = false; }, stop, "Stop", "连接未打开"},
+        {"silent controller", [](auto&) {}, stop, "Stop", "控制器无应答"},
+        {"silent controller, query", [](auto&) {}, query, "GetMaxValue", "控制器无应答"},
+    };
+    for (const Case& c : cases) {
+        TTestClock clock;
+        TFakeCommunication link(clock);
+        TVekAdapter adapter(&link, QStringLiteral("/opt/lab/"), &clock);
+        c.arrange(link);
+        adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x"));
+        EXPECT_FALSE(c.send(adapter)) << c.name;
+        const QString error = adapter.LastError();
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.operation))) << c.name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.cause))) << c.name << ": " << error.toStdString();
+        if (std::string_view(c.name).find("silent") == std::string_view::npos) {
+            EXPECT_FALSE(error.contains(QStringLiteral("无应答"))) << c.name << ": " << error.toStdString();
+        }
+    }
+}
+
+TEST(VekAdapterFailure, RealtimeReadAndMissingTransportSayWhy)
+{
+    TTestClock clock;
+    TFakeCommunication link(clock);
+    TVekAdapter adapter(&link, QStringLiteral("/opt/lab/"), &clock);
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+    link.ThrowOnRead = true;
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_TRUE(adapter.LastError().contains(QStringLiteral("read failed"))) << adapter.LastError().toStdString();
+    link.ThrowOnRead = false;
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.LastError(), QString()) << "no frame waiting is no failure";
+
+    TVekAdapter alone(nullptr, QString(), &clock);
+    EXPECT_FALSE(alone.Reset());
+    EXPECT_TRUE(alone.LastError().contains(QStringLiteral("没有通讯服务"))) << alone.LastError().toStdString();
 }
 
 TEST_F(VekAdapterTest, OnFrameSentSeesEveryFrameWithItsCheckByte)
