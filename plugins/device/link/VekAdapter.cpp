@@ -9,6 +9,28 @@
 namespace {
 
 constexpr quint32 kPollInterval = 10;  // sleep between two reads while waiting, ms
+constexpr quint32 kLongestTiming = 60000;  // upper bound of every timing value, ms
+
+// A timing value and the range it must lie in.
+struct TTimingRange
+{
+    const char* Key;
+    quint32 TVekTiming::*Value;
+    quint32 Min;
+    quint32 Max;
+};
+
+// A wait shorter than one poll never sees a reply, a keep-alive or lost-contact
+// time shorter than one poll fires on every poll.
+constexpr TTimingRange kTimingRanges[] = {
+    {"DS00", &TVekTiming::DS00, 0, kLongestTiming},
+    {"DS10", &TVekTiming::DS10, 0, kLongestTiming},
+    {"DS11", &TVekTiming::DS11, kPollInterval, kLongestTiming},
+    {"DS12", &TVekTiming::DS12, 0, kLongestTiming},
+    {"DS13", &TVekTiming::DS13, 0, kLongestTiming},
+    {"DS14", &TVekTiming::DS14, kPollInterval, kLongestTiming},
+    {"DS15", &TVekTiming::DS15, kPollInterval, kLongestTiming},
+};
 
 // A link kind names a library in the program folder: letters, digits and "_" only.
 bool IsPlainLinkKind(const QString& kind)
@@ -27,10 +49,24 @@ QString MessageOf(const std::exception& e)
 
 }  // namespace
 
+void TVekTiming::Check() const
+{
+    for (const TTimingRange& range : kTimingRanges) {
+        const quint32 value = this->*range.Value;
+        if (value < range.Min || value > range.Max)
+            throw Exception(QStringLiteral("DEVICESETTINGS %1 = %2 out of range %3..%4")
+                                .arg(QLatin1String(range.Key))
+                                .arg(value)
+                                .arg(range.Min)
+                                .arg(range.Max));
+    }
+}
+
 TVekAdapter::TVekAdapter(ICommunication* communication, QString appPath, IVekClock* clock)
     : m_communication(communication)
     , m_appPath(std::move(appPath))
     , m_clock(clock ? clock : &SystemClock())
+    , m_clockReading(static_cast<quint32>(m_clock->Now()))
     , m_sendBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
     , m_receiveBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
     , m_readBuffer(std::make_unique<quint8[]>(Vek::kBufferSize))
@@ -81,13 +117,27 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
     }
 }
 
+void TVekAdapter::SetTiming(const TVekTiming& timing)
+{
+    timing.Check();
+    m_timing = timing;
+}
+
+quint64 TVekAdapter::Now()
+{
+    const quint32 reading = static_cast<quint32>(m_clock->Now());
+    m_now += static_cast<quint32>(reading - m_clockReading);
+    m_clockReading = reading;
+    return m_now;
+}
+
 void TVekAdapter::ResetProtocol()
 {
     m_sendSeq = 0;
     m_sendCheck = 0;
     m_frameLength = 0;
     m_receiveLength = 0;
-    m_lastSendTick = m_clock->Now();
+    m_lastSendTick = Now();
     m_ackTick = m_lastSendTick;
     m_record = TRealtimeRecord();
 }
@@ -172,22 +222,21 @@ bool TVekAdapter::WriteFrame()
     } catch (...) {
         Fail(QStringLiteral("发送失败"));
     }
-    m_lastSendTick = m_clock->Now();
+    m_lastSendTick = Now();
     return written;
 }
 
-quint32 TVekAdapter::EchoTimeout() const
+quint64 TVekAdapter::EchoTimeout() const
 {
     quint64 t = static_cast<quint64>(m_frameLength) * m_timing.DS12;
     t = std::max<quint64>(t, m_timing.DS10);
-    t = std::min<quint64>(t, m_timing.DS11);
-    return static_cast<quint32>(t);
+    return std::min<quint64>(t, m_timing.DS11);
 }
 
 bool TVekAdapter::WaitReply(int payloadLength, quint16 command)
 {
-    const quint32 timeout = EchoTimeout();
-    const quint32 start = m_clock->Now();
+    const quint64 timeout = EchoTimeout();
+    const quint64 start = Now();
     for (;;) {
         if (ReadOnce()
             && Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, payloadLength, command) >= 0)
@@ -261,7 +310,7 @@ bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* repl
             return false;
 
         const quint64 limit = 2ull * m_timing.DS11;
-        const quint32 start = m_clock->Now();
+        const quint64 start = Now();
         for (;;) {
             if (ReadOnce()) {
                 const int at = Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, replyLength, command);

@@ -15,6 +15,10 @@ using TRealtimeRecord = Vek::TRealtimeRecord;
 
 // Timing values of the link, ms unless said otherwise. The device replaces
 // them with the DEVICESETTINGS of its definition before it connects.
+//
+// Every value has a range (Check): the waits block the one thread, so none
+// may be long, and a definition's "-1" (4294967295 once unsigned) is refused
+// rather than taken as a wait without end.
 struct TVekTiming
 {
     quint32 DS00 = 0;     // time factor: real-time Time x DS00 = ms (kept for the device)
@@ -24,6 +28,10 @@ struct TVekTiming
     quint32 DS13 = 1000;  // delay before the sequence/check echo is compared, ms
     quint32 DS14 = 500;   // keep-alive interval, ms
     quint32 DS15 = 10000; // lost-contact time, ms (used by the controller object)
+
+    // Raises Exception naming the first value outside its range: DS00 0..60000,
+    // DS10, DS12, DS13 0..60000, DS11, DS14, DS15 10..60000.
+    void Check() const;
 };
 
 // The host side of the binary link to the loading machine's controller.
@@ -61,8 +69,9 @@ public:
     // Pair := (0, 0), buffers emptied, both ticks := now, record zeroed.
     void ResetProtocol();
 
-    TVekTiming& Timing() { return m_timing; }
     const TVekTiming& Timing() const { return m_timing; }
+    // Replaces the timing values after Check(); raises (values unchanged) when one is out of range.
+    void SetTiming(const TVekTiming& timing);
 
     // ---- frame building (in place, in the send buffer) ---------------------
     // Bytes 0..5 of a host frame; returns 6, the position of the payload.
@@ -114,12 +123,18 @@ private:
     bool WriteFrame();
     bool WaitReply(int payloadLength, quint16 command);
     bool ReadOnce();
-    quint32 EchoTimeout() const;
-    quint32 Elapsed(quint32 since) { return m_clock->Now() - since; }
+    quint64 EchoTimeout() const;
+    quint64 Now();
+    quint64 Elapsed(quint64 since) { return Now() - since; }
 
     ICommunication* m_communication = nullptr;
     QString m_appPath;
     IVekClock* m_clock = nullptr;
+    // The clock's tick extended to 64 bits: each reading adds the time since
+    // the one before (modulo 2^32), so elapsed times never wrap. The device
+    // polls the link every tick, far more often than once in 2^32 ms.
+    quint32 m_clockReading = 0;
+    quint64 m_now = 0;
 
     QString m_linkKind;
     quint32 m_handle = 0;
@@ -131,8 +146,8 @@ private:
     std::unique_ptr<quint8[]> m_readBuffer;
     int m_frameLength = 0;
     int m_receiveLength = 0;
-    quint32 m_lastSendTick = 0;
-    quint32 m_ackTick = 0;
+    quint64 m_lastSendTick = 0;
+    quint64 m_ackTick = 0;
     quint8 m_sendSeq = 0;
     quint8 m_sendCheck = 0;
     TRealtimeRecord m_record;

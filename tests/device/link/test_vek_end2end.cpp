@@ -83,6 +83,15 @@ protected:
         return adapter.OpenConnection(QStringLiteral("COM"), kComPort, QStringLiteral("115200,N,8,1"));
     }
 
+    // Echo waits of 100..200 ms, so that a lost echo costs little real time.
+    void ShortWaits()
+    {
+        TVekTiming timing = adapter.Timing();
+        timing.DS10 = 100;
+        timing.DS11 = 200;
+        adapter.SetTiming(timing);
+    }
+
     void TearDown() override { ::unsetenv("OSTRANA_COM_PORTS"); }
 
     // Polls as the device's tick does (keep-alive, newest frame) for up to ms
@@ -130,7 +139,9 @@ TEST_P(VekEndToEnd, VersionParametersUploadLoadStepHoldAndStop)
     EXPECT_EQ(back, cali);
 
     // Initialisation as the device does it, then continuous upload.
-    adapter.Timing().DS13 = 0;  // compare the pair at once
+    TVekTiming timing = adapter.Timing();
+    timing.DS13 = 0;  // compare the pair at once
+    adapter.SetTiming(timing);
     ASSERT_TRUE(adapter.ClearCommands());
     ASSERT_TRUE(adapter.ZeroChannel(0, 0));
     ASSERT_TRUE(adapter.ClearErrorBits());
@@ -166,8 +177,7 @@ TEST_P(VekEndToEnd, VersionParametersUploadLoadStepHoldAndStop)
 TEST_P(VekEndToEnd, LostEchoIsRetriedAndASilentControllerGivesFalse)
 {
     ASSERT_TRUE(Start({QStringLiteral("--drop-echo-first"), QStringLiteral("1")}));
-    adapter.Timing().DS10 = 100;  // short real waits
-    adapter.Timing().DS11 = 200;
+    ShortWaits();
     ASSERT_TRUE(adapter.Stop()) << "second write echoed";
     EXPECT_EQ(adapter.SendSeq(), 1);
 
@@ -182,8 +192,7 @@ TEST_P(VekEndToEnd, CorruptedFramesNeverReachTheRecord)
 {
     ASSERT_TRUE(Start({QStringLiteral("--corrupt-every"), QStringLiteral("2"), QStringLiteral("--rate-ms"),
                        QStringLiteral("10"), QStringLiteral("--sensor-offset"), QStringLiteral("1234")}));
-    adapter.Timing().DS10 = 100;
-    adapter.Timing().DS11 = 200;
+    ShortWaits();
     // Echoes can be corrupted too: a command then needs its retry, or fails.
     for (int i = 0; i < 4 && !adapter.ContinuousUpload(false); ++i) {
     }

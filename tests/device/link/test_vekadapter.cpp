@@ -3,6 +3,7 @@
 // the link, on a test clock and a scripted transport.
 #include "FakeLink.h"
 #include "link/VekAdapter.h"
+#include "FakeSysServices.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,14 @@ Bytes Realtime(quint8 error, quint8 seq, quint8 check, qint32 code0, quint8 stat
         data.push_back(static_cast<quint8>(static_cast<quint32>(code0) >> shift));
     data.insert(data.end(), {0, 0, 0, 0, status, 0, 0, 0, 1});
     return ControllerFrame(Cmd::RealtimeData, data);
+}
+
+// The adapter's timing with edit applied.
+void Retime(TVekAdapter& adapter, const std::function<void(TVekTiming&)>& edit)
+{
+    TVekTiming timing = adapter.Timing();
+    edit(timing);
+    adapter.SetTiming(timing);
 }
 
 class VekAdapterTest : public ::testing::Test
@@ -147,9 +156,11 @@ TEST_F(VekAdapterTest, EchoWaitIsKeptBetweenMinimumAndMaximum)
         {800, 600, 20, 0, 600},      // the maximum wins
     };
     for (const Case& c : cases) {
-        adapter.Timing().DS10 = c.ds10;
-        adapter.Timing().DS11 = c.ds11;
-        adapter.Timing().DS12 = c.ds12;
+        Retime(adapter, [&](TVekTiming& t) {
+            t.DS10 = c.ds10;
+            t.DS11 = c.ds11;
+            t.DS12 = c.ds12;
+        });
         link.Writes.clear();
         link.WriteTimes.clear();
         const bool ok = c.payload == 0 ? adapter.Reset() : adapter.SetCALI(0, 3, TCaliTable{});
@@ -273,7 +284,7 @@ TEST_F(VekAdapterTest, OnFrameSentSeesEveryFrameWithItsCheckByte)
     adapter.OnFrameSent = [&](TVekAdapter& a) { seen << a.GetFrameText(); };
     ASSERT_TRUE(adapter.Stop());
     qint64 value = 0;
-    adapter.Timing().DS11 = 10;
+    Retime(adapter, [](TVekTiming& t) { t.DS11 = 10; });
     adapter.GetMaxValue(1, value);
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], QStringLiteral("FE 03 00 00 05 00 F8 "));
@@ -355,6 +366,71 @@ TEST_F(VekAdapterTest, AckPendingComparesThePairOnlyAfterTheDelay)
     EXPECT_TRUE(adapter.AckPending()) << "check byte differs";
 }
 
+TEST_F(VekAdapterTest, ElapsedTimeOutlivesTheWrapOfTheMillisecondTick)
+{
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Stop());  // acknowledged now; the controller never reflects the pair
+    // The device asks every tick; 2^32 ms later the pair is still pending,
+    // not taken for an acknowledgement of a moment ago.
+    for (int i = 1; i <= 64; ++i) {
+        clock.Advance(1u << 26);
+        EXPECT_TRUE(adapter.AckPending()) << i << " x 2^26 ms";
+    }
+}
+
+TEST(VekAdapterTiming, ValuesOutsideTheirRangeAreRefusedByName)
+{
+    struct Case
+    {
+        const char* key;
+        quint32 TVekTiming::*value;
+        quint32 bad;
+    };
+    const Case cases[] = {
+        {"DS11", &TVekTiming::DS11, 0xFFFFFFFFu},  // a definition's "-1"
+        {"DS11", &TVekTiming::DS11, 0x80000000u},
+        {"DS11", &TVekTiming::DS11, 60001},
+        {"DS11", &TVekTiming::DS11, 9},
+        {"DS10", &TVekTiming::DS10, 0xFFFFFFFFu},
+        {"DS12", &TVekTiming::DS12, 0x80000000u},
+        {"DS13", &TVekTiming::DS13, 0xFFFFFFFFu},
+        {"DS14", &TVekTiming::DS14, 0},
+        {"DS15", &TVekTiming::DS15, 0xFFFFFFFFu},
+        {"DS00", &TVekTiming::DS00, 0xFFFFFFFFu},
+    };
+    TTestClock clock;
+    TVekAdapter adapter(nullptr, QString(), &clock);
+    for (const Case& c : cases) {
+        TVekTiming timing;
+        timing.*c.value = c.bad;
+        const QString message = fakes::RaisedText([&] { adapter.SetTiming(timing); });
+        EXPECT_TRUE(message.contains(QLatin1String(c.key))) << c.key << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::number(c.bad))) << message.toStdString();
+        EXPECT_EQ(adapter.Timing().*c.value, TVekTiming().*c.value) << "kept";
+    }
+    TVekTiming longest;
+    longest.DS10 = longest.DS11 = longest.DS12 = longest.DS13 = longest.DS14 = longest.DS15 = 60000;
+    EXPECT_NO_THROW(adapter.SetTiming(longest));
+    TVekTiming shortest{0, 0, 10, 0, 0, 10, 10};
+    EXPECT_NO_THROW(adapter.SetTiming(shortest));
+}
+
+TEST_F(VekAdapterTest, LongestWaitsEndAcrossTheWrapOfTheMillisecondTick)
+{
+    Retime(adapter, [](TVekTiming& t) { t.DS10 = t.DS11 = t.DS12 = 60000; });
+    clock.Set(0xFFFFFFFFu - 1000);
+    const quint32 start = clock.Now();
+    EXPECT_FALSE(adapter.Reset());
+    EXPECT_EQ(link.Writes.size(), 2u);
+    EXPECT_GT(quint32(clock.Now() - start), 120000u) << "two echo waits of DS11";
+    EXPECT_LE(quint32(clock.Now() - start), 120030u);
+
+    const quint32 queryStart = clock.Now();
+    EXPECT_EQ(adapter.GetVersion(), QString());
+    EXPECT_GT(quint32(clock.Now() - queryStart), 120000u) << "2 x DS11";
+    EXPECT_LE(quint32(clock.Now() - queryStart), 120010u);
+}
+
 // ---- queries ------------------------------------------------------------------
 
 TEST_F(VekAdapterTest, QueryReplyWithWrongXorIsNotAccepted)
@@ -387,7 +463,7 @@ TEST_F(VekAdapterTest, QueryTakesTheValidReplyAfterAWrongOne)
 
 TEST_F(VekAdapterTest, NoReplyGivesFalseAfterTwiceDS11)
 {
-    adapter.Timing().DS11 = 1500;
+    Retime(adapter, [](TVekTiming& t) { t.DS11 = 1500; });
     const quint32 start = clock.Now();
     EXPECT_EQ(adapter.GetVersion(), QString());
     EXPECT_GT(clock.Now() - start, 3000u);
