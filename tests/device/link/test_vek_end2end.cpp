@@ -1,7 +1,8 @@
-// The controller link against vek-sim through the real transport libraries:
-// UDPDLL.so on loopback and COMDLL.so over a pseudo-terminal.
-#include "TestCommunication.h"
+// The controller link against vek-sim through the system's transport loader
+// and the real transport libraries: UDPDLL.so on loopback and COMDLL.so over
+// a pseudo-terminal.
 #include "link/VekAdapter.h"
+#include "modules/Communication.h"
 
 #include <QProcess>
 
@@ -57,7 +58,7 @@ struct Sample
 class VekEndToEnd : public ::testing::TestWithParam<const char*>
 {
 protected:
-    TTestCommunication communication;
+    TCommunication communication{QStringLiteral(OSTRANA_PROGRAM_DIR)};
     TVekAdapter adapter{&communication, QStringLiteral(OSTRANA_PROGRAM_DIR)};
     std::unique_ptr<SimProcess> sim;
 
@@ -181,8 +182,15 @@ TEST_P(VekEndToEnd, LostEchoIsRetriedAndASilentControllerGivesFalse)
     ASSERT_TRUE(adapter.Stop()) << "second write echoed";
     EXPECT_EQ(adapter.SendSeq(), 1);
 
-    sim.reset();  // the same link kind reconnects to another controller
+    sim.reset();
+    if (QString::fromLatin1(GetParam()) == QLatin1String("COM")) {
+        // The controller's end of the line is gone: the write fails, and says so.
+        EXPECT_FALSE(adapter.Stop());
+        EXPECT_TRUE(adapter.LastError().contains(QStringLiteral("发送失败"))) << adapter.LastError().toStdString();
+    }
+    // The same link kind reconnects to another controller on its connection.
     ASSERT_TRUE(Start({QStringLiteral("--silent")}));
+    EXPECT_EQ(communication.ConnectionCount(), 1);
     EXPECT_EQ(adapter.GetVersion(), QString());
     EXPECT_FALSE(adapter.Reset());
     EXPECT_FALSE(adapter.ReadRealtime());
