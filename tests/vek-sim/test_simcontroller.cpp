@@ -131,6 +131,104 @@ TEST(SimController, FindsFramesInASplitStreamWithNoise)
     EXPECT_EQ(sim.controller.SeqEcho(), 1);
 }
 
+// A header with the fixed bytes right and a large length, whose frame never
+// comes: it must neither hold back nor swallow the real frames behind it.
+TEST(SimController, AGarbageHeaderDoesNotSwallowTheFramesBehindIt)
+{
+    const Bytes garbage{0xFE, 0x03, 0xFF, 0x00, 0x05, 0x00, 0x12};
+    const Bytes stop = Host(0x0005, {}, 1, 0xF8);
+    const Bytes clear = Host(0x000A, {}, 2, 0x0F);
+
+    Bytes together = garbage;
+    together.insert(together.end(), stop.begin(), stop.end());
+    struct Case
+    {
+        const char* name;
+        std::vector<Bytes> pieces;  // as they arrive, one read each
+    };
+    const std::vector<Case> cases{
+        {"in one read", {together}},
+        {"garbage first, the frame in a later read", {garbage, stop}},
+        {"the frame split after the garbage", {garbage, Bytes(stop.begin(), stop.begin() + 4), Bytes(stop.begin() + 4, stop.end())}},
+        {"the garbage header itself split", {Bytes{0xFE}, Bytes{0x03, 0xC8, 0x01, 0x02, 0x00}, stop, clear}},
+    };
+    for (const Case& c : cases) {
+        Sim sim;
+        for (const Bytes& piece : c.pieces)
+            sim.Send(piece);
+        EXPECT_GE(sim.controller.CommandsExecuted(), 1) << c.name;
+        ASSERT_FALSE(sim.sent.empty()) << c.name;
+        EXPECT_EQ(sim.sent[0], (Bytes{0xFC, 0x03, 0x00, 0x00, 0x05, 0x00, 0xFA})) << c.name;
+        EXPECT_LT(sim.controller.PendingBytes(), 264u) << c.name;
+    }
+}
+
+// Positions where a well-formed host frame starts, found by brute force.
+size_t CountWellFormed(const Bytes& s)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 6 <= s.size(); ++i) {
+        const size_t length = s[i + 2];
+        if (s[i] != 0xFE || s[i + 1] != 0x03 || s[i + 5] != 0 || i + length + 9 > s.size())
+            continue;
+        uint8_t x = 0;
+        for (size_t k = i; k < i + length + 6; ++k)
+            x ^= s[k];
+        count += x == s[i + length + 6] ? 1 : 0;
+    }
+    return count;
+}
+
+// A stream of noise full of false heads (right fixed bytes, wrong checks,
+// lengths that run past the real frames) with real frames scattered in it,
+// taken in one large read. Every real frame is found and the bytes kept stay
+// below one frame.
+TEST(SimController, AFloodOfNoiseLosesNoFrameAndKeepsItsBufferBounded)
+{
+    Bytes stream;
+    constexpr int kFrames = 100;
+    for (int i = 0; i < kFrames; ++i) {
+        for (int j = 0; j < 60; ++j) {
+            const uint8_t length = static_cast<uint8_t>(j * 4);
+            Bytes head{0xFE, 0x03, length, 0x00, 0x05, 0x00};
+            head.resize(6u + length, 0x55);
+            head.push_back(static_cast<uint8_t>(Xor(head, head.size()) ^ 0xFF));  // wrong check
+            head.insert(head.end(), {0x55, 0x55});
+            stream.insert(stream.end(), head.begin(), head.end());
+        }
+        const Bytes garbage{0xFE, 0x03, 0xFF, 0x00, 0x05, 0x00};  // a length running into the next frame
+        stream.insert(stream.end(), garbage.begin(), garbage.end());
+        const Bytes stop = Host(0x0005, {}, static_cast<uint8_t>(i + 1), 0xF8);
+        stream.insert(stream.end(), stop.begin(), stop.end());
+    }
+    ASSERT_GT(stream.size(), 65536u * 10);
+    ASSERT_EQ(CountWellFormed(stream), size_t{kFrames}) << "no frame hidden in the noise";
+
+    Sim sim;
+    EXPECT_EQ(sim.controller.Receive(stream.data(), stream.size(), 0), size_t{kFrames});
+    EXPECT_EQ(sim.controller.CommandsExecuted(), kFrames);
+    EXPECT_LT(sim.controller.PendingBytes(), 264u);
+}
+
+// Over UDP a frame never spans datagrams: a datagram's incomplete rest is
+// dropped, so it cannot combine with the bytes of the next datagram.
+TEST(SimController, ADatagramsIncompleteRestIsDropped)
+{
+    Sim sim;
+    const Bytes stop = Host(0x0005, {}, 1, 0xF8);
+    const Bytes head(stop.begin(), stop.begin() + 5);
+    const Bytes tail(stop.begin() + 5, stop.end());
+    EXPECT_EQ(sim.controller.Receive(head.data(), head.size(), 0, true), 0u);
+    EXPECT_EQ(sim.controller.PendingBytes(), 0u);
+    EXPECT_EQ(sim.controller.Receive(tail.data(), tail.size(), 0, true), 0u);
+    EXPECT_EQ(sim.controller.CommandsExecuted(), 0);
+
+    Bytes two = stop;
+    const Bytes clear = Host(0x000A, {}, 2, 0x0F);
+    two.insert(two.end(), clear.begin(), clear.end());
+    EXPECT_EQ(sim.controller.Receive(two.data(), two.size(), 0, true), 2u) << "several frames in one datagram";
+}
+
 TEST(SimController, LoadsAtTheStepRateHoldsAndEndsTheHold)
 {
     TSimOptions options;

@@ -8,7 +8,8 @@ namespace {
 constexpr uint8_t kHostHead = 0xFE;
 constexpr uint8_t kControllerHead = 0xFC;
 constexpr uint8_t kProtocol = 0x03;
-constexpr size_t kStreamLimit = 65536;  // bytes kept while waiting for a frame to complete
+constexpr size_t kFrameOverhead = 9;    // header 6, X, two trailer bytes
+constexpr size_t kReceivePiece = 4096;   // bytes taken into the stream at a time
 
 namespace Cmd {
 constexpr uint16_t LoadStep = 0x0000, ZeroChannel = 0x0002, Stop = 0x0005, Reset = 0x0006,
@@ -138,30 +139,89 @@ std::vector<uint8_t> TSimController::Param(int channel, uint16_t command) const
     return it == m_params.end() ? std::vector<uint8_t>() : it->second;
 }
 
-void TSimController::Receive(const uint8_t* data, size_t size, double nowMs)
+// Bytes are taken in pieces so that a flood never piles up here: after each
+// piece the complete frames are handled and at most one incomplete frame
+// (fewer than 6 + 255 + 3 bytes) stays behind.
+size_t TSimController::Receive(const uint8_t* data, size_t size, double nowMs, bool datagram)
 {
-    m_stream.insert(m_stream.end(), data, data + size);
-    if (m_stream.size() > kStreamLimit)
-        m_stream.erase(m_stream.begin(), m_stream.end() - static_cast<std::ptrdiff_t>(kStreamLimit / 2));
-    for (;;) {
-        size_t start = 0;
-        while (start + 1 < m_stream.size() && !(m_stream[start] == kHostHead && m_stream[start + 1] == kProtocol))
-            ++start;
-        m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(start));
-        if (m_stream.size() < 6)
-            return;
-        const size_t length = m_stream[2];
-        const size_t total = length + 9;  // header, payload, X, two trailer bytes
-        if (m_stream.size() < total)
-            return;
-        if (m_stream[5] != 0 || Xor(m_stream.data(), length + 6) != m_stream[length + 6]) {
-            m_stream.erase(m_stream.begin());  // not a frame here: resynchronise
-            continue;
-        }
-        const std::vector<uint8_t> frame(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(total));
-        m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(total));
-        Handle(frame, nowMs);
+    size_t frames = 0;
+    while (size > 0) {
+        const size_t take = std::min(size, kReceivePiece);
+        m_stream.insert(m_stream.end(), data, data + take);
+        data += take;
+        size -= take;
+        frames += TakeFrames(nowMs);
     }
+    if (datagram)
+        m_stream.clear();
+    return frames;
+}
+
+// Handles every frame in the stream. A head is FE 03; a candidate with a
+// non-zero sixth byte or a wrong XOR is noise, and the search goes on at the
+// next head, not byte by byte. An incomplete candidate waits for its bytes
+// only while no complete frame follows it: a host does not start a frame in
+// the middle of another, so a complete frame behind it shows that the
+// earlier head (a garbage length, say) was noise.
+size_t TSimController::TakeFrames(double nowMs)
+{
+    size_t frames = 0;
+    size_t at = NextHead(0);
+    while (at < m_stream.size()) {
+        const TCandidate candidate = Inspect(at);
+        if (candidate == TCandidate::Frame) {
+            const size_t total = m_stream[at + 2] + kFrameOverhead;
+            const auto first = m_stream.begin() + static_cast<std::ptrdiff_t>(at);
+            Handle(std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(total)), nowMs);
+            ++frames;
+            at = NextHead(at + total);
+        } else if (candidate == TCandidate::Incomplete) {
+            const size_t later = NextCompleteFrame(at + 1);
+            if (later == m_stream.size())
+                break;  // wait for the rest of this one
+            at = later;
+        } else {
+            at = NextHead(at + 1);
+        }
+    }
+    m_stream.erase(m_stream.begin(), m_stream.begin() + static_cast<std::ptrdiff_t>(at));
+    return frames;
+}
+
+// The first position from `from` on that may start a host frame: FE 03, or a
+// lone FE at the very end whose next byte has not come yet.
+size_t TSimController::NextHead(size_t from) const
+{
+    const size_t n = m_stream.size();
+    for (size_t i = from; i < n; ++i) {
+        if (m_stream[i] == kHostHead && (i + 1 == n || m_stream[i + 1] == kProtocol))
+            return i;
+    }
+    return n;
+}
+
+TSimController::TCandidate TSimController::Inspect(size_t at) const
+{
+    const size_t available = m_stream.size() - at;
+    if (available < 6)
+        return TCandidate::Incomplete;
+    if (m_stream[at + 5] != 0)
+        return TCandidate::Noise;
+    const size_t length = m_stream[at + 2];
+    if (available < length + kFrameOverhead)
+        return TCandidate::Incomplete;
+    const uint8_t* frame = m_stream.data() + at;
+    return Xor(frame, length + 6) == frame[length + 6] ? TCandidate::Frame : TCandidate::Noise;
+}
+
+// The first complete, well-formed frame from `from` on, or the stream's size.
+size_t TSimController::NextCompleteFrame(size_t from) const
+{
+    for (size_t at = NextHead(from); at < m_stream.size(); at = NextHead(at + 1)) {
+        if (Inspect(at) == TCandidate::Frame)
+            return at;
+    }
+    return m_stream.size();
 }
 
 void TSimController::Handle(const std::vector<uint8_t>& frame, double nowMs)

@@ -39,7 +39,10 @@ public:
     TSimController(const TSimOptions& options, TSend send, double nowMs);
 
     // Bytes from the host (any split); frames are handled as they complete.
-    void Receive(const uint8_t* data, size_t size, double nowMs);
+    // datagram: the bytes are one whole datagram, in which a frame never
+    // spans into the next one, so an incomplete rest is dropped at its end.
+    // Returns the number of well-formed host frames found in them.
+    size_t Receive(const uint8_t* data, size_t size, double nowMs, bool datagram = false);
     // Advances the machine to now and sends what is due.
     void Tick(double nowMs);
 
@@ -48,11 +51,19 @@ public:
     uint8_t CheckEcho() const { return m_check; }
     bool Uploading() const { return m_upload; }
     int CommandsExecuted() const { return m_executed; }
+    // Bytes kept while a possible frame waits for its remaining bytes; always
+    // less than one whole frame once Receive returns.
+    size_t PendingBytes() const { return m_stream.size(); }
 
     // The stored data of a parameter (after channel and op), for tests.
     std::vector<uint8_t> Param(int channel, uint16_t command) const;
 
 private:
+    enum class TCandidate { Frame, Incomplete, Noise };
+    size_t TakeFrames(double nowMs);
+    size_t NextHead(size_t from) const;
+    TCandidate Inspect(size_t at) const;
+    size_t NextCompleteFrame(size_t from) const;
     void Handle(const std::vector<uint8_t>& frame, double nowMs);
     void Execute(uint16_t command, const std::vector<uint8_t>& payload);
     void Reply(uint16_t command, const std::vector<uint8_t>& payload, double nowMs);

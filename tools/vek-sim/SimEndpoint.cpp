@@ -8,36 +8,54 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
 
-constexpr size_t kReadChunk = 4096;  // bytes taken per read
-
-sockaddr_in ParseAddress(const std::string& text)
-{
-    const auto colon = text.rfind(':');
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    if (colon == std::string::npos || ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &address.sin_addr) != 1)
-        throw std::runtime_error("bad address: " + text);
-    const long port = std::strtol(text.c_str() + colon + 1, nullptr, 10);
-    if (port < 0 || port > 65535)
-        throw std::runtime_error("bad port: " + text);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    return address;
-}
+constexpr size_t kReadChunk = 4096;     // bytes of the pseudo-terminal taken per read
+constexpr size_t kMaxDatagram = 65536;  // larger than any UDP datagram
 
 }  // namespace
 
+bool ParseUdpAddress(const std::string& text, sockaddr_in& address, std::string& error)
+{
+    const auto colon = text.rfind(':');
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    if (colon == std::string::npos) {
+        error = "no port in \"" + text + "\" (ADDR:PORT)";
+        return false;
+    }
+    if (::inet_pton(AF_INET, text.substr(0, colon).c_str(), &address.sin_addr) != 1) {
+        error = "\"" + text.substr(0, colon) + "\" is not a numeric IPv4 address";
+        return false;
+    }
+    const std::string port = text.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos
+        || std::stol(port) > 65535) {
+        error = "\"" + port + "\" is not a port number (0 to 65535)";
+        return false;
+    }
+    address.sin_port = htons(static_cast<uint16_t>(std::stol(port)));
+    return true;
+}
+
 TSimUdpEndpoint::TSimUdpEndpoint(const std::string& address)
 {
-    m_local = ParseAddress(address);
+    std::string error;
+    if (!ParseUdpAddress(address, m_local, error))
+        throw std::runtime_error("bad address: " + error);
     m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&m_local), sizeof m_local) != 0)
-        throw std::runtime_error("cannot bind " + address);
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&m_local), sizeof m_local) != 0) {
+        const int error = errno;
+        if (m_fd >= 0)
+            ::close(m_fd);
+        throw std::runtime_error("cannot bind " + address + ": " + std::strerror(error));
+    }
     socklen_t size = sizeof m_local;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&m_local), &size);
+    m_buffer.resize(kMaxDatagram);
 }
 
 TSimUdpEndpoint::~TSimUdpEndpoint()
@@ -53,21 +71,23 @@ std::string TSimUdpEndpoint::Describe() const
     return std::string("UDP ") + host + ":" + std::to_string(ntohs(m_local.sin_port));
 }
 
-std::vector<uint8_t> TSimUdpEndpoint::Read()
+std::optional<TSimPacket> TSimUdpEndpoint::Read()
 {
-    std::vector<uint8_t> all;
-    uint8_t buffer[65536];
-    for (;;) {
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-        if (n < 0)
-            break;
-        m_peer = from;
-        m_havePeer = true;
-        all.insert(all.end(), buffer, buffer + n);
-    }
-    return all;
+    TSimPacket packet;
+    packet.Datagram = true;
+    socklen_t size = sizeof packet.From;
+    const ssize_t n = ::recvfrom(m_fd, m_buffer.data(), m_buffer.size(), 0,
+                                 reinterpret_cast<sockaddr*>(&packet.From), &size);
+    if (n < 0)
+        return std::nullopt;
+    packet.Bytes.assign(m_buffer.begin(), m_buffer.begin() + n);
+    return packet;
+}
+
+void TSimUdpEndpoint::HostSpoke(const TSimPacket& packet)
+{
+    m_peer = packet.From;
+    m_havePeer = true;
 }
 
 void TSimUdpEndpoint::Write(const std::vector<uint8_t>& bytes)
@@ -107,17 +127,19 @@ std::string TSimPtyEndpoint::Describe() const
     return "PTY " + m_slaveName;
 }
 
-std::vector<uint8_t> TSimPtyEndpoint::Read()
+std::optional<TSimPacket> TSimPtyEndpoint::Read()
 {
-    std::vector<uint8_t> all;
     uint8_t buffer[kReadChunk];
     for (;;) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            break;
-        all.insert(all.end(), buffer, buffer + n);
+            return std::nullopt;
+        TSimPacket packet;
+        packet.Bytes.assign(buffer, buffer + n);
+        return packet;
     }
-    return all;
 }
 
 void TSimPtyEndpoint::Write(const std::vector<uint8_t>& bytes)

@@ -7,8 +7,21 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+// "a.b.c.d:port" (numeric IPv4, port 0 to 65535 in digits) into address;
+// false with the reason in error otherwise.
+bool ParseUdpAddress(const std::string& text, sockaddr_in& address, std::string& error);
+
+// One read's worth of bytes and where they came from.
+struct TSimPacket
+{
+    std::vector<uint8_t> Bytes;
+    bool Datagram = false;   // one whole datagram (frames never span two)
+    sockaddr_in From{};      // its sender, for a datagram
+};
 
 class TSimEndpoint
 {
@@ -17,8 +30,11 @@ public:
     virtual int Fd() const = 0;
     // What a host program opens: "UDP 127.0.0.1:port" or "PTY /dev/pts/N".
     virtual std::string Describe() const = 0;
-    // Whatever has arrived (without waiting); empty when nothing.
-    virtual std::vector<uint8_t> Read() = 0;
+    // One datagram, or at most a few KB of the byte stream, without waiting;
+    // nothing when nothing has arrived. Bounded, so a flood cannot pile up.
+    virtual std::optional<TSimPacket> Read() = 0;
+    // The packet held a well-formed host frame: its sender is the host now.
+    virtual void HostSpoke(const TSimPacket& packet) = 0;
     virtual void Write(const std::vector<uint8_t>& bytes) = 0;
 };
 
@@ -30,8 +46,10 @@ public:
     ~TSimUdpEndpoint() override;
     int Fd() const override { return m_fd; }
     std::string Describe() const override;
-    std::vector<uint8_t> Read() override;
-    // Sent to the address the last host datagram came from.
+    std::optional<TSimPacket> Read() override;
+    // Replies go to the sender of the last datagram that held a well-formed
+    // host frame; other datagrams never redirect them.
+    void HostSpoke(const TSimPacket& packet) override;
     void Write(const std::vector<uint8_t>& bytes) override;
 
 private:
@@ -39,6 +57,7 @@ private:
     sockaddr_in m_local{};
     sockaddr_in m_peer{};
     bool m_havePeer = false;
+    std::vector<uint8_t> m_buffer;  // one datagram of any size
 };
 
 class TSimPtyEndpoint final : public TSimEndpoint
@@ -49,7 +68,8 @@ public:
     ~TSimPtyEndpoint() override;
     int Fd() const override { return m_master; }
     std::string Describe() const override;
-    std::vector<uint8_t> Read() override;
+    std::optional<TSimPacket> Read() override;
+    void HostSpoke(const TSimPacket&) override {}
     void Write(const std::vector<uint8_t>& bytes) override;
 
 private:

@@ -1,0 +1,26 @@
+#pragma once
+
+// One turn of the simulator's main loop: takes what the host sent from the
+// endpoint, hands it to the controller and lets the controller send what is
+// due. The work of a turn is bounded, so a flood of datagrams or bytes
+// neither piles up in memory nor keeps the machine from being advanced.
+
+#include "SimController.h"
+#include "SimEndpoint.h"
+
+class TSimServer
+{
+public:
+    // Both are borrowed and must outlive the server.
+    TSimServer(TSimEndpoint& endpoint, TSimController& controller);
+
+    // Reads at most kMaxReadsPerTurn packets, then ticks the controller;
+    // nowMs on the controller's clock.
+    void Turn(double nowMs);
+
+    static constexpr int kMaxReadsPerTurn = 64;
+
+private:
+    TSimEndpoint& m_endpoint;
+    TSimController& m_controller;
+};
