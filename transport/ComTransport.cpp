@@ -4,8 +4,13 @@
 // device for N. The map is read at every TryConnect from the environment
 // variable OSTRANA_COM_PORTS or, when that is unset, from the file
 // "COMDLL.conf" beside this library; both hold entries "N=/dev/path"
-// separated by ";" or new lines ("#" starts a comment line). Mapped paths
-// must lie under /dev/ and name a terminal.
+// separated by ";" or new lines ("#" starts a comment line). A path must
+// lie under /dev/ and be a terminal, which is checked before the device is
+// opened: opening some devices acts by itself (a watchdog starts, a tape
+// rewinds).
+//
+// No call blocks for long: reads never wait, and a write waits in a few short
+// steps for a line that takes no more bytes, then reports the frame unsent.
 //
 // Settings: "baud,parity,data bits,stop bits", e.g. "9600,N,8,1"; parity
 // N, E or O; data bits 5..8; stop bits 1 or 2. Empty settings mean 9600,N,8,1.
@@ -16,6 +21,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,8 +37,9 @@
 
 namespace {
 
-constexpr int32_t kMaxRead = 32767;   // a read reports its count in a 16-bit signed length
-constexpr int kWriteTimeoutMs = 2000; // longest wait for the line to take a frame, ms
+constexpr int32_t kMaxRead = 32767;  // a read reports its count in a 16-bit signed length
+constexpr int kWriteWaits = 4;       // waits for a line that takes no more bytes, before giving up
+constexpr int kWriteWaitMs = 5;      // each of them, ms: a write never holds the caller much longer
 
 using ComLink = FdLink;
 
@@ -89,6 +97,50 @@ bool IsDevicePath(const std::string& path)
 {
     return path.rfind("/dev/", 0) == 0 && path.find("/../") == std::string::npos
         && path.find("/./") == std::string::npos;
+}
+
+// The names /proc/devices gives the character-device driver of a major number.
+std::vector<std::string> DriverNames(unsigned majorNumber)
+{
+    std::ifstream in("/proc/devices");
+    std::vector<std::string> names;
+    std::string line;
+    bool character = false;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        if (line.back() == ':') {
+            character = line == "Character devices:";
+            continue;
+        }
+        std::istringstream fields(line);
+        unsigned number = 0;
+        std::string name;
+        if (character && fields >> number >> name && number == majorNumber)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Whether the node at path is a terminal, judged without opening it. The
+// kernel's device model files every terminal under the class "tty";
+// pseudo-terminal slaves are not in it and are known by their driver "pts".
+bool IsTerminalNode(const std::string& path, dev_t& device)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return false;
+    device = info.st_rdev;
+    const unsigned majorNumber = ::major(info.st_rdev);
+    const std::string sys = "/sys/dev/char/" + std::to_string(majorNumber) + ":" + std::to_string(::minor(info.st_rdev));
+    char target[4096];
+    const ssize_t n = ::readlink((sys + "/subsystem").c_str(), target, sizeof target - 1);
+    if (n > 0) {
+        const std::string subsystem(target, static_cast<size_t>(n));
+        return subsystem.size() >= 4 && subsystem.compare(subsystem.size() - 4, 4, "/tty") == 0;
+    }
+    const std::vector<std::string> names = DriverNames(majorNumber);
+    return std::find(names.begin(), names.end(), "pts") != names.end();
 }
 
 speed_t BaudConstant(long baud)
@@ -170,12 +222,16 @@ bool Open(ComLink& link, int32_t port, const char* settings)
     if (!ParseSettings(settings, line))
         return false;
     const std::string path = DevicePath(port);
-    if (!IsDevicePath(path))
+    dev_t device = 0;
+    if (!IsDevicePath(path) || !IsTerminalNode(path, device))
         return false;
     link.fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (link.fd < 0)
         return false;
-    if (!::isatty(link.fd) || !Configure(link.fd, line)) {
+    struct stat opened {};
+    // The node is the one checked (not swapped since) and a terminal.
+    if (::fstat(link.fd, &opened) != 0 || opened.st_rdev != device || !::isatty(link.fd)
+        || !Configure(link.fd, line)) {
         link.Close();
         return false;
     }
@@ -183,10 +239,13 @@ bool Open(ComLink& link, int32_t port, const char* settings)
     return true;
 }
 
+// Hands the bytes to the line. When the line's buffer is full (the line
+// does not drain), waits at most kWriteWaits x kWriteWaitMs for room; what is
+// still not taken then makes the write fail.
 bool WriteAll(int fd, const uint8_t* buffer, int32_t length)
 {
     int32_t done = 0;
-    int waited = 0;
+    int waits = 0;
     while (done < length) {
         const ssize_t n = ::write(fd, buffer + done, static_cast<size_t>(length - done));
         if (n > 0) {
@@ -197,11 +256,10 @@ bool WriteAll(int fd, const uint8_t* buffer, int32_t length)
             continue;
         if (n < 0 && errno != EAGAIN)
             return false;
-        if (waited >= kWriteTimeoutMs)
+        if (waits++ == kWriteWaits)
             return false;
         pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 50);
-        waited += 50;
+        ::poll(&p, 1, kWriteWaitMs);
     }
     return true;
 }

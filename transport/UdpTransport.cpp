@@ -7,6 +7,10 @@
 // local part may be empty; without a port the local side takes a free one.
 // The socket is connected to the device address, so the kernel passes on
 // only datagrams that come from the device.
+//
+// A read hands over whole datagrams only. One larger than the caller's
+// buffer can never be handed over: it is dropped and the read answers 0 with
+// the length -1, so the loss is seen rather than a cut frame delivered.
 #include "abi/TransportAbi.h"
 #include "TransportHandles.h"
 
@@ -85,7 +89,11 @@ bool Open(UdpLink& link, int32_t port, const char* settings)
     return true;
 }
 
-// Whole datagrams that fit into capacity, without waiting.
+constexpr int32_t kDroppedTooLarge = -1;  // the length of a read that dropped a datagram too large
+
+// Whole datagrams that fit into capacity, without waiting: their total size,
+// or kDroppedTooLarge when the first waiting datagram was larger than
+// capacity (it is dropped).
 int32_t Read(UdpLink& link, uint8_t* buffer, int32_t capacity)
 {
     int32_t total = 0;
@@ -96,12 +104,16 @@ int32_t Read(UdpLink& link, uint8_t* buffer, int32_t capacity)
                 continue;
             break;  // nothing waiting, or a pending error (ICMP unreachable) that recv has now cleared
         }
-        if (size > capacity - total && total > 0)
-            break;  // keep it for the next read
+        if (size > capacity - total) {
+            if (total > 0)
+                break;  // keep it for the next read
+            ::recv(link.fd, nullptr, 0, MSG_TRUNC | MSG_DONTWAIT);
+            return kDroppedTooLarge;
+        }
         const ssize_t n = ::recv(link.fd, buffer + total, static_cast<size_t>(capacity - total), MSG_DONTWAIT);
         if (n < 0)
             break;
-        total += static_cast<int32_t>(std::min<ssize_t>(n, capacity - total));
+        total += static_cast<int32_t>(n);
     }
     return total;
 }
@@ -145,7 +157,7 @@ TRANSPORT_EXPORT uint8_t ReadData(uint32_t handle, int16_t* length, uint8_t* buf
     if (!link || link->fd < 0 || !length || !buffer || capacity <= 0)
         return 0;
     const int32_t count = Read(*link, buffer, std::min(capacity, kMaxRead));
-    *length = static_cast<int16_t>(count);
+    *length = static_cast<int16_t>(count);  // 0 when none waited, kDroppedTooLarge when one was dropped
     return count > 0 ? 1 : 0;
 }
 

@@ -1,17 +1,21 @@
 // The transport libraries through their C entry points: UDP on loopback
 // against a plain socket, serial over a pseudo-terminal mapped to a port.
+#include "PollRecorder.h"
 #include "TransportLibrary.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -138,6 +142,45 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     lib.Free(handle);
 }
 
+// A datagram that can never fit the caller's buffer is not handed over cut:
+// the read answers 0 with the length -1, and the datagrams after it come whole.
+TEST(UdpTransport, ADatagramLargerThanTheBufferIsReportedNotCut)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
+    const Bytes hello{0x55};
+    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    uint8_t b[4];
+    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
+    const uint16_t libraryPort = ntohs(from.sin_port);
+
+    struct Case
+    {
+        size_t datagram;  // bytes sent
+        int capacity;     // the reader's buffer
+    };
+    for (const Case c : {Case{100, 64}, Case{40000, kCapacity}}) {
+        device.SendTo(libraryPort, Bytes(c.datagram, 0xAB));
+        device.SendTo(libraryPort, {1, 2, 3});
+        std::vector<uint8_t> buffer(kCapacity);
+        int16_t length = 0;
+        uint8_t read = 0;
+        for (int i = 0; i < 400 && length == 0; ++i) {  // until the datagram has come
+            read = lib.Read(handle, &length, buffer.data(), c.capacity);
+            if (length == 0)
+                ::usleep(5000);
+        }
+        EXPECT_EQ(read, 0) << c.datagram << " bytes into " << c.capacity;
+        EXPECT_EQ(length, -1) << c.datagram << " bytes into " << c.capacity;
+        EXPECT_EQ(ReadSome(lib, handle, c.capacity), (Bytes{1, 2, 3})) << "the next datagram, whole";
+    }
+    lib.Free(handle);
+}
+
 TEST(UdpTransport, TakesTheDevicePortFromThePortNumberWhenTheSettingsHoldBareAddresses)
 {
     // The form the device's connection panel writes: "device IP;local IP", the device's UDP port apart.
@@ -254,4 +297,64 @@ TEST(ComTransport, RefusesBadSettingsAndPathsThatAreNoTerminal)
     uint8_t buffer[4] = {};
     EXPECT_EQ(lib.Write(handle, 1, buffer), 0) << "the failed reconnect closed the line";
     lib.Free(handle);
+}
+
+// The pseudo-terminal's master is never read: the line fills and stops
+// taking bytes. A write then waits only briefly before it reports the frame
+// unsent; once the line drains, writes go through again.
+TEST(ComTransport, AWriteToALineThatDoesNotDrainWaitsOnlyBriefly)
+{
+    TransportLibrary lib(Library("COMDLL.so"));
+    Pty pty;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 7, "115200,N,8,1"), 1);
+
+    const Bytes block(32767, 0x5A);
+    long long longestWaitMs = 0;
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        PollRecorder waits;
+        refused = lib.Write(handle, static_cast<int32_t>(block.size()), block.data()) == 0;
+        longestWaitMs = std::max(longestWaitMs, waits.RequestedMs());
+    }
+    EXPECT_TRUE(refused) << "the full line reports the write unsent";
+    EXPECT_LE(longestWaitMs, 50) << "a write must not hold the caller's tick";
+
+    ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    uint8_t sink[4096];
+    while (::read(pty.master, sink, sizeof sink) > 0) {
+    }
+    const Bytes frame{0xFE, 0x03, 0x00, 0x00, 0x05, 0x00, 0xF8, 0x01, 0xF8};
+    EXPECT_EQ(lib.Write(handle, static_cast<int32_t>(frame.size()), frame.data()), 1) << "drained";
+    lib.Free(handle);
+}
+
+// A mapped path that is no terminal is refused before it is opened: opening
+// some devices acts by itself. inotify shows whether the library opened it.
+TEST(ComTransport, APathIsCheckedToBeATerminalBeforeItIsOpened)
+{
+    struct stat shm {};
+    if (::stat("/dev/shm", &shm) != 0 || !S_ISDIR(shm.st_mode))
+        GTEST_SKIP() << "no /dev/shm for a node under /dev/ that the test may create";
+    TransportLibrary lib(Library("COMDLL.so"));
+    const std::string base = "/dev/shm/ostrana-com-" + std::to_string(::getpid());
+    const std::string file = base + "-file";
+    const std::string fifo = base + "-fifo";
+    ::close(::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::string& path : {file, fifo}) {
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+        ::setenv("OSTRANA_COM_PORTS", ("3=" + path).c_str(), 1);
+        const uint32_t handle = lib.Create();
+        EXPECT_EQ(lib.Try(handle, 3, "9600,N,8,1"), 0) << path;
+        lib.Free(handle);
+        char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << path << " was opened";
+        ::close(watch);
+    }
+    ::unsetenv("OSTRANA_COM_PORTS");
+    ::unlink(file.c_str());
+    ::unlink(fifo.c_str());
 }
