@@ -23,7 +23,8 @@ Bytes Host(uint16_t command, const Bytes& payload, uint8_t seq, uint8_t check)
 {
     Bytes f{0xFE, 0x03, static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(command >> 8),
             static_cast<uint8_t>(command & 0xFF), 0};
-    f.insert(f.end(), payload.begin(), payload.end());
+    for (const uint8_t b : payload)
+        f.push_back(b);
     uint8_t x = 0;
     for (const uint8_t b : f)
         x ^= b;
