@@ -1,14 +1,19 @@
--- The system database SysData.mdb of the program folder.
+-- The system database SysData.mdb of the program folder: step 1, its tables
+-- and seed rows.
 --
 -- Identifiers are texts; the editors give a new row a new GUID text as id.
 -- Key texts compare without regard to letter case (COLLATE NOCASE), as the
 -- lookups of the system expect. Booleans are 0/1 (any non-zero reads true).
--- Every statement ends with ";" at the end of a line (the build's loader splits there).
+--
+-- This step also brings a file made before the database carried a schema
+-- version up to step 1: it creates only what is missing and inserts a seed
+-- row only when its key is free, so a row the program changed stays as it is.
 --
 -- The administrator account is not in this file: the build adds it with the
--- account name and the password hash of its settings (see README).
+-- account name and the password hash of its settings when it makes the file
+-- (see README).
 
-CREATE TABLE SysParam (
+CREATE TABLE IF NOT EXISTS SysParam (
   id    TEXT COLLATE NOCASE PRIMARY KEY,
   chs   TEXT,
   eng   TEXT,
@@ -16,14 +21,14 @@ CREATE TABLE SysParam (
   value TEXT
 );
 
-CREATE TABLE Role (
+CREATE TABLE IF NOT EXISTS Role (
   id    TEXT COLLATE NOCASE PRIMARY KEY,
   chs   TEXT,
   eng   TEXT,
   issys INTEGER NOT NULL DEFAULT 0
 );
 
-CREATE TABLE "User" (
+CREATE TABLE IF NOT EXISTS "User" (
   id      TEXT COLLATE NOCASE PRIMARY KEY,
   roleid  TEXT COLLATE NOCASE,
   chs     TEXT,
@@ -35,7 +40,7 @@ CREATE TABLE "User" (
 );
 
 -- Rights rows of a role; the role editor owns the columns beyond roleid.
-CREATE TABLE Power (
+CREATE TABLE IF NOT EXISTS Power (
   roleid  TEXT COLLATE NOCASE,
   powerid TEXT COLLATE NOCASE,
   chs     TEXT,
@@ -43,7 +48,7 @@ CREATE TABLE Power (
   value   TEXT
 );
 
-CREATE TABLE UnitType (
+CREATE TABLE IF NOT EXISTS UnitType (
   id         TEXT COLLATE NOCASE PRIMARY KEY,
   chs        TEXT,
   eng        TEXT,
@@ -52,7 +57,7 @@ CREATE TABLE UnitType (
 );
 
 -- k: the factor to the type's base unit (value in the base unit = value × k).
-CREATE TABLE UnitList (
+CREATE TABLE IF NOT EXISTS UnitList (
   id    TEXT COLLATE NOCASE PRIMARY KEY,
   utid  TEXT COLLATE NOCASE,
   chs   TEXT,
@@ -62,18 +67,18 @@ CREATE TABLE UnitList (
   issys INTEGER NOT NULL DEFAULT 0
 );
 
-CREATE TABLE Dictionary (
+CREATE TABLE IF NOT EXISTS Dictionary (
   did   TEXT COLLATE NOCASE,
   gid   TEXT COLLATE NOCASE,
   id    TEXT COLLATE NOCASE,
   title TEXT,
   value TEXT
 );
-CREATE INDEX DictionaryKey ON Dictionary (did, gid, id);
+CREATE INDEX IF NOT EXISTS DictionaryKey ON Dictionary (did, gid, id);
 
 -- Units of force (N), length (mm), area (mm²), stress (MPa), time (s) and
 -- loading speed (N/s): the base unit of each type has k = 1.
-INSERT INTO UnitType (id, chs, eng, baseunitid, issys) VALUES
+INSERT OR IGNORE INTO UnitType (id, chs, eng, baseunitid, issys) VALUES
   ('FORCE',  '力',     'Force',  'N',     1),
   ('LENGTH', '长度',   'Length', 'MM',    1),
   ('AREA',   '面积',   'Area',   'MM2',   1),
@@ -81,7 +86,7 @@ INSERT INTO UnitType (id, chs, eng, baseunitid, issys) VALUES
   ('TIME',   '时间',   'Time',   'S',     1),
   ('SPEED',  '速度',   'Speed',  'N/S',   1);
 
-INSERT INTO UnitList (id, utid, chs, eng, sign, k, issys) VALUES
+INSERT OR IGNORE INTO UnitList (id, utid, chs, eng, sign, k, issys) VALUES
   ('N',     'FORCE',  '牛',         'Newton',            'N',      1,       1),
   ('KN',    'FORCE',  '千牛',       'Kilonewton',        'kN',     1000,    1),
   ('MN',    'FORCE',  '兆牛',       'Meganewton',        'MN',     1000000, 0),
@@ -101,4 +106,4 @@ INSERT INTO UnitList (id, utid, chs, eng, sign, k, issys) VALUES
   ('KN/S',  'SPEED',  '千牛每秒',   'Kilonewton per second', 'kN/s', 1000,  1);
 
 -- The administrators' role.
-INSERT INTO Role (id, chs, eng, issys) VALUES ('ADMIN', '系统管理员', 'Administrator', 1);
+INSERT OR IGNORE INTO Role (id, chs, eng, issys) VALUES ('ADMIN', '系统管理员', 'Administrator', 1);

@@ -1,19 +1,26 @@
-// mkdb: makes the system database of the default installation.
+// mkdb: makes an installation database when it is missing and brings an
+// existing one up to date, never dropping what it holds.
 //
-//   mkdb <schema.sql> <SysData.mdb>
+//   mkdb [--admin] <schema folder> <database>
 //
-// Runs the schema file (tables and seed rows), then adds the administrator
-// account: its name from OSTRANA_ADMIN_ACCOUNT, its password from
-// OSTRANA_ADMIN_PASSWORD, or else OSTRANA_ADMIN_PASSWORD_DEFAULT, stored only
-// as an Argon2id hash (libsodium crypto_pwhash_str). The database is written
-// to a temporary file and renamed into place, so a failed run leaves no half file.
+// The schema folder holds numbered steps (see SchemaSteps.h). A missing
+// database is made from all of them in a temporary file that is renamed into
+// place, so a failed run leaves no half file. An existing database gets the
+// steps above the version it holds, in one transaction: a failing step leaves
+// it as it was.
+//
+// --admin: when the database is made, it also gets the administrator account:
+// its name from OSTRANA_ADMIN_ACCOUNT, its password from OSTRANA_ADMIN_PASSWORD,
+// or else OSTRANA_ADMIN_PASSWORD_DEFAULT, stored only as an Argon2id hash
+// (libsodium crypto_pwhash_str). An existing database's accounts are never
+// touched, whatever the settings say now.
+#include "SchemaSteps.h"
+
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStringList>
-#include <QTextStream>
 
 #include <sodium.h>
 
@@ -22,65 +29,40 @@
 
 namespace {
 
+const char* const kConnection = "mkdb";
+
 int Fail(const QString& text)
 {
     std::fprintf(stderr, "mkdb: %s\n", qPrintable(text));
     return 1;
 }
 
-// The statements of the schema: each ends with ";" at the end of a line; "--" lines are comments.
-QStringList Statements(const QString& text)
+void Note(const QString& text)
 {
-    QStringList result;
-    QString current;
-    for (const QString& line : text.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
-            continue;
-        current += line + u'\n';
-        if (trimmed.endsWith(u';')) {
-            result.append(current.trimmed());
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        result.append(current.trimmed());
-    return result;
+    std::printf("mkdb: %s\n", qPrintable(text));
 }
 
-bool Build(const QString& schemaFile, const QString& target, const QString& account, std::string& password,
-           QString& error)
+// The administrator account of a new database; the password is wiped from
+// memory once hashed.
+bool AddAdministrator(QSqlDatabase& db, QString& error)
 {
-    QFile schema(schemaFile);
-    if (!schema.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        error = QStringLiteral("cannot read ") + schemaFile;
+    const QString account = qEnvironmentVariable("OSTRANA_ADMIN_ACCOUNT");
+    QByteArray given = qgetenv("OSTRANA_ADMIN_PASSWORD");
+    if (given.isEmpty())
+        given = qgetenv("OSTRANA_ADMIN_PASSWORD_DEFAULT");
+    if (account.trimmed().isEmpty() || given.isEmpty()) {
+        error = QStringLiteral("the administrator account and password must not be empty");
         return false;
     }
-    const QString text = QString::fromUtf8(schema.readAll());
-
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0) {
+    const int hashed = crypto_pwhash_str(hash, given.constData(), size_t(given.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(given.data(), size_t(given.size()));
+    if (hashed != 0) {
         error = QStringLiteral("out of memory while hashing the password");
         return false;
     }
-    sodium_memzero(password.data(), password.size());
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mkdb"));
-    db.setDatabaseName(target);
-    if (!db.open()) {
-        error = db.lastError().text();
-        return false;
-    }
     QSqlQuery query(db);
-    db.transaction();
-    for (const QString& statement : Statements(text)) {
-        if (!query.exec(statement)) {
-            error = query.lastError().text() + QStringLiteral(" in: ") + statement;
-            return false;
-        }
-    }
     query.prepare(QStringLiteral("INSERT INTO \"User\" (id, roleid, chs, eng, zh, pwd, issys, disable) "
                                  "VALUES (?, 'ADMIN', '系统管理员', 'Administrator', ?, ?, 1, 0)"));
     query.addBindValue(account);
@@ -90,11 +72,81 @@ bool Build(const QString& schemaFile, const QString& target, const QString& acco
         error = query.lastError().text();
         return false;
     }
-    if (!db.commit()) {
+    return true;
+}
+
+// Brings the database, inside the caller's transaction, from its version to
+// the last step; a new one also gets the administrator when asked.
+bool BringUpToDate(QSqlDatabase& db, const QString& file, const std::vector<TSchemaStep>& steps, bool addAdmin,
+                   QString& error)
+{
+    const int version = SchemaVersion(db, error);
+    const int latest = steps.back().Version;
+    if (version < 0)
+        return false;
+    if (version > latest) {
+        Note(QStringLiteral("%1 has schema version %2, newer than this build's %3; left as it is")
+                 .arg(file).arg(version).arg(latest));
+        return true;
+    }
+    if (version == latest)
+        return true;
+    if (!ApplySchemaSteps(db, steps, version, error) || (addAdmin && !AddAdministrator(db, error)))
+        return false;
+    if (version > 0)
+        Note(QStringLiteral("%1 brought from schema version %2 to %3").arg(file).arg(version).arg(latest));
+    return true;
+}
+
+// Opens the file and brings it up to date in one transaction; rolls back on any failure.
+bool Update(const QString& file, const std::vector<TSchemaStep>& steps, bool addAdmin, QString& error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+    db.setDatabaseName(file);
+    if (!db.open() || !db.transaction()) {
         error = db.lastError().text();
         return false;
     }
-    return true;
+    bool done = BringUpToDate(db, file, steps, addAdmin, error);
+    if (done && !db.commit()) {
+        error = db.lastError().text();
+        done = false;
+    }
+    if (!done)
+        db.rollback();
+    db.close();
+    return done;
+}
+
+// A missing database is made in a temporary file and renamed into place;
+// the rename never replaces a file.
+int Make(const QString& target, const std::vector<TSchemaStep>& steps, bool admin)
+{
+    const QString temporary = target + QStringLiteral(".new");
+    QFile::remove(temporary);
+    QString error;
+    const bool made = Update(temporary, steps, admin, error);
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    if (!made) {
+        QFile::remove(temporary);
+        return Fail(QStringLiteral("cannot make %1: %2").arg(target, error));
+    }
+    if (!QFile::rename(temporary, target)) {
+        QFile::remove(temporary);
+        return Fail(QStringLiteral("cannot write ") + target);
+    }
+    Note(QStringLiteral("made %1 (schema version %2)").arg(target).arg(steps.back().Version));
+    return 0;
+}
+
+int Upgrade(const QString& target, const std::vector<TSchemaStep>& steps)
+{
+    QString error;
+    const bool upgraded = Update(target, steps, false, error);
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    if (!upgraded)
+        return Fail(QStringLiteral("cannot bring %1 up to date, left as it was: %2").arg(target, error));
+    return 0;
 }
 
 } // namespace
@@ -102,33 +154,17 @@ bool Build(const QString& schemaFile, const QString& target, const QString& acco
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return Fail(QStringLiteral("usage: mkdb <schema.sql> <SysData.mdb>"));
+    QStringList args = app.arguments().mid(1);
+    const bool admin = args.removeAll(QStringLiteral("--admin")) > 0;
+    if (args.size() != 2)
+        return Fail(QStringLiteral("usage: mkdb [--admin] <schema folder> <database>"));
     if (sodium_init() < 0)
         return Fail(QStringLiteral("libsodium cannot start"));
 
-    const QString account = qEnvironmentVariable("OSTRANA_ADMIN_ACCOUNT");
-    QByteArray given = qgetenv("OSTRANA_ADMIN_PASSWORD");
-    if (given.isEmpty())
-        given = qgetenv("OSTRANA_ADMIN_PASSWORD_DEFAULT");
-    if (account.trimmed().isEmpty() || given.isEmpty())
-        return Fail(QStringLiteral("the administrator account and password must not be empty"));
-    std::string password(given.constData(), size_t(given.size()));
-    sodium_memzero(given.data(), size_t(given.size()));
-
-    const QString target = args[2];
-    const QString temporary = target + QStringLiteral(".tmp");
-    QFile::remove(temporary);
+    std::vector<TSchemaStep> steps;
     QString error;
-    const bool built = Build(args[1], temporary, account, password, error);
-    QSqlDatabase::removeDatabase(QStringLiteral("mkdb"));
-    if (!built) {
-        QFile::remove(temporary);
+    if (!LoadSchemaSteps(args[0], steps, error))
         return Fail(error);
-    }
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target))
-        return Fail(QStringLiteral("cannot write ") + target);
-    return 0;
+    const QString target = args[1];
+    return QFileInfo::exists(target) ? Upgrade(target, steps) : Make(target, steps, admin);
 }

@@ -9,6 +9,7 @@
 #include "db/SysDataRows.h"
 #include "files/SysFunction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,21 +17,26 @@
 
 namespace {
 
+// The statements of every schema step, in order (as mkdb runs them on a new file).
 QStringList SchemaStatements()
 {
-    QFile f(QStringLiteral(OSTRANA_SQL_SCHEMA));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QDir steps(QStringLiteral(OSTRANA_SQL_SCHEMA));
     QStringList result;
-    QString current;
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
-        if (line.trimmed().startsWith(QLatin1String("--")) || line.trimmed().isEmpty())
-            continue;
-        current += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
-            result.append(current);
-            current.clear();
+    for (const QString& name : steps.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(steps.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(name);
+        QString current;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            if (line.trimmed().startsWith(QLatin1String("--")) || line.trimmed().isEmpty())
+                continue;
+            current += line + u'\n';
+            if (line.trimmed().endsWith(u';')) {
+                result.append(current);
+                current.clear();
+            }
         }
     }
+    EXPECT_FALSE(result.isEmpty());
     return result;
 }
 
@@ -248,12 +254,10 @@ TEST(DefaultInstallation, SysDataIsMadeByTheBuildAndOpens)
     ASSERT_GE(sodium_init(), 0);
     const QByteArray hash = admin.pwd.toLatin1();
     EXPECT_TRUE(hash.startsWith("$argon2id$")) << "the password is stored only as an Argon2id hash";
-    EXPECT_EQ(admin.zh, OSTRANA_ADMIN_ACCOUNT);
-    if (qEnvironmentVariableIsEmpty("OSTRANA_ADMIN_PASSWORD")) {
-        const QByteArray password = OSTRANA_ADMIN_PASSWORD;
-        EXPECT_EQ(crypto_pwhash_str_verify(hash.constData(), password.constData(), size_t(password.size())), 0);
-    }
     EXPECT_NE(crypto_pwhash_str_verify(hash.constData(), "wrong", 5), 0);
+    // The account and password of the settings are checked on a file mkdb
+    // makes (tests/mkdb): the build's own file keeps the account it was made
+    // with, whatever the settings say now.
 }
 
 } // namespace
