@@ -1,7 +1,10 @@
 #include "ui/BaseForm.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -30,6 +33,38 @@ QFont TfrmBaseForm::HouseFont()
 void TfrmBaseForm::SetFreeOnClose(bool freeOnClose)
 {
     setAttribute(Qt::WA_DeleteOnClose, freeOnClose);
+}
+
+void TfrmBaseForm::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindow())
+        QDialog::keyPressEvent(event);
+    else
+        QWidget::keyPressEvent(event); // ignored: it goes on to the host
+}
+
+void TfrmBaseForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && !isWindow())
+        ClearDefaultButtons();
+    QDialog::changeEvent(event);
+}
+
+void TfrmBaseForm::showEvent(QShowEvent* event)
+{
+    if (!isWindow())
+        ClearDefaultButtons(); // buttons made after the form was hosted
+    QDialog::showEvent(event);
+}
+
+void TfrmBaseForm::ClearDefaultButtons()
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->window() != window())
+            continue; // a window of its own that the form opened
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 QWidget* HostUI(IUI* ui, QWidget* host)

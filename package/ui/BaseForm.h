@@ -9,6 +9,12 @@
 // (Noto Sans CJK SC, 12-pixel characters), window text on the button-face
 // colour. A panel (IUI) calls SetFreeOnClose(true): it frees itself when it
 // is closed, so a host never deletes a panel directly.
+//
+// Only a top-level form is a dialog for the keyboard: Escape closes it and
+// Enter clicks its default button. An embedded form leaves both keys to the
+// window it sits in (a container dialog's own buttons answer them), and its
+// push buttons are no default buttons there, so neither key can close a
+// hosted panel or click one of its buttons.
 class QUENDA_EXPORT TfrmBaseForm : public QDialog
 {
     Q_OBJECT
@@ -17,6 +23,15 @@ public:
 
     static QFont HouseFont();
     void SetFreeOnClose(bool freeOnClose);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // While embedded: none of the form's push buttons is (auto) default.
+    void ClearDefaultButtons();
 };
 
 // Hosting an embedded panel: takes the panel's form, without border, into

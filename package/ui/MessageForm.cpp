@@ -94,9 +94,15 @@ void TMessageForm::WriteToClipBoard() const
 void TMessageForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        QApplication::beep();
-        WriteToClipBoard();
         event->accept();
+        QApplication::beep();
+        try {
+            WriteToClipBoard();
+        } catch (const std::exception& e) {
+            MessageErr(ExceptionMessage(e));
+        } catch (...) {
+            MessageErr(DialogsMsg::SCannotOpenClipboard);
+        }
         return;
     }
     QMessageBox::keyPressEvent(event);

@@ -42,10 +42,14 @@ public:
     // The copy text: caption, message and button captions ("&" removed)
     // between divider lines of 27 "-".
     QString ClipboardText() const;
-    // Empties the clipboard and puts ClipboardText() on it.
-    void WriteToClipBoard() const;
+    // Empties the clipboard and puts ClipboardText() on it; raises Exception
+    // with SCannotOpenClipboard when there is no clipboard. Virtual: a box on a
+    // platform with a clipboard of its own replaces it.
+    virtual void WriteToClipBoard() const;
 
 protected:
+    // Ctrl+C copies the box; a copy that fails is shown in an error box of its
+    // own, so that no exception leaves the handler.
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/MessageForm.h"
 
 #include "registry/Sys.h"
+#include "registry/SysException.h"
 #include "RecordingDialog.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,24 @@ TEST(MessageBox, CtrlCCopiesTheBoxAsPlainText)
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
     QApplication::sendEvent(box.get(), &copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+TEST(MessageBox, ACopyThatFailsIsShownAndNoExceptionLeavesTheKeyHandler)
+{
+    class TNoClipboardBox : public TMessageForm
+    {
+    public:
+        void WriteToClipBoard() const override { throw Exception(DialogsMsg::SCannotOpenClipboard); }
+    };
+    TNoClipboardBox box;
+    box.setText(QStringLiteral("设备未连接"));
+    BoxAnswer answer(Qt::Key_Return);
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_NO_THROW(QApplication::sendEvent(&box, &copy));
+    EXPECT_TRUE(copy.isAccepted());
+    EXPECT_EQ(answer.title, QStringLiteral("出错提示"));
+    EXPECT_EQ(answer.text, QStringLiteral("Cannot open clipboard"));
+    EXPECT_FALSE(answer.forced);
 }
 
 TEST(MessageBox, GetTitleTextTrimsAndDropsColons)
