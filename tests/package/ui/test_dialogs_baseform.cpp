@@ -130,7 +130,9 @@ TEST(BaseForm, AHostedPanelLeavesEscapeAndEnterToTheWindowItSitsIn)
 
         Press(panel->edit, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(watch.isNull()) << "Escape does not close a hosted panel";
+        EXPECT_FALSE(watch.isNull()) << "Escape does not close a hosted panel";
+        if (watch.isNull())
+            continue;
         EXPECT_FALSE(panel->isHidden());
         EXPECT_EQ(host->isVisible(), kind == plainWindow) << "only the top-level dialog closes on Escape";
         DropUI(ui);
