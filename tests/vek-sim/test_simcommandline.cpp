@@ -31,7 +31,10 @@ TEST(SimCommandLine, RefusesMalformedOptionsWithAReason)
         {{"--rate-ms", "20ms"}, "is not a number"},
         {{"--rate-ms", "nan"}, "is not a number"},
         {{"--watchdog-ms", "-1"}, "must be at least 0"},
-        {{"--counts-per-newton", "1e6"}, "must be at most"},
+        {{"--counts-per-newton", "1e6"}, "at most 1000"},
+        {{"--counts-per-newton", "10,0"}, "above 0"},
+        {{"--set", "2:MaxValue=1"}, "CH 0 or 1"},
+        {{"--set", "0:PID=1,2"}, "wrong number of values"},
         {{"--fall-time", "0"}, "must be above 0"},
         {{"--version", "300.1"}, "MAJOR.MINOR"},
         {{"--version", "1.x"}, "MAJOR.MINOR"},
@@ -55,7 +58,8 @@ TEST(SimCommandLine, TakesTheDocumentedForms)
     std::string error;
     ASSERT_TRUE(ParseSimCommandLine({"--udp", "127.0.0.1:0", "--version", "2.7", "--rate-ms", "12.5", "--watchdog-ms",
                                      "0", "--sensor-offset", "-500", "--corrupt-every", "3", "--silent",
-                                     "--die-with-parent"},
+                                     "--die-with-parent", "--counts-per-newton", "5,2", "--set", "1:EntryValue=7",
+                                     "--hold-pair"},
                                     command, error))
         << error;
     EXPECT_EQ(command.Udp, "127.0.0.1:0");
@@ -68,6 +72,10 @@ TEST(SimCommandLine, TakesTheDocumentedForms)
     EXPECT_EQ(command.Options.CorruptEvery, 3);
     EXPECT_TRUE(command.Options.Silent);
     EXPECT_TRUE(command.DieWithParent);
+    EXPECT_EQ(command.Options.Machine.CountsPerNewton[0], 5);
+    EXPECT_EQ(command.Options.Machine.CountsPerNewton[1], 2);
+    EXPECT_EQ(command.Options.Channels[1].EntryValue, 7);
+    EXPECT_TRUE(command.Options.HoldPair);
 
     TSimCommandLine defaults;
     ASSERT_TRUE(ParseSimCommandLine({"--pty"}, defaults, error)) << error;

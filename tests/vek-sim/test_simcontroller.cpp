@@ -102,7 +102,7 @@ TEST(SimController, AnswersQueriesFromTheParameterStore)
     sim.Send(Host(0x0102, {1, 0, 0, 0, 0, 0}, 1, 0x00));  // GetMaxValue, op 0
     ASSERT_EQ(sim.sent.size(), 1u);
     EXPECT_EQ(sim.sent[0].size(), 13u);
-    EXPECT_EQ(Word(sim.sent[0], 8), 300000);
+    EXPECT_EQ(Word(sim.sent[0], 8), 3000000) << "channel 1 is the 3000 kN channel";
     EXPECT_EQ(sim.controller.SeqEcho(), 0) << "queries leave the pair";
 
     sim.Send(Host(0x0102, {1, 3, 0, 0, 0x01, 0xF4}, 1, 0x33));  // SetMaxValue 500, op 3
@@ -317,4 +317,61 @@ TEST(SimController, FaultOptionsDropDelayAndCorrupt)
     bad.Send(stop);
     ASSERT_EQ(bad.sent.size(), 1u);
     EXPECT_NE(bad.sent[0].back(), Xor(bad.sent[0], 6));
+}
+
+TEST(SimController, EachChannelHasItsOwnStoreAndCalibrationTable)
+{
+    Sim sim;
+    auto word = [&](int ch, uint16_t cmd, size_t at = 0) { return Word(sim.controller.Param(ch, cmd), at); };
+    EXPECT_EQ(word(0, 0x0102), 300000);
+    EXPECT_EQ(word(1, 0x0102), 3000000);
+    EXPECT_EQ(word(0, 0x0107), 1000);
+    EXPECT_EQ(word(1, 0x0107), 10000);
+    EXPECT_EQ(word(1, 0x010A, 4), 2000000);
+    // Five points up to the maximum, codes from each cell's gain (10 and 1 counts/N).
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(word(0, 0x0100, 8 * size_t(i)), 600000 * (i + 1));
+        EXPECT_EQ(word(0, 0x0100, 8 * size_t(i) + 4), 60000 * (i + 1));
+        EXPECT_EQ(word(1, 0x0100, 8 * size_t(i)), 600000 * (i + 1));
+        EXPECT_EQ(word(1, 0x0100, 8 * size_t(i) + 4), 600000 * (i + 1));
+    }
+    EXPECT_EQ(word(0, 0x0100, 40), 0) << "slots after the table are zero";
+    const Bytes pid = sim.controller.Param(0, 0x0101);
+    ASSERT_EQ(pid.size(), 48u);
+    EXPECT_EQ((pid[16] << 8) | pid[17], 150) << "group 1 starts with P 150";
+}
+
+TEST(SimController, OptionsSetOneChannelsStore)
+{
+    TSimOptions options;
+    std::string error;
+    ASSERT_TRUE(options.Set("1:MaxValue=2500000", error)) << error;
+    ASSERT_TRUE(options.Set("0:CALI=1000:100,-2000:200", error)) << error;
+    ASSERT_TRUE(options.Set("0:PIDSection=7,8", error)) << error;
+    for (const char* bad : {"2:MaxValue=1", "0:MaxValue=1x", "0:MaxValue", "0:PID=1,2", "0:Nothing=1",
+                            "0:CALI=1:2:3", "0:MaxValue=1-2"})
+        EXPECT_FALSE(options.Set(bad, error)) << bad;
+    Sim sim(options);
+    EXPECT_EQ(Word(sim.controller.Param(1, 0x0102), 0), 2500000);
+    EXPECT_EQ(Word(sim.controller.Param(0, 0x0102), 0), 300000);
+    const Bytes cali = sim.controller.Param(0, 0x0100);
+    EXPECT_EQ(Word(cali, 8), -2000);
+    EXPECT_EQ(Word(cali, 12), 200);
+    EXPECT_EQ(Word(cali, 16), 0);
+    EXPECT_EQ(Word(sim.controller.Param(0, 0x010A), 4), 8);
+}
+
+TEST(SimController, HoldPairKeepsReportingTheFreshPair)
+{
+    TSimOptions options;
+    options.HoldPair = true;
+    Sim sim(options);
+    sim.Send(Host(0x000B, {0}, 1, 0x11));  // start the upload
+    sim.Send(Host(0x0005, {}, 2, 0x22));
+    sim.Run(100);
+    const Bytes frame = sim.LastRealtime();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[7], 0);
+    EXPECT_EQ(frame[8], 0);
+    EXPECT_EQ(sim.controller.CommandsExecuted(), 2) << "the commands still run";
 }

@@ -1,6 +1,7 @@
 #include "SimCommandLine.h"
 #include "SimEndpoint.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -94,6 +95,28 @@ std::string Udp(const std::string& text, TSimCommandLine& out)
     return {};
 }
 
+// "C" for both load cells, or "C0,C1" for channel 0 and channel 1.
+std::string Gains(const std::string& text, TSimCommandLine& out)
+{
+    const auto comma = text.find(',');
+    std::array<double, 2> gains{};
+    for (size_t ch = 0; ch < 2; ++ch) {
+        const std::string part = comma == std::string::npos ? text
+                                 : ch == 0                   ? text.substr(0, comma)
+                                                             : text.substr(comma + 1);
+        if (!WholeReal(part, gains[ch]) || gains[ch] <= 0 || gains[ch] > kMaxCountsPerNewton)
+            return "\"" + text + "\" is not C or C0,C1 with each above 0 and at most " + Text(kMaxCountsPerNewton);
+    }
+    out.Options.Machine.CountsPerNewton = gains;
+    return {};
+}
+
+std::string Set(const std::string& text, TSimCommandLine& out)
+{
+    std::string error;
+    return out.Options.Set(text, error) ? std::string() : error;
+}
+
 const std::map<std::string, TSetter>& ValueOptions()
 {
     static const std::map<std::string, TSetter> options{
@@ -101,8 +124,8 @@ const std::map<std::string, TSetter>& ValueOptions()
         {"--version", Version},
         {"--rate-ms", Real(0, true, 1e9, [](TSimCommandLine& o, double v) { o.Options.RateMs = v; })},
         {"--watchdog-ms", Real(0, false, 1e9, [](TSimCommandLine& o, double v) { o.Options.WatchdogMs = v; })},
-        {"--counts-per-newton", Real(0, true, kMaxCountsPerNewton,
-                                     [](TSimCommandLine& o, double v) { o.Options.Machine.CountsPerNewton.fill(v); })},
+        {"--counts-per-newton", Gains},
+        {"--set", Set},
         {"--sensor-offset", Integer(INT32_MIN, INT32_MAX, [](TSimCommandLine& o, long long v) {
              o.Options.Machine.SensorOffset.fill(static_cast<int32_t>(v));
          })},
@@ -135,6 +158,8 @@ bool ParseSimCommandLine(const std::vector<std::string>& arguments, TSimCommandL
             out.Pty = true;
         else if (name == "--silent")
             out.Options.Silent = true;
+        else if (name == "--hold-pair")
+            out.Options.HoldPair = true;
         else if (name == "--die-with-parent")
             out.DieWithParent = true;
         else if (const auto option = ValueOptions().find(name); option != ValueOptions().end()) {
@@ -168,7 +193,8 @@ std::string SimUsage()
            "  --version MAJOR.MINOR  the controller's version (default 1.0)\n"
            "  --rate-ms MS           real-time frame period while uploading (default 50)\n"
            "  --watchdog-ms MS       host silence that stops the machine with error 6 (default 3000, 0 = off)\n"
-           "  --counts-per-newton C  load cell gain of both channels (default 10, at most 1000)\n"
+           "  --counts-per-newton C[,C1]  load cell gain of both channels, or of channel 0 and 1\n"
+           "                         (default 10,1, at most 1000)\n"
            "  --sensor-offset N      raw reading at zero force, both channels (default 0)\n"
            "  --stiffness N_PER_MM   specimen stiffness (default 200000)\n"
            "  --gap MM               piston travel before contact (default 0)\n"
@@ -181,6 +207,8 @@ std::string SimUsage()
            "  --drop-realtime-every N  do not send every Nth real-time frame\n"
            "  --corrupt-every N      send every Nth frame with a wrong XOR byte\n"
            "  --silent               send nothing at all\n"
+           "  --set CH:NAME=V[,V..]  a parameter of channel CH in the fresh store (see README)\n"
+           "  --hold-pair            real-time frames never confirm the host's commands\n"
            "  --die-with-parent      end when the starting process ends\n"
            "  --help                 show this text\n";
 }

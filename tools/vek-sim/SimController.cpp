@@ -86,7 +86,121 @@ std::vector<uint8_t> ControllerFrame(uint16_t command, const std::vector<uint8_t
     return frame;
 }
 
+// The stored calibration table of a channel: its own points, or points
+// evenly up to the maximum force with the codes the load cell gives there.
+std::vector<uint8_t> CaliTable(const TSimChannelParams& p, double gain)
+{
+    std::vector<std::pair<int64_t, int64_t>> points = p.Cali;
+    if (points.empty())
+        for (int i = 1; i <= p.CaliPoints; ++i) {
+            const int64_t force = p.MaxValue * i / p.CaliPoints;
+            points.emplace_back(std::llround(static_cast<double>(force) * gain), force);
+        }
+    std::vector<uint8_t> cali;
+    for (const auto& [code, value] : points) {
+        PutBig(cali, static_cast<uint32_t>(code), 4);
+        PutBig(cali, static_cast<uint32_t>(value), 4);
+    }
+    cali.resize(120, 0);
+    return cali;
+}
+
+// Whole numbers separated by sep; false when one is not.
+bool Numbers(const std::string& text, char sep, std::vector<int64_t>& out)
+{
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(sep, start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t digits = !part.empty() && part[0] == '-' ? 1 : 0;
+        if (part.size() <= digits || part.size() > 18 || part.find_first_not_of("0123456789", digits) != std::string::npos)
+            return false;
+        out.push_back(std::stoll(part));
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 }  // namespace
+
+std::array<int64_t, 24> DefaultPid()
+{
+    std::array<int64_t, 24> pid{};
+    for (size_t g = 0; g < 3; ++g) {
+        const int64_t group[8] = {100 + 50 * static_cast<int64_t>(g), 20 + 10 * static_cast<int64_t>(g), 5, 0,
+                                  1000, 500, 0, 0};
+        std::copy(std::begin(group), std::end(group), pid.begin() + static_cast<std::ptrdiff_t>(8 * g));
+    }
+    return pid;
+}
+
+TSimOptions::TSimOptions()
+{
+    for (TSimChannelParams& p : Channels)
+        p.PID = DefaultPid();
+    TSimChannelParams& big = Channels[1];
+    big.MaxValue = 3000000;
+    big.EntryValue = 10000;
+    big.PIDSection = {1000000, 2000000};
+}
+
+bool TSimOptions::Set(const std::string& spec, std::string& error)
+{
+    const size_t colon = spec.find(':');
+    const size_t equals = spec.find('=');
+    if (colon == std::string::npos || equals == std::string::npos || equals < colon
+        || (spec.substr(0, colon) != "0" && spec.substr(0, colon) != "1")) {
+        error = "expected CH:NAME=VALUES with CH 0 or 1: " + spec;
+        return false;
+    }
+    TSimChannelParams& p = Channels[spec[0] == '1' ? 1 : 0];
+    const std::string name = spec.substr(colon + 1, equals - colon - 1);
+    const std::string values = spec.substr(equals + 1);
+    std::vector<int64_t> v;
+    if (name == "CALI") {
+        std::vector<std::pair<int64_t, int64_t>> points;
+        std::vector<int64_t> pair;
+        size_t start = 0;
+        while (start <= values.size()) {
+            const size_t end = values.find(',', start);
+            const std::string item = values.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!Numbers(item, ':', pair) || pair.size() != 2 || points.size() == 15) {
+                error = "CALI takes up to 15 points CODE:VALUE: " + spec;
+                return false;
+            }
+            points.emplace_back(pair[0], pair[1]);
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        p.Cali = points;
+        return true;
+    }
+    if (!Numbers(values, ',', v)) {
+        error = "values must be whole numbers: " + spec;
+        return false;
+    }
+    const std::map<std::string, int64_t*> single{
+        {"MaxValue", &p.MaxValue},   {"EntryValue", &p.EntryValue},     {"MaxValve", &p.MaxValve},
+        {"StepMinValve", &p.StepMinValve}, {"StepMaxValve", &p.StepMaxValve}, {"OpenValve", &p.OpenValve},
+        {"BackValve", &p.BackValve}, {"PosiValve", &p.PosiValve},       {"ProtectK", &p.ProtectK}};
+    if (auto it = single.find(name); it != single.end() && v.size() == 1) {
+        *it->second = v[0];
+        return true;
+    }
+    if (name == "PIDSection" && v.size() == 2) {
+        std::copy(v.begin(), v.end(), p.PIDSection.begin());
+        return true;
+    }
+    if (name == "PID" && v.size() == 24) {
+        std::copy(v.begin(), v.end(), p.PID.begin());
+        return true;
+    }
+    error = "unknown parameter or wrong number of values: " + spec;
+    return false;
+}
 
 TSimController::TSimController(const TSimOptions& options, TSend send, double nowMs)
     : m_options(options)
@@ -100,28 +214,30 @@ TSimController::TSimController(const TSimOptions& options, TSend send, double no
     SetDefaults();
 }
 
-// The store a fresh controller answers from: limits of a 300 kN machine and a
-// calibration table that matches the simulated load cell.
+// The store a fresh controller answers from: the options' parameters of
+// each channel, and a calibration table that matches the simulated load cell.
 void TSimController::SetDefaults()
 {
     for (int ch = 0; ch < 2; ++ch) {
-        m_params[{ch, Cmd::MaxValue}] = Word(300000);
-        m_params[{ch, Cmd::EntryValue}] = Word(1000);
-        m_params[{ch, Cmd::MaxValve}] = Word(30000);
-        m_params[{ch, Cmd::StepMinValve}] = Word(10);
-        m_params[{ch, Cmd::StepMaxValve}] = Word(5000);
-        m_params[{ch, Cmd::OpenValve}] = Word(100);
-        m_params[{ch, Cmd::BackValve}] = Word(100);
-        m_params[{ch, Cmd::PosiValve}] = Word(500);
-        m_params[{ch, Cmd::ProtectK}] = {10};
-        m_params[{ch, Cmd::PIDSection}] = std::vector<uint8_t>(8, 0);
-        m_params[{ch, Cmd::PID}] = std::vector<uint8_t>(48, 0);
-        std::vector<uint8_t> cali;
-        const double gain = m_options.Machine.CountsPerNewton[static_cast<size_t>(ch)];
-        PutBig(cali, static_cast<uint32_t>(std::lround(300000 * gain)), 4);  // code
-        PutBig(cali, 300000, 4);                                              // value, N
-        cali.resize(120, 0);
-        m_params[{ch, Cmd::CALI}] = cali;
+        const TSimChannelParams& p = m_options.Channels[static_cast<size_t>(ch)];
+        m_params[{ch, Cmd::MaxValue}] = Word(static_cast<uint32_t>(p.MaxValue));
+        m_params[{ch, Cmd::EntryValue}] = Word(static_cast<uint32_t>(p.EntryValue));
+        m_params[{ch, Cmd::MaxValve}] = Word(static_cast<uint32_t>(p.MaxValve));
+        m_params[{ch, Cmd::StepMinValve}] = Word(static_cast<uint32_t>(p.StepMinValve));
+        m_params[{ch, Cmd::StepMaxValve}] = Word(static_cast<uint32_t>(p.StepMaxValve));
+        m_params[{ch, Cmd::OpenValve}] = Word(static_cast<uint32_t>(p.OpenValve));
+        m_params[{ch, Cmd::BackValve}] = Word(static_cast<uint32_t>(p.BackValve));
+        m_params[{ch, Cmd::PosiValve}] = Word(static_cast<uint32_t>(p.PosiValve));
+        m_params[{ch, Cmd::ProtectK}] = {static_cast<uint8_t>(p.ProtectK)};
+        std::vector<uint8_t> section;
+        for (int64_t v : p.PIDSection)
+            PutBig(section, static_cast<uint32_t>(v), 4);
+        m_params[{ch, Cmd::PIDSection}] = section;
+        std::vector<uint8_t> pid;
+        for (int64_t v : p.PID)
+            PutBig(pid, static_cast<uint32_t>(v), 2);
+        m_params[{ch, Cmd::PID}] = pid;
+        m_params[{ch, Cmd::CALI}] = CaliTable(p, m_options.Machine.CountsPerNewton[static_cast<size_t>(ch)]);
         ApplyLimits(ch);
     }
 }
@@ -338,7 +454,9 @@ void TSimController::Execute(uint16_t command, const std::vector<uint8_t>& p)
 
 std::vector<uint8_t> TSimController::RealtimeFrame(double nowMs) const
 {
-    std::vector<uint8_t> data{m_machine.ErrorCode(), m_seq, m_check};
+    // With HoldPair the frame reports the pair of a fresh controller, whatever it executed.
+    std::vector<uint8_t> data{m_machine.ErrorCode(), m_options.HoldPair ? uint8_t(0) : m_seq,
+                              m_options.HoldPair ? uint8_t(0) : m_check};
     PutBig(data, static_cast<uint32_t>(m_machine.Valve()), 4);
     PutBig(data, static_cast<uint32_t>(m_machine.Code(0)), 4);
     PutBig(data, static_cast<uint32_t>(m_machine.Code(1)), 4);

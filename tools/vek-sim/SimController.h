@@ -9,15 +9,50 @@
 
 #include "SimMachine.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
+
+// The parameter store of one channel as a fresh controller holds it; values
+// in the controller's base units (N). The defaults are those of the default
+// installation's device definition, so a fresh simulator agrees with it.
+struct TSimChannelParams
+{
+    int64_t MaxValue = 300000;     // N; also the top of the default calibration table
+    int64_t EntryValue = 1000;     // N
+    int64_t MaxValve = 30000;
+    int64_t StepMinValve = 10;
+    int64_t StepMaxValve = 5000;
+    int64_t OpenValve = 100;
+    int64_t BackValve = 100;
+    int64_t PosiValve = 500;
+    int64_t ProtectK = 10;
+    std::array<int64_t, 2> PIDSection{100000, 200000};  // N
+    std::array<int64_t, 24> PID{};                      // wire order; see DefaultPid
+    // Calibration points (code, value N); empty: CaliPoints points evenly up
+    // to MaxValue with codes from the load cell's gain.
+    std::vector<std::pair<int64_t, int64_t>> Cali;
+    int CaliPoints = 5;
+};
+
+// The PID table of the default definition, in wire order: group g holds
+// P 100+50g, I 20+10g, D 5, 0, then 1000, 500, 0, 0.
+std::array<int64_t, 24> DefaultPid();
 
 struct TSimOptions
 {
+    TSimOptions();
+
     TSimMachineOptions Machine;
+    // Channel 0: a 300 kN channel; channel 1: a 3000 kN channel.
+    std::array<TSimChannelParams, 2> Channels;
+    // The real-time frame keeps reporting the pair of a fresh controller, so
+    // the host sees its commands as not confirmed (status 254).
+    bool HoldPair = false;
     uint8_t VersionMajor = 1;
     uint8_t VersionMinor = 0;
     double RateMs = 50;          // real-time frame period while upload is on, ms
@@ -29,6 +64,13 @@ struct TSimOptions
     int DropRealtimeEvery = 0;   // every Nth real-time frame is not sent (0 = none)
     int CorruptEvery = 0;        // every Nth frame sent gets a wrong XOR byte (0 = none)
     bool Silent = false;         // never send anything
+
+    // Applies "CH:NAME=V[,V...]" to the store of channel CH (0 or 1). NAME is
+    // MaxValue, EntryValue, MaxValve, StepMinValve, StepMaxValve, OpenValve,
+    // BackValve, PosiValve, ProtectK (one value), PIDSection (two), PID
+    // (24, wire order) or CALI (up to 15 pairs CODE:VALUE). False with a
+    // reason on anything else.
+    bool Set(const std::string& spec, std::string& error);
 };
 
 class TSimController

@@ -10,7 +10,7 @@
 
 struct TSimMachineOptions
 {
-    std::array<double, 2> CountsPerNewton{10.0, 10.0};  // load cell gain per channel, counts/N
+    std::array<double, 2> CountsPerNewton{10.0, 1.0};   // load cell gain per channel, counts/N
     std::array<int32_t, 2> SensorOffset{0, 0};          // raw reading at zero force, counts
     double Stiffness = 200000.0;   // specimen, N/mm
     double Gap = 0.0;              // piston to specimen at start, mm
