@@ -1,0 +1,165 @@
+#pragma once
+
+#include "intf/DeviceIntf.h"
+#include "link/VekAdapter.h"
+#include "model/KeyDisplayValue.h"
+#include "registry/SysException.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IVekDeviceContext;
+class TSampleParam;
+class TStepRule;
+class TVekMonitorList;
+
+// A group send that stopped at a write: the message begins with the failed
+// write ("下发出错SetMaxValve"), then why (the link's reason) and the values
+// that reached the controller before it, so the operator knows the
+// controller may now hold a mix of old and new values.
+class EVekSendError : public Exception
+{
+public:
+    EVekSendError(const QString& text, const QString& reason, const QStringList& sent);
+    // "下发出错" + the write's name.
+    const QString& Text() const { return m_text; }
+    // The keys sent before the failed write, in order.
+    const QStringList& Sent() const { return m_sent; }
+
+private:
+    QString m_text;
+    QStringList m_sent;
+};
+
+// Device status codes beside the controller's own 1 .. 7.
+inline constexpr int kStatusCommandMismatch = 254;  // the controller has not confirmed the last command
+inline constexpr int kStatusContactLost = 255;      // no real-time frame for DS15 ms
+
+// The device's controller channel as the system sees it (IController): load
+// steps, stop, reset, piston up and positioning, protection limits. Owns the
+// link to the controller, polls it on every device tick (IOnTime), derives
+// the device status code from the real-time frame, and sends a channel's
+// parameter groups. One per device, made and freed by the device.
+class TController : public TKeyDisplayValue, public virtual IController, public virtual IOnTime
+{
+public:
+    // device: the owner (borrowed, outlives the controller). communication:
+    // the transport loader (borrowed). appPath: the program folder, ending in
+    // "/". clock: borrowed; nullptr takes the system clock.
+    TController(IVekDeviceContext& device, ICommunication* communication, const QString& appPath,
+                IVekClock* clock = nullptr);
+    ~TController() override;
+
+    // ---- IController
+    // The monitor window comes with the device panels; none yet.
+    IUI* GetControllerUI() override { return nullptr; }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    // The device's connected flag.
+    bool IsConnected() override;
+    [[noreturn]] void Start() override;
+    bool Up(int channel) override;
+    bool Position(int channel) override;
+    // On success the stop time is kept for WaitAfterStop.
+    bool Stop() override;
+    bool Reset() override;
+    [[noreturn]] void Keep() override;
+    IStepRule* GetStepRule() override;
+    // Sends one load step: speed |Speed| and target rounded (halves to
+    // even), without a target channel the speed channel's MASTER00 x unit
+    // factor; hold in s, 0 .. 65535 (65535: no limit). False, with
+    // LastError(), when not connected, a channel is not the device's, a value
+    // cannot be sent (a hold outside 0 .. 65535 is refused, never cut) or the
+    // controller does not echo. Nothing is sent on a refusal.
+    bool RunStep(const TStepValue& step) override;
+    [[noreturn]] void SendStep() override;
+    int Reserved3() override { return 0; }
+    int GetStepKind() override { return m_step.Kind; }
+    void Reserved4() override {}
+    // ProtectPrepare, then ProtectValue0 (Value0 when Enabled0, else 0) and,
+    // with Enabled1, ProtectValue1/2 with Value1/2, else ProtectValue1 with 0.
+    bool SetProtect(int channel, const TProtectValue& protect) override;
+    TDeviceState GetDeviceState() override;
+    int GetValve() override;
+
+    // ---- IOnTime: PollController
+    void OnTime(QObject* sender) override { PollController(sender); }
+
+    // Opens the link; the controller's connected flag := the result.
+    bool Connect(const QString& link, int port, const QString& settings);
+    bool ConnectedFlag() const { return m_connected; }
+    TRealtimeRecord GetRealtimeRecord() const { return m_adapter->GetRealtimeRecord(); }
+
+    // One poll per device tick while connected: keep-alive when due, the
+    // newest real-time frame, then the status: 255 after DS15 ms without a
+    // frame, else the frame's error code, or 254 while the controller has not
+    // reflected the last acknowledged command (DS13 ms after it); open
+    // monitor windows are refreshed.
+    void PollController(QObject* sender);
+    // Before a new run: waits until 3000 ms after the last acknowledged stop
+    // in ten steps of a tenth of the remaining time, sending keep-alives,
+    // with the wait window "系统复位中..."; a stop older than 3000 ms does not wait.
+    bool WaitAfterStop();
+
+    // The parameter group sends of one channel (channel byte = its dataindex,
+    // op 3). Every value of the group is read and converted before the first
+    // is sent ("找不到参数:<key>" or a conversion error, nothing sent); a
+    // write that fails raises EVekSendError("下发出错<write>") naming what was
+    // sent before it. waitHandle: a wait window advanced after every write (0: none).
+    void SendCTRL(TSampleParam& param, quint32 waitHandle = 0);
+    void SendMASTER(TSampleParam& param, quint32 waitHandle = 0);
+    void SendCALI(TSampleParam& param, quint32 waitHandle = 0);
+    void SendPID(TSampleParam& param, quint32 waitHandle = 0);
+    // CTRL, MASTER, CALI and PID in this order; all four groups are read and
+    // converted before the first write.
+    void SendAll(TSampleParam& param, quint32 waitHandle = 0);
+
+    TVekMonitorList& GetMonitorList();
+    TVekAdapter& Adapter() { return *m_adapter; }
+    int Status() const { return m_status; }
+    int LostSeconds() const { return m_lostSeconds; }
+    // Why the last refused operation was refused.
+    QString LastError() const { return m_lastError; }
+
+    // Waits after a stop end this long after it, ms.
+    static constexpr quint32 kStopSettleMs = 3000;
+    static constexpr int kStopSettleSteps = 10;
+
+private:
+    // One write of a group send: its name, the keys it carries, the call.
+    struct TParamWrite
+    {
+        QString Name;
+        QString Keys;
+        std::function<bool(TVekAdapter&)> Send;
+    };
+    using TParamWrites = std::vector<TParamWrite>;
+
+    TParamWrites PrepareCTRL(TSampleParam& param);
+    TParamWrites PrepareMASTER(TSampleParam& param);
+    TParamWrites PrepareCALI(TSampleParam& param);
+    TParamWrites PreparePID(TSampleParam& param);
+    void SendWrites(const TParamWrites& writes, quint32 waitHandle, QStringList& sent);
+
+    bool Refuse(const QString& reason);
+    bool Sent(bool ok);
+    // The step's speed code, target code and channel byte; false with a reason.
+    bool StepCodes(const TStepValue& step, int& channel, Vek::TVekStep& codes);
+    void NotifyMonitors(TVekAdapter& adapter);
+
+    IVekDeviceContext& m_device;
+    IVekClock* m_clock = nullptr;
+    std::unique_ptr<TVekAdapter> m_adapter;
+    bool m_connected = false;
+    int m_status = 0;
+    quint32 m_lastFrameTick = 0;
+    int m_lostSeconds = 0;
+    quint32 m_stopTick = 0;
+    TStepValue m_step;
+    std::unique_ptr<TStepRule> m_stepRule;
+    std::unique_ptr<TVekMonitorList> m_monitors;
+    QString m_lastError;
+};

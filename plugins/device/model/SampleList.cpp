@@ -1,0 +1,65 @@
+#include "model/SampleList.h"
+
+#include "files/SysFunction.h"
+#include "model/VekConvert.h"
+#include "registry/SysException.h"
+
+TSampleList::TSampleList(IVekDeviceContext* device)
+    : m_device(device)
+{
+}
+
+TSampleParam* TSampleList::Channel(int index) const
+{
+    return static_cast<TSampleParam*>(GetParam(index));
+}
+
+TSampleParam* TSampleList::Channel(const QString& key) const
+{
+    return static_cast<TSampleParam*>(GetParam(key));
+}
+
+bool TSampleList::LoadFrom(pugi::xml_node element)
+{
+    m_lastError.clear();
+    try {
+        if (!TParam::LoadFrom(element))
+            throw Exception(QStringLiteral("SAMPLELIST missing"));
+        const int count = Vek::StrToInt(GetValue());
+        if (count < 0 || count > kMaxChannels)
+            throw EConvertError(QStringLiteral("SAMPLELIST: %1 channels, 0 .. %2 allowed").arg(count).arg(kMaxChannels));
+        Clear();
+        for (int i = 0; i < count; ++i) {
+            auto channel = std::make_unique<TSampleParam>(m_device);
+            TSampleParam* raw = channel.get();
+            raw->SetKey(StoredKey() + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+            Add(std::move(channel));
+            if (pugi::xml_node node = FindNodeByAttr(element, QStringLiteral("key"), raw->StoredKey()))
+                raw->LoadFrom(node);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        m_lastError = ExceptionMessage(e);
+        return false;
+    }
+}
+
+bool TSampleList::SaveTo(pugi::xml_node element)
+{
+    m_lastError.clear();
+    try {
+        if (!TParam::SaveTo(element))
+            throw Exception(QStringLiteral("SAMPLELIST missing"));
+        for (int i = 0; i < Count(); ++i) {
+            TSampleParam* channel = Channel(i);
+            pugi::xml_node node = FindNodeByAttr(element, QStringLiteral("key"), channel->StoredKey());
+            if (!node)
+                node = element.append_child("SAMPLEPARAM");
+            channel->SaveTo(node);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        m_lastError = ExceptionMessage(e);
+        return false;
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "intf/StepIntf.h"
+#include "model/KeyDisplayValue.h"
+
+// The controller's step rule: a placeholder that nothing calls.
+class TStepRule : public TKeyDisplayValue, public virtual IStepRule
+{
+public:
+    int Rule0() override { return 0; }
+    bool Rule1() override { return true; }
+    bool Rule2() override { return true; }
+    int Rule3() override { return 0; }
+};
