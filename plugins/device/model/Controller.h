@@ -73,7 +73,8 @@ public:
     // factor; hold in s, 0 .. 65535 (65535: no limit). False, with
     // LastError(), when not connected, a channel is not the device's, a value
     // cannot be sent (a hold outside 0 .. 65535 is refused, never cut) or the
-    // controller does not echo. Nothing is sent on a refusal.
+    // controller does not echo. Nothing is sent on a refusal. A malformed
+    // dataindex or MASTER00 raises EConvertError, a missing unit "UNIT ERROR".
     bool RunStep(const TStepValue& step) override;
     [[noreturn]] void SendStep() override;
     int Reserved3() override { return 0; }
