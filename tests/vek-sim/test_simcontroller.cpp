@@ -349,7 +349,7 @@ TEST(SimController, OptionsSetOneChannelsStore)
     ASSERT_TRUE(options.Set("0:CALI=1000:100,-2000:200", error)) << error;
     ASSERT_TRUE(options.Set("0:PIDSection=7,8", error)) << error;
     for (const char* bad : {"2:MaxValue=1", "0:MaxValue=1x", "0:MaxValue", "0:PID=1,2", "0:Nothing=1",
-                            "0:CALI=1:2:3", "0:MaxValue=1-2"})
+                            "0:CALI=1:2:3", "0:MaxValue=1-2", "0:ProtectK=256", "1:MaxValue=4294967296"})
         EXPECT_FALSE(options.Set(bad, error)) << bad;
     Sim sim(options);
     EXPECT_EQ(Word(sim.controller.Param(1, 0x0102), 0), 2500000);
