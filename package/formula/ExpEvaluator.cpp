@@ -110,9 +110,11 @@ void TExpEvaluator::ReplaceFunctions()
         QString result;
         if (!m_funcs->GetValue(name.trimmed(), args.trimmed(), result))
             throw EExpressionError(Format(QStringLiteral("Function Error At %s"), {name.trimmed()}));
-        // The call found is replaced where it stands (blanks before its "("
-        // included), so a call written "Sin (0)" is not found again.
-        m_working.replace(start, end - start, QLatin1Char('(') + result + QLatin1Char(')'));
+        // Every occurrence of the call's text (blanks before its "(" included,
+        // so a call written "Sin (0)" is not found again) takes the result:
+        // equal calls are computed once and count once against the bound.
+        const QString call = m_working.mid(start, end - start);
+        m_working.replace(call, QLatin1Char('(') + result + QLatin1Char(')'));
     }
 }
 

@@ -34,10 +34,13 @@ TParamAttrItem::TParamAttrItem() = default;
 TParamAttrItem::~TParamAttrItem()
 {
     if (m_root == this) {
-        // The root goes: its index first, so the items below need not leave it one by one.
-        m_dying = true;
+        // The root goes: every item still joined to it forgets it, so that
+        // none reads the root later (its own children, freed right below, or
+        // an item owned elsewhere that outlives it).
+        for (TParamAttrItem* item : m_index)
+            item->m_root = nullptr;
         m_index.clear();
-    } else if (m_root && !m_root->m_dying) {
+    } else if (m_root) {
         m_root->Unindex(this);
     }
     m_children.reset();

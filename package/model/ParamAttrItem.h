@@ -42,7 +42,8 @@ public:
     void Delete(int index);                       // a position outside the list does nothing
     void Clear();
 
-    // The root of the tree this item belongs to; nullptr for an item in no tree.
+    // The root of the tree this item belongs to (borrowed); nullptr for an
+    // item in no tree, or once the root has gone.
     TParamAttrItem* GetAncestryItem() const { return m_root; }
     void SetAncestryItem(TParamAttrItem* root);
     // The first item of the whole tree, in the order of joining, whose key matches.
@@ -65,7 +66,6 @@ private:
 
     TParamAttrItem* m_root = nullptr;
     std::vector<TParamAttrItem*> m_index; // kept by a root only
-    bool m_dying = false;
     QString m_childTag;
     std::unique_ptr<TParamList> m_attrs;
     std::unique_ptr<TParamList> m_children;

@@ -51,6 +51,8 @@ bool TOnLineInfo::IsPlainName(const QString& name)
 bool TOnLineInfo::LoadDll(const QString& name)
 {
     FreeDll();
+    if (name.trimmed().isEmpty())
+        return false;
     if (!IsPlainName(name))
         throw Exception(QStringLiteral("在线模块名称[%1]不合法!").arg(name));
     const QString fileName = OnlineFolder() + name + QStringLiteral(".so");

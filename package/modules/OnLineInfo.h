@@ -21,9 +21,10 @@ public:
     TOnLineInfo& operator=(const TOnLineInfo&) = delete;
 
     // Frees any module held, then loads "<name>.so" of the online folder when
-    // that file exists (false when it does not: no module then). Raises for a
-    // name that is not a plain file name (a path separator or ".."), for a
-    // library that does not load and for one that lacks an entry point.
+    // that file exists (false when it does not, or for an empty name: no
+    // module then). Raises for a name that is not a plain file name (a path
+    // separator or ".."), for a library that does not load and for one that
+    // lacks an entry point.
     bool LoadDll(const QString& name);
     // Frees the module, when one is loaded, and empties every field.
     void FreeDll();

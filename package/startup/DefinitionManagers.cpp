@@ -145,13 +145,12 @@ void TTestManager::LoadFromFile(const QString& fileName)
 
 void TTestManager::LoadOne(const QString& fileName)
 {
-    TKeyDisplayValue root;
-    if (!GetRootKDV(fileName, QStringLiteral("TEST"), root))
+    // The file is read once, whole root element, whatever becomes of it.
+    auto info = std::make_unique<TTestInfo>(m_types);
+    if (!GetRootParam(fileName, QStringLiteral("TEST"), *info))
         return;
-    const int index = m_items.IndexOf(root.GetKey());
+    const int index = m_items.IndexOf(info->GetKey());
     if (index < 0) {
-        auto info = std::make_unique<TTestInfo>(m_types);
-        GetRootParam(fileName, QStringLiteral("TEST"), *info);
         info->SetFileName(fileName);
         m_items.Add(std::move(info));
         return;
@@ -159,8 +158,11 @@ void TTestManager::LoadOne(const QString& fileName)
     TTestInfo* entry = m_items.Item(index);
     if (QFileInfo(entry->FileName()).absoluteFilePath().compare(QFileInfo(fileName).absoluteFilePath(),
                                                                 Qt::CaseInsensitive)
-        == 0)
-        entry->AssignKDV(&root); // texts and value again; attributes and active flag stay
+        == 0) {
+        // Texts and value again; attributes and active flag stay.
+        const TKeyDisplayValue& root = *info;
+        entry->AssignKDV(&root);
+    }
 }
 
 void TTestManager::UnLoadFile(const QString& key)

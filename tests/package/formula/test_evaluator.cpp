@@ -157,17 +157,23 @@ TEST(Evaluator, ParameterFaults)
     }
 }
 
-TEST(Evaluator, FunctionCallsAreBounded)
+// Every occurrence of a call is replaced by its result at once, so equal
+// calls count once against the bound; different calls count one each.
+TEST(Evaluator, EqualCallsAreComputedOnceAndDifferentCallsAreBounded)
 {
-    auto calls = [](int n) {
+    auto calls = [](int n, bool equal) {
         QStringList parts;
         for (int i = 0; i < n; ++i)
-            parts << QStringLiteral("Sin(0)");
+            parts << QStringLiteral("Sin(%1)").arg(equal ? 0 : i);
         return parts.join(QLatin1Char('+'));
     };
     TExpEvaluator evaluator;
-    EXPECT_TRUE(Evaluate(evaluator, calls(1000)).ok);
-    EXPECT_EQ(Evaluate(evaluator, calls(1001)).message, "Function Find Count > 1000");
+    const Outcome same = Evaluate(evaluator, calls(1001, true));
+    EXPECT_TRUE(same.ok) << same.message.toStdString();
+    EXPECT_EQ(same.value, 0);
+    EXPECT_EQ(Evaluate(evaluator, QStringLiteral("Add(1,2)*Add(1,2)+aDD(1,2)")).value, 12);
+    EXPECT_TRUE(Evaluate(evaluator, calls(1000, false)).ok);
+    EXPECT_EQ(Evaluate(evaluator, calls(1001, false)).message, "Function Find Count > 1000");
 }
 
 TEST(Evaluator, OtherParameterSigns)

@@ -186,6 +186,20 @@ TEST(ParamTree, IndexFollowsItemsThatGo)
     EXPECT_EQ(loose.FindChildUI("x"), nullptr);
 }
 
+// An item owned elsewhere may be freed after the root of its tree.
+TEST(ParamTree, AnItemFreedAfterItsRootLeavesTheRootAlone)
+{
+    auto root = std::make_unique<TParamAttrList>();
+    auto loose = std::make_unique<TParamAttrItem>();
+    loose->SetAncestryItem(root.get());
+    root->Append("child")->Append("grandchild");
+    EXPECT_EQ(root->FindChild("grandchild")->GetAncestryItem(), root.get());
+    root.reset();
+    EXPECT_EQ(loose->GetAncestryItem(), nullptr);
+    EXPECT_EQ(loose->FindChild("child"), nullptr);
+    loose.reset(); // must not reach the freed root (the sanitizer build checks)
+}
+
 struct Receiver
 {
     std::vector<int>* log;

@@ -58,10 +58,23 @@ TEST(OnLineInfo, OnlyPlainNamesOfTheOnlineFolderLoad)
     TOnLineInfo info(kOnline);
     ASSERT_TRUE(info.LoadDll(QStringLiteral("Sample")));
     for (const QString& name : {QStringLiteral("../online/Sample"), QStringLiteral("/tmp/Sample"),
-                                QStringLiteral("sub\\Sample"), QStringLiteral(".."), QString()}) {
+                                QStringLiteral("sub\\Sample"), QStringLiteral("..")}) {
         EXPECT_THROW(info.LoadDll(name), Exception) << name.toStdString();
         EXPECT_FALSE(info.IsLoaded()) << "the module held before is freed";
     }
+}
+
+// Clearing the online configuration selects the empty name: no module then.
+TEST(OnLineInfo, AnEmptyNameMakesNoModuleCurrent)
+{
+    TOnLineInfo info(kOnline);
+    ASSERT_TRUE(info.LoadDll(QStringLiteral("Sample")));
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = info.LoadDll(QString()));
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(info.IsLoaded());
+    EXPECT_TRUE(info.FileName().isEmpty());
+    EXPECT_FALSE(info.LoadDll(QStringLiteral("  ")));
 }
 
 TEST(OnLineInfo, AModuleWithoutAnEntryIsRefused)

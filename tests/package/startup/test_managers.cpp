@@ -5,11 +5,45 @@
 #include "registry/SysException.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts the opens of one file while it lives (the kernel's file events; the
+// closes are watched too, as the kernel merges equal events that follow each
+// other).
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString& file)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_OPEN | IN_CLOSE), 0);
+    }
+    ~OpenCounter() { close(m_fd); }
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t size = read(m_fd, buffer, sizeof buffer);
+        int opens = 0;
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens += (event->mask & IN_OPEN) ? 1 : 0;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+        return opens;
+    }
+
+private:
+    int m_fd;
+};
 
 // Writes a packed definition file with the root element and its attributes.
 void WriteDefinition(const QString& file, const char* root, const std::vector<std::pair<const char*, QString>>& attrs)
@@ -149,6 +183,21 @@ TEST_F(Definitions, ASecondTestFileWithAKnownKeyIsIgnored)
     tests.LoadFromFile(TestFile("c.xml"));
     EXPECT_EQ(tests.Count(), 1);
     EXPECT_EQ(tests.GetTestInfo(0)->GetDisplay(), "弹模");
+}
+
+// The start-up reads every test definition once, not once for its key and
+// again for its attributes.
+TEST_F(Definitions, EachTestDefinitionIsReadOnce)
+{
+    WriteDefinition(TestFile("a.xml"), "TEST", {{"key", "E1"}, {"chs", "弹模"}, {"value", "Lumo.so"}, {"category", "0"}});
+    WriteDefinition(TestFile("b.xml"), "TEST", {{"key", "E1"}, {"value", "Lumo.so"}});
+    OpenCounter first(TestFile("a.xml"));
+    OpenCounter second(TestFile("b.xml"));
+    tests.LoadFromFile(QString());
+    ASSERT_EQ(tests.Count(), 1);
+    EXPECT_EQ(tests.GetTestInfo(0)->GetAddValue("category"), "0");
+    EXPECT_EQ(first.Opens(), 1);
+    EXPECT_EQ(second.Opens(), 1) << "a file with a known key is read once as well";
 }
 
 TEST_F(Definitions, ReloadingTheSameTestFileRefreshesItsTextsAndKeepsItsState)
