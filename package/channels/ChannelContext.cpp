@@ -3,16 +3,11 @@
 #include "registry/Sys.h"
 #include "intf/ManagerIntf.h"
 
-#include <QElapsedTimer>
-
 namespace {
-// The running system: TSys's sample index and channel manager; time from a
-// monotonic clock started with the first channel that asks.
+// The running system: TSys's sample index, channel manager and clock.
 class TSystemChannelContext final : public IChannelContext
 {
 public:
-    TSystemChannelContext() { m_clock.start(); }
-
     int SampleIndex() override { return sys().SampleIndex(); }
 
     // A missing channel manager raises EGetSpecifyIntfException to the reader.
@@ -23,10 +18,7 @@ public:
         return index < 0 ? nullptr : manager->GetItem(index);
     }
 
-    double TickCount() override { return double(m_clock.elapsed()); }
-
-private:
-    QElapsedTimer m_clock;
+    double TickCount() override { return double(sys().Clock().Milliseconds()); }
 };
 } // namespace
 

@@ -17,10 +17,10 @@ public:
     // The channel registered under the key with the channel manager, owned by
     // its publisher while the key is registered; nullptr when none is.
     virtual IExportChannel* FindChannel(const QString& key) = 0;
-    // A monotonic clock, ms.
+    // A monotonic clock, ms (the system's: since the program started).
     virtual double TickCount() = 0;
 };
 
 // The context of channels that were given none: the system object's sample
-// index and channel manager, and the system's monotonic clock.
+// index, channel manager and clock.
 QUENDA_EXPORT IChannelContext& SystemChannelContext();

@@ -14,7 +14,7 @@ TSysData::~TSysData() = default;
 
 void TSysData::Install()
 {
-    TSys::SetSysDataFactory([]() -> std::unique_ptr<ISysData> { return std::make_unique<TSysData>(sys().SysDB()); });
+    sys().SetSysDataFactory([]() -> std::unique_ptr<ISysData> { return std::make_unique<TSysData>(sys().SysDB()); });
 }
 
 TDataSet* TSysData::Shared(std::unique_ptr<TDataSet>& query, const char* statement)

@@ -48,12 +48,6 @@ void TIntfObj::RegistryIntfAs(const QString& name, const TIntfId& iid, const TIn
 
 namespace {
 
-QString& ProgramFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 QString WithSlash(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
@@ -65,8 +59,8 @@ QString WithSlash(QString folder)
 
 QString TSysRootIntfObj::ProgramFolder()
 {
-    if (!ProgramFolderOverride().isEmpty())
-        return ProgramFolderOverride();
+    if (SysAlive() && !sys().ProgramFolderOverride().isEmpty())
+        return sys().ProgramFolderOverride();
     if (QCoreApplication::instance())
         return WithSlash(QCoreApplication::applicationDirPath());
     // Before the application object exists: the folder of /proc/self/exe.
@@ -75,7 +69,7 @@ QString TSysRootIntfObj::ProgramFolder()
 
 void TSysRootIntfObj::SetProgramFolder(const QString& folder)
 {
-    ProgramFolderOverride() = folder.isEmpty() ? QString() : WithSlash(QDir::cleanPath(folder));
+    sys().SetProgramFolderOverride(folder.isEmpty() ? QString() : WithSlash(QDir::cleanPath(folder)));
 }
 
 QString TSysRootIntfObj::AppPath() const

@@ -65,9 +65,10 @@ public:
     QString TestDataPath() const override;
 
     // The program folder: the folder of the running program file with a
-    // trailing "/", unless an override is set.
+    // trailing "/", unless the system object holds an override.
     static QString ProgramFolder();
-    // Points the program folder elsewhere (tests, relocated installations);
-    // an empty text returns to the program's own folder.
+    // Points the program folder of sys() elsewhere (tests, relocated
+    // installations) until the system object goes; an empty text returns to
+    // the program's own folder.
     static void SetProgramFolder(const QString& folder);
 };

@@ -1,21 +1,21 @@
 #include "registry/Sys.h"
 
-#include "modules/Communication.h"
 #include "files/SysFunction.h"
+#include "modules/Communication.h"
+#include "startup/StartupState.h"
 
 namespace {
 
-TSys::SysDataFactory& SysDataFactoryHook()
-{
-    static TSys::SysDataFactory factory;
-    return factory;
-}
+// Set by FreeSys until RenewSys. A plain flag with no destructor, so that it
+// still answers to static destructors that run after the holder below.
+bool g_sysFreed = false;
 
-std::unique_ptr<TSys>& SysInstance()
+// The system object; freed at exit at the latest.
+struct TSysHolder
 {
-    static std::unique_ptr<TSys> instance;
-    return instance;
-}
+    std::unique_ptr<TSys> instance;
+    ~TSysHolder() { FreeSys(); }
+} g_sys;
 
 // The parts of a test key: split at "@" only, so a blank inside a part stays;
 // a trailing "@" gives an empty last part.
@@ -28,30 +28,54 @@ QStringList SplitTestKey(const QString& key)
 
 TSys& sys()
 {
-    std::unique_ptr<TSys>& instance = SysInstance();
-    if (!instance)
-        instance = std::make_unique<TSys>();
-    return *instance;
+    if (g_sysFreed)
+        throw Exception(QStringLiteral("sys(): the system object has been freed"));
+    if (!g_sys.instance)
+        g_sys.instance = std::make_unique<TSys>();
+    return *g_sys.instance;
+}
+
+bool SysAlive()
+{
+    return !g_sysFreed && g_sys.instance != nullptr;
 }
 
 void FreeSys()
 {
-    std::unique_ptr<TSys>& instance = SysInstance();
-    if (!instance)
+    if (!g_sys.instance) {
+        g_sysFreed = true;
         return;
-    // The services still alive end while sys() still answers with this
-    // object, so a manager that reaches into sys() as it goes finds it whole.
-    instance->HandleIntfLifecycle();
-    instance.reset();
+    }
+    // What the start-up left and the services still alive end while sys()
+    // still answers with this object, so that a plug-in or a manager that
+    // reaches into sys() as it goes finds it whole.
+    TSys& s = *g_sys.instance;
+    s.m_startup.reset();
+    s.HandleIntfLifecycle();
+    g_sysFreed = true;
+    g_sys.instance.reset();
+}
+
+void RenewSys()
+{
+    FreeSys();
+    g_sysFreed = false;
 }
 
 TSys::TSys()
-    : m_communication(std::make_unique<TCommunication>())
+    : m_clock(std::make_unique<TProgramClock>())
+    , m_communication(std::make_unique<TCommunication>())
 {
+}
+
+void TSys::SetClock(std::unique_ptr<ISysClock> clock)
+{
+    m_clock = clock ? std::move(clock) : std::make_unique<TProgramClock>();
 }
 
 TSys::~TSys()
 {
+    m_startup.reset();
     // The cached connections belong to the database manager: only dropped.
     m_sysData.reset();
     m_dbRep = m_dbData = m_dbIndex = m_sysDB = nullptr;
@@ -60,9 +84,11 @@ TSys::~TSys()
     m_communication.reset();
 }
 
-void TSys::SetSysDataFactory(SysDataFactory factory)
+TStartupState& TSys::StartupState()
 {
-    SysDataFactoryHook() = std::move(factory);
+    if (!m_startup)
+        m_startup = std::make_unique<TStartupState>(*this);
+    return *m_startup;
 }
 
 // ---- database connections ---------------------------------------------------------
@@ -100,10 +126,9 @@ IDB* TSys::DBRep()
 ISysData* TSys::SysData()
 {
     if (!m_sysData) {
-        const SysDataFactory& factory = SysDataFactoryHook();
-        if (!factory)
+        if (!m_sysDataFactory)
             throw Exception(QStringLiteral("系统数据表对象未安装!"));
-        m_sysData = factory();
+        m_sysData = m_sysDataFactory();
     }
     return m_sysData.get();
 }
@@ -209,20 +234,28 @@ QString TSys::GetTestParams(int index) const
 
 // ---- controllers -------------------------------------------------------------------------
 
-void TSys::Stop()
+QStringList TSys::Stop()
 {
-    EachController(&IController::Stop, QStringLiteral("设备[%1]停止失败!"), QStringLiteral("设备[%1]停止失败：%2"));
+    return EachController(&IController::Stop, QStringLiteral("设备[%1]停止失败!"), QStringLiteral("设备[%1]停止失败：%2"));
 }
 
-void TSys::Reset()
+QStringList TSys::Reset()
 {
-    EachController(&IController::Reset, QStringLiteral("设备[%1]复位失败!"), QStringLiteral("设备[%1]复位失败：%2"));
+    return EachController(&IController::Reset, QStringLiteral("设备[%1]复位失败!"),
+                          QStringLiteral("设备[%1]复位失败：%2"));
 }
 
-void TSys::EachController(bool (IController::*command)(), const QString& failedText, const QString& raisedText)
+QStringList TSys::EachController(bool (IController::*command)(), const QString& failedText,
+                                 const QString& raisedText)
 {
-    IDeviceManager* devices = DeviceManager();
-    const int count = devices->Count();
+    IDeviceManager* devices = nullptr;
+    int count = 0;
+    try {
+        devices = DeviceManager();
+        count = devices->Count();
+    } catch (const std::exception& e) {
+        return {ExceptionMessage(e)};
+    }
     QStringList failures;
     for (int i = 0; i < count; ++i) {
         IDevice* device = nullptr;
@@ -236,6 +269,5 @@ void TSys::EachController(bool (IController::*command)(), const QString& failedT
             failures << raisedText.arg(deviceKey, ExceptionMessage(e));
         }
     }
-    if (!failures.isEmpty())
-        throw Exception(failures.join(QLatin1Char('\n')));
+    return failures;
 }

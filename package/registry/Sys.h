@@ -2,6 +2,7 @@
 
 #include "model/DelegateEvent.h"
 #include "registry/IntfFactory.h"
+#include "registry/SysClock.h"
 #include "intf/DBIntf.h"
 #include "intf/DeviceIntf.h"
 #include "intf/DialogIntf.h"
@@ -24,6 +25,7 @@
 #include <memory>
 
 class TCommunication;
+class TStartupState;
 
 // The sender of TSys::TestChangedState: the state before and after the change.
 // One object is reused for every change; a handler reads it during the call
@@ -38,7 +40,10 @@ public:
 
 // The system object: the interface registry of the process, with a typed
 // accessor for every service, the cached database connections, the system
-// tables, the transport loader and the current test.
+// tables, the transport loader, the current test, and what the start-up
+// keeps until the shutdown (plug-in loader, the main window's registrations,
+// the system tables' factory, the program-folder override): all of it goes
+// with the system object.
 //
 // Lifetimes of what the accessors hand out:
 // - Dialogs() and SysRoot() (registered ilAuto) return a std::shared_ptr that
@@ -91,10 +96,24 @@ public:
     // HandleIntfLifecycle; raises without one.
     ISysData* SysData();
     using SysDataFactory = std::function<std::unique_ptr<ISysData>()>;
-    static void SetSysDataFactory(SysDataFactory factory);
+    void SetSysDataFactory(SysDataFactory factory) { m_sysDataFactory = std::move(factory); }
+
+    // The folder that stands for the program folder (tests, relocated
+    // installations; see TSysRootIntfObj::ProgramFolder); empty for the
+    // program's own folder.
+    const QString& ProgramFolderOverride() const { return m_programFolder; }
+    void SetProgramFolderOverride(const QString& folder) { m_programFolder = folder; }
+
+    // What the start-up keeps until the shutdown, made on first use.
+    TStartupState& StartupState();
 
     // The transport loader, owned by TSys and valid as long as it is.
     ICommunication* Communication();
+
+    // The millisecond clock since the program started, owned by TSys.
+    ISysClock& Clock() { return *m_clock; }
+    // Puts another clock in its place (tests); nullptr returns to the program's clock.
+    void SetClock(std::unique_ptr<ISysClock> clock);
 
     // ---- the current test
     // Owned by its test type or device; valid until the next RunTest or UnRunTest.
@@ -128,19 +147,25 @@ public:
     qint32 SampleIndex() const { return m_sampleIndex; }
     void RefreshSampleIndex();
 
-    // Tells every device's controller to stop (reset). Every controller is
-    // told even when an earlier one fails; the failures are raised together
-    // afterwards as one Exception, one line per device.
-    void Stop();
-    void Reset();
+    // Tells every device's controller to stop (reset), in device order, each
+    // one even when an earlier one failed, and raises nothing. The answer has
+    // one line per failure ("设备[%1]停止失败!" for a controller that answered
+    // False, "设备[%1]停止失败：<reason>" for one that raised, likewise
+    // "复位"; the lookup's error when there is no device manager); empty when
+    // every controller did it. Callers set their own state first and then
+    // report the failures, so that a failing device never stops them half way
+    // and a failed stop is never shown as done.
+    [[nodiscard]] QStringList Stop();
+    [[nodiscard]] QStringList Reset();
 
 protected:
     // Frees the system tables and drops the cached connections.
     void BeforeHandleIntfLifecycle() override;
 
 private:
+    friend void FreeSys();
     IDB* CachedDB(IDB*& cache);
-    void EachController(bool (IController::*command)(), const QString& failedText, const QString& raisedText);
+    QStringList EachController(bool (IController::*command)(), const QString& failedText, const QString& raisedText);
 
     IDB* m_sysDB = nullptr;
     IDB* m_dbData = nullptr;
@@ -156,12 +181,26 @@ private:
     TDelegateEvent m_testChangedState;
     TTestState m_testState = tsNone;
     QString m_userID;
+    SysDataFactory m_sysDataFactory;
+    std::unique_ptr<ISysClock> m_clock;
+    QString m_programFolder;
     std::unique_ptr<TCommunication> m_communication;
+    std::unique_ptr<TStartupState> m_startup;
 };
 
-// The one TSys of the process, made on the first call.
+// The one TSys of the process, made on the first call. After FreeSys it
+// raises instead of making another: nothing may reach the system object once
+// the shutdown freed it (a late static destructor would otherwise build a
+// second one at exit).
 QUENDA_EXPORT TSys& sys();
+// True while the system object exists.
+QUENDA_EXPORT bool SysAlive();
 // Frees the TSys at the end of the shutdown, before the libraries' static
-// destructors run (its transport loader closes links and frees the transport
-// libraries). A later sys() makes a new one.
+// destructors run: what the start-up left is ended first (when
+// BeforeUnLoadPackage did not run: the main window's registrations, then the
+// plug-ins), then the ilSys services; the transport loader closes links and
+// frees the transport libraries. Harmless when there is none.
 QUENDA_EXPORT void FreeSys();
+// Frees the system object, when there is one, and lets sys() make a new one:
+// for the tests, which start every case on a fresh system.
+QUENDA_EXPORT void RenewSys();

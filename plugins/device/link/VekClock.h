@@ -17,7 +17,7 @@ public:
     virtual void Sleep(quint32 ms) = 0;
 };
 
-// The steady clock of the machine. One shared instance serves every link.
+// The system object's clock (TSys::Clock). One shared instance serves every link.
 class TSystemClock final : public IVekClock
 {
 public:

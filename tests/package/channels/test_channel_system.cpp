@@ -1,7 +1,9 @@
 #include "channels/ExportChannelExp.h"
+#include "channels/ExportChannelTime.h"
 #include "registry/IntfFactory.h"
 #include "registry/Sys.h"
 #include "intf/ManagerIntf.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +39,11 @@ public:
 class ChannelSystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FreeSys(); }
+    void SetUp() override { RenewSys(); }
     void TearDown() override
     {
         sys().UnRegIntf(TIntfId::Of<IChannelManager>());
-        FreeSys();
+        RenewSys();
     }
 };
 
@@ -66,6 +68,27 @@ TEST_F(ChannelSystemTest, DefaultContextIsTheSystemObject)
     EXPECT_EQ(formula.CurrValue(), 0); // same sample index: not computed again
     sys().RefreshSampleIndex();
     EXPECT_EQ(formula.CurrValue(), 25);
+}
+
+// Time channels take their time from the system's clock, which counts from
+// the program's start and which a test can replace.
+TEST_F(ChannelSystemTest, TimeChannelsFollowTheSystemClock)
+{
+    const qint64 start = sys().Clock().Milliseconds();
+    EXPECT_GE(start, 0);
+    EXPECT_GE(sys().Clock().Milliseconds(), start);
+
+    auto clock = std::make_unique<fakes::ManualClock>();
+    fakes::ManualClock* time = clock.get();
+    time->now = 1000;
+    sys().SetClock(std::move(clock));
+    TExportChannelTime channel;
+    time->now = 2500;
+    sys().RefreshSampleIndex();
+    EXPECT_DOUBLE_EQ(channel.CurrValue(), 1.5);
+    sys().Clock().Sleep(500);
+    sys().RefreshSampleIndex();
+    EXPECT_DOUBLE_EQ(channel.CurrValue(), 2.0);
 }
 
 } // namespace

@@ -267,7 +267,7 @@ namespace {
 // The system tables of sys(): installed by the start-up over TSys::SysDB.
 TEST(SysDataOfSys, GlobalRoutinesWorkOnTheSystemDatabase)
 {
-    FreeSys();
+    RenewSys();
     QTemporaryDir dir;
     const QString file = dir.filePath("SysData.mdb");
     ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/SysData.mdb"), file));
@@ -284,8 +284,7 @@ TEST(SysDataOfSys, GlobalRoutinesWorkOnTheSystemDatabase)
     TDictionaryItem nothing;
     nothing.did = "DEVICE";
     EXPECT_FALSE(nothing.LoadByKey());
-    FreeSys();
-    TSys::SetSysDataFactory(nullptr);
+    RenewSys();
 }
 
 } // namespace

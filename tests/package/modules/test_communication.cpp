@@ -166,10 +166,10 @@ TEST_F(Transport, OpenConnectionsAreFreedInOpeningOrderAtTheEnd)
 
 TEST_F(Transport, FreeSysClosesTheLinksOfTheSystemLoader)
 {
-    FreeSys();
+    RenewSys();
     TSysRootIntfObj::SetProgramFolder(kTransport);
     ASSERT_NE(sys().Communication()->CreateConnect(QStringLiteral("UDPDLL.so")), 0u);
     FreeSys();
-    TSysRootIntfObj::SetProgramFolder(QString());
     EXPECT_EQ(udp.Freed(), QStringLiteral("1"));
+    RenewSys();
 }

@@ -16,8 +16,8 @@ namespace {
 class SysTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { FreeSys(); }
-    void TearDown() override { FreeSys(); }
+    void SetUp() override { RenewSys(); }
+    void TearDown() override { RenewSys(); }
 };
 
 // A system with fake test and device managers registered as the caller's objects.
@@ -115,6 +115,31 @@ TEST_F(SysTest, SysRootGivesTheFoldersOfTheProgramFolder)
     EXPECT_NE(root->AppPath(), QStringLiteral("/opt/ostrana/"));
 }
 
+// A static destructor that runs after the shutdown must not build a second
+// system object at exit.
+TEST_F(SysTest, AfterFreeSysNoSystemObjectIsMadeAgain)
+{
+    sys();
+    EXPECT_TRUE(SysAlive());
+    FreeSys();
+    EXPECT_FALSE(SysAlive());
+    EXPECT_THROW(sys(), Exception);
+    FreeSys(); // twice is harmless
+    RenewSys();
+    EXPECT_NO_THROW(sys());
+}
+
+// The hooks and overrides that the start-up and the tests set go with the
+// system object that holds them.
+TEST_F(SysTest, HooksAndOverridesGoWithTheSystemObject)
+{
+    TSysRootIntfObj::SetProgramFolder(QStringLiteral("/opt/ostrana"));
+    sys().SetSysDataFactory([]() -> std::unique_ptr<ISysData> { return nullptr; });
+    RenewSys();
+    EXPECT_NE(TSysRootIntfObj::ProgramFolder(), QStringLiteral("/opt/ostrana/"));
+    EXPECT_EQ(RaisedText([] { sys().SysData(); }), QStringLiteral("系统数据表对象未安装!"));
+}
+
 TEST_F(SysTest, SetTestStateFiresOnlyOnAChangeWithTheStateAlreadySet)
 {
     QStringList seen;
@@ -159,7 +184,7 @@ TEST_F(SysTest, ConnectionsAreMadeOnceAndReportsUseTheDataConnection)
 
 TEST_F(SysTest, SystemTablesComeFromTheInstalledFactory)
 {
-    TSys::SetSysDataFactory(nullptr);
+    sys().SetSysDataFactory(nullptr);
     EXPECT_THROW(sys().SysData(), Exception);
 
     class TSysDataStub : public ISysData
@@ -178,13 +203,13 @@ TEST_F(SysTest, SystemTablesComeFromTheInstalledFactory)
         int* m_alive;
     };
     int alive = 0;
-    TSys::SetSysDataFactory([&alive] { return std::make_unique<TSysDataStub>(&alive); });
+    sys().SetSysDataFactory([&alive] { return std::make_unique<TSysDataStub>(&alive); });
     ISysData* tables = sys().SysData();
     EXPECT_EQ(sys().SysData(), tables);
     EXPECT_EQ(alive, 1);
     sys().HandleIntfLifecycle();
     EXPECT_EQ(alive, 0);
-    TSys::SetSysDataFactory(nullptr);
+    sys().SetSysDataFactory(nullptr);
 }
 
 // ---- the current test ---------------------------------------------------------------
@@ -261,11 +286,13 @@ TEST_F(SysWithManagers, FailedUnloadIsReportedAndTheNextTestNotLoaded)
 
 TEST_F(SysWithManagers, StopWithNoDevicesDoesNothing)
 {
-    EXPECT_NO_THROW(sys().Stop());
-    EXPECT_NO_THROW(sys().Reset());
+    EXPECT_TRUE(sys().Stop().isEmpty());
+    EXPECT_TRUE(sys().Reset().isEmpty());
 }
 
-TEST_F(SysWithManagers, StopTellsEveryControllerAndReportsEveryFailure)
+// A failing device never keeps the others from being told nor the caller
+// from its own state change: the failures come back, nothing is raised.
+TEST_F(SysWithManagers, StopTellsEveryControllerAndAnswersEveryFailure)
 {
     FakeController* raises = devices.Add(QStringLiteral("D0"), std::make_unique<FakeController>(Answer::Raises))->Controller();
     FakeController* refuses = devices.Add(QStringLiteral("D1"), std::make_unique<FakeController>(Answer::Refused))->Controller();
@@ -273,16 +300,26 @@ TEST_F(SysWithManagers, StopTellsEveryControllerAndReportsEveryFailure)
     devices.Add(QStringLiteral("D3"), nullptr, false); // not loaded
     FakeController* done = devices.Add(QStringLiteral("D4"), std::make_unique<FakeController>(Answer::Done))->Controller();
 
-    EXPECT_EQ(RaisedText([] { sys().Stop(); }), QStringLiteral("设备[D0]停止失败：no echo\n设备[D1]停止失败!"));
+    QStringList failed;
+    ASSERT_NO_THROW(failed = sys().Stop());
+    EXPECT_EQ(failed, QStringList({QStringLiteral("设备[D0]停止失败：no echo"), QStringLiteral("设备[D1]停止失败!")}));
     EXPECT_EQ(raises->stops + refuses->stops + done->stops, 3);
 
-    EXPECT_EQ(RaisedText([] { sys().Reset(); }), QStringLiteral("设备[D0]复位失败：no echo\n设备[D1]复位失败!"));
+    ASSERT_NO_THROW(failed = sys().Reset());
+    EXPECT_EQ(failed, QStringList({QStringLiteral("设备[D0]复位失败：no echo"), QStringLiteral("设备[D1]复位失败!")}));
     EXPECT_EQ(raises->resets + refuses->resets + done->resets, 3);
 }
 
-TEST_F(SysWithManagers, StopOfControllersThatAllAnswerRaisesNothing)
+TEST_F(SysWithManagers, StopOfControllersThatAllAnswerReportsNothing)
 {
     FakeController* one = devices.Add(QStringLiteral("D0"), std::make_unique<FakeController>(Answer::Done))->Controller();
-    EXPECT_NO_THROW(sys().Stop());
+    EXPECT_TRUE(sys().Stop().isEmpty());
     EXPECT_EQ(one->stops, 1);
+}
+
+TEST_F(SysTest, StopWithoutADeviceManagerAnswersWhyInsteadOfRaising)
+{
+    QStringList failed;
+    ASSERT_NO_THROW(failed = sys().Stop());
+    EXPECT_EQ(failed, QStringList(QStringLiteral("未找到接口%1!").arg(QLatin1String(IDeviceManager::IID))));
 }

@@ -1,11 +1,13 @@
 // Start-up and shutdown with two fixture plug-ins in a scratch program folder.
 #include "registry/IntfObj.h"
-#include "startup/Startup.h"
 #include "registry/Sys.h"
+#include "startup/Startup.h"
+#include "startup/StartupState.h"
 #include "RecordingDialog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,15 @@ public:
     TRegistration m_dialogReg;
 };
 
+// True while the dynamic loader has the file mapped into the process.
+bool IsMapped(const QString& file)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromLocal8Bit(maps.readAll()).contains(QFileInfo(file).canonicalFilePath());
+}
+
 void WriteDefinition(const QString& file, const char* root, const char* key, const char* type)
 {
     pugi::xml_document doc;
@@ -79,7 +90,7 @@ class Startup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FreeSys();
+        RenewSys();
         QDir root(m_dir.path());
         ASSERT_TRUE(root.mkpath("device/xml"));
         ASSERT_TRUE(root.mkpath("test/xml"));
@@ -88,8 +99,7 @@ protected:
     void TearDown() override
     {
         window.m_dialogReg.Release();
-        FreeSys();
-        TSysRootIntfObj::SetProgramFolder(QString());
+        RenewSys();
     }
     // Puts the fixture plug-ins (and anything else) into the program folder.
     void InstallPlugins()
@@ -130,12 +140,15 @@ TEST_F(Startup, LoadsPluginsAndDefinitionsAndShutsDownInReverse)
     sys().DeviceManager()->GetDeviceInfo(0)->SetActivate(true);
     EXPECT_EQ(window.log.last(), "FixDevice.so LoadDevice M1");
 
+    EXPECT_TRUE(IsMapped(m_dir.filePath("device/FixDevice.so")));
     window.log.clear();
     BeforeUnLoadPackage();
     EXPECT_EQ(window.log, QStringList({"FixTest.so BeforeUnLoadDll", "FixDevice.so BeforeUnLoadDll",
                                        "FixTest.so type freed", "FixTest.so freed", "FixDevice.so type freed",
                                        "FixDevice.so freed"}))
         << "entries called and libraries freed last loaded first, each type unregistered before its library goes";
+    EXPECT_FALSE(IsMapped(m_dir.filePath("device/FixDevice.so"))) << "the library is really unloaded";
+    EXPECT_FALSE(IsMapped(m_dir.filePath("test/FixTest.so")));
     EXPECT_EQ(window.dialog.calls.size(), 2) << "nothing more reported";
     EXPECT_THROW(sys().DeviceTypeManager(), EGetSpecifyIntfException) << "the ilSys services are gone";
     EXPECT_THROW(sys().DBManager(), EGetSpecifyIntfException);
@@ -181,6 +194,45 @@ TEST_F(Startup, LoadingTheSameTypeTwiceReportsItAndKeepsTheFirst)
     window.log.clear();
     BeforeUnLoadPackage();
     EXPECT_EQ(window.log.count("FixDevice.so type freed"), 1);
+}
+
+// The main program's shutdown may skip BeforeUnLoadPackage when an earlier
+// step raises: FreeSys then ends what the start-up left, and a new start
+// finds nothing of the old one.
+TEST_F(Startup, FreeSysWithoutBeforeUnLoadPackageEndsTheStartUpAndANewStartBeginsAfresh)
+{
+    InstallPlugins();
+    AfterLoadPackage(&window);
+    window.m_dialogReg.Release();
+    FreeSys();
+    EXPECT_FALSE(IsMapped(m_dir.filePath("device/FixDevice.so"))) << "the plug-ins are unloaded";
+    EXPECT_FALSE(IsMapped(m_dir.filePath("test/FixTest.so")));
+
+    RenewSys();
+    TSysRootIntfObj::SetProgramFolder(m_dir.path() + "/");
+    window.log.clear();
+    AfterLoadPackage(&window);
+    EXPECT_EQ(window.log, QStringList({"Initialize", "FixDevice.so AfterLoadDll, type registered"}))
+        << "the plug-in loads again into the new system";
+    EXPECT_EQ(sys().DeviceTypeManager()->IndexOf("FixDevice.so"), 0);
+    EXPECT_EQ(sys().MainForm(), static_cast<IMainForm*>(&window));
+    BeforeUnLoadPackage();
+}
+
+// A type object that names itself otherwise is still unregistered (under the
+// key it was registered under) before its library goes.
+TEST_F(Startup, TheLoaderUnregistersTypesByTheirRegistrationKey)
+{
+    AfterLoadPackage(&window);
+    const QString odd = m_dir.filePath("FixOdd.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUENDA_FIXTURE_PLUGINS "/odd/FixOdd.so"), odd));
+    LoadDllFromFile(odd, &window);
+    ASSERT_EQ(sys().DeviceTypeManager()->IndexOf("FixOdd.so"), 0);
+    EXPECT_EQ(sys().StartupState().Loader().TypeKeys(0), QStringList({"FixOdd.so"}));
+    sys().StartupState().Loader().UnloadAll();
+    EXPECT_EQ(sys().DeviceTypeManager()->IndexOf("FixOdd.so"), -1);
+    EXPECT_FALSE(IsMapped(odd));
+    BeforeUnLoadPackage();
 }
 
 } // namespace

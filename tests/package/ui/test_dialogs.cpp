@@ -231,17 +231,17 @@ TEST(Dialogs, InputBoxGivesTheEditedTextOnlyWhenAccepted)
 
 TEST(Dialogs, SysHandsOutANewServiceOrTheRegisteredRecorder)
 {
-    FreeSys();
+    RenewSys();
     TIntfObj::RegistryIntf<TDialogs>(ilAuto);
     auto first = sys().Dialogs();
     EXPECT_NE(first, sys().Dialogs());
     EXPECT_NE(dynamic_cast<TDialogs*>(first.get()), nullptr);
-    FreeSys();
+    RenewSys();
 
     fakes::RecordingDialog recorder;
     TRegistration reg = RegUser<IDialog>(sys(), &recorder);
     sys().Dialogs()->ShowErrorFmt(QStringLiteral("db conn err: %s"), {QStringLiteral("locked")});
     EXPECT_EQ(recorder.calls, QStringList{QStringLiteral("error: db conn err: locked")});
     reg.Release();
-    FreeSys();
+    RenewSys();
 }
