@@ -16,7 +16,7 @@
 
 TUnitTables::TUnitTables()
 {
-    FreeSys();
+    RenewSys();
     const QString file = m_dir.filePath(QStringLiteral("SysData.mdb"));
     EXPECT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "SysData.mdb"), file));
     TIntfObj::RegistryIntf<TDBManager>(ilSys);
@@ -26,8 +26,7 @@ TUnitTables::TUnitTables()
 
 TUnitTables::~TUnitTables()
 {
-    FreeSys();
-    TSys::SetSysDataFactory(nullptr);
+    RenewSys();
 }
 
 void TFrameRecorder::FrameSent(TVekAdapter& adapter)
