@@ -139,6 +139,10 @@ bool TController::StepCodes(const TStepValue& step, int& channel, TVekStep& code
         if (!RoundToCode(value, codes.Target))
             return Refuse(QStringLiteral("目标值无效: %1").arg(value));
     }
+    // The target field is unsigned: a negative target would reach the
+    // controller as a force near 2^32, a step towards the machine's limit.
+    if (codes.Target < 0)
+        return Refuse(QStringLiteral("目标值无效: %1").arg(codes.Target));
     // The wire field has 16 bits: a longer hold would be cut to another time
     // (70000 s to 4464 s, -1 to 65535 = no limit), so it is refused.
     if (step.Hold < 0 || step.Hold > int(kHoldForever))
@@ -165,10 +169,12 @@ bool TController::SetProtect(int channel, const TProtectValue& protect)
 {
     if (!m_connected)
         return Refuse(QStringLiteral("设备未联机"));
-    // Every value is checked before the first command, so a refusal sends nothing.
+    // Every value is checked before the first command, so a refusal sends
+    // nothing. The fields are unsigned: a negative limit would arrive as one
+    // near 2^32, a protection that never trips.
     qint64 v0 = 0, v1 = 0, v2 = 0;
     auto code = [this](double value, qint64& out) {
-        return (RoundToCode(value, out) && FitsField(out, 4))
+        return (RoundToCode(value, out) && out >= 0 && FitsField(out, 4))
             || Refuse(QStringLiteral("保护值无效: %1, 未下发").arg(value));
     };
     if ((protect.Enabled0 && !code(protect.Value0, v0))

@@ -72,7 +72,8 @@ public:
     // even), without a target channel the speed channel's MASTER00 x unit
     // factor; hold in s, 0 .. 65535 (65535: no limit). False, with
     // LastError(), when not connected, a channel is not the device's, a value
-    // cannot be sent (a hold outside 0 .. 65535 is refused, never cut) or the
+    // cannot be sent (a hold outside 0 .. 65535 is refused, never cut; a
+    // target below 0 is refused, never wrapped) or the
     // controller does not echo. Nothing is sent on a refusal. A malformed
     // dataindex or MASTER00 raises EConvertError, a missing unit "UNIT ERROR".
     bool RunStep(const TStepValue& step) override;
@@ -82,6 +83,7 @@ public:
     void Reserved4() override {}
     // ProtectPrepare, then ProtectValue0 (Value0 when Enabled0, else 0) and,
     // with Enabled1, ProtectValue1/2 with Value1/2, else ProtectValue1 with 0.
+    // A value below 0 or beyond 32 bits is refused before the first command.
     bool SetProtect(int channel, const TProtectValue& protect) override;
     TDeviceState GetDeviceState() override;
     int GetValve() override;

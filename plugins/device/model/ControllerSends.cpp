@@ -100,10 +100,14 @@ TController::TParamWrites TController::PrepareCALI(TSampleParam& param)
 {
     Group(param, QStringLiteral("CALI"));
     const int channel = param.GetDataIndex();
-    const TCaliPoints points = param.ReadCaliPoints();
+    // Values rounded from value x unit factor itself, not from the
+    // single-precision copy, whose last place can tip the rounding
+    // (8192.011 kN would go as 8192010 N).
+    std::array<double, kCaliPoints> baseValues{};
+    const TCaliPoints points = param.ReadCaliPoints(&baseValues);
     TCaliTable table{};
     for (int i = 0; i < points.Count; ++i)
-        table[size_t(i)] = {RoundCode(points.Values[size_t(i)], CaliKey(i)), points.Codes[size_t(i)]};
+        table[size_t(i)] = {RoundCode(baseValues[size_t(i)], CaliKey(i)), points.Codes[size_t(i)]};
     return {{QStringLiteral("SetCALI"), QStringLiteral("CALI"),
              [=](TVekAdapter& a) { return a.SetCALI(channel, kOpParamWrite, table); }}};
 }

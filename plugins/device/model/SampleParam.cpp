@@ -79,7 +79,7 @@ const TUnitListItem& TSampleParam::GetUnit()
     return *m_unit;
 }
 
-TCaliPoints TSampleParam::ReadCaliPoints()
+TCaliPoints TSampleParam::ReadCaliPoints(std::array<double, Vek::kCaliPoints>* baseValues)
 {
     TCaliPoints points;
     const TParamAttrItem* cali = GetChildByKey(QStringLiteral("CALI"));
@@ -92,7 +92,13 @@ TCaliPoints TSampleParam::ReadCaliPoints()
         const QString value = item->GetValue().trimmed();
         if (value.isEmpty())
             break;
-        points.Values[points.Count] = float(Vek::StrToFloat(value)) * UnitFactor();
+        // One rounding to single precision, of the exact product: rounding
+        // the text first and the product again can miss by one in the last
+        // place (0.127 kN would become 127.000008 N).
+        const double base = Vek::StrToFloat(value) * double(UnitFactor());
+        if (baseValues)
+            (*baseValues)[points.Count] = base;
+        points.Values[points.Count] = float(base);
         points.Codes[points.Count] = Vek::StrToInt(item->GetAttrValue(QStringLiteral("code")));
         ++points.Count;
     }

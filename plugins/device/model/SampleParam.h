@@ -4,6 +4,7 @@
 #include "model/ParamAttrItem.h"
 #include "model/VekClass.h"
 
+#include <array>
 #include <memory>
 
 class IVekDeviceContext;
@@ -47,7 +48,9 @@ public:
     // empty value ends the walk; each point packed into the next slot with
     // value x unit factor (single precision) and its "code" (strict 32-bit
     // integer). No CALI group gives no points. Conversion and unit errors raise.
-    TCaliPoints ReadCaliPoints();
+    // baseValues, when given, receives each point's value x unit factor
+    // before its rounding to single precision (what the controller is sent).
+    TCaliPoints ReadCaliPoints(std::array<double, Vek::kCaliPoints>* baseValues = nullptr);
     // Rebuilds the kept points from CALI. On an error the kept table is
     // emptied (so no stale table is used) and the error raised.
     void RefreshCali();

@@ -366,6 +366,34 @@ TEST_F(ControllerTest, CalibrationSendEqualsTheSoftwaresTable)
     EXPECT_EQ(kept.Values[1], 180000.0f);
 }
 
+TEST_F(ControllerTest, CalibrationValuesAreRoundedFromTheExactProduct)
+{
+    SetValue(0, "CALI", "CALI04", QStringLiteral("8192.011"));  // kN: 8192011 N
+    Channel(0).SendCali(false);
+    ASSERT_EQ(Commands(), (std::vector<quint16>{0x0100}));
+    EXPECT_EQ(Payload(link.Writes[0]).substr(3 * (2 + 4 * 8), 3 * 8 - 1), "00 2D C6 C0 00 7D 00 0B")
+        << "8192.011 x 1000 is 8192011, not the 8192010 of a product of two single-precision numbers";
+}
+
+TEST_F(ControllerTest, ANegativeLimitOrTargetIsRefusedNotWrapped)
+{
+    // The fields are unsigned: -5000 would reach the controller as 4294962296,
+    // a force limit that never trips, and a target far beyond the machine.
+    EXPECT_FALSE(controller->SetProtect(0, TProtectValue{true, -5000, false, 0, 0}));
+    EXPECT_FALSE(controller->SetProtect(0, TProtectValue{true, 5000, true, -1, 0}));
+    EXPECT_FALSE(controller->SetProtect(0, TProtectValue{true, 5000, true, 100, -1}));
+    EXPECT_TRUE(controller->LastError().contains("-1")) << controller->LastError().toStdString();
+    TStepValue step;
+    step.SpeedChannel = &ecc0;
+    step.Speed = 100;
+    step.TargetChannel = &ecc0;
+    step.Target = -1;
+    step.Hold = 0;
+    EXPECT_FALSE(controller->RunStep(step));
+    EXPECT_FALSE(controller->LastError().isEmpty());
+    EXPECT_TRUE(link.Writes.empty()) << "nothing is sent";
+}
+
 TEST_F(ControllerTest, SendParamsCanSaveTheChannelFirst)
 {
     QTemporaryDir dir;

@@ -107,6 +107,9 @@ TEST_F(Definition, CalibrationPointsArePackedInBaseUnits)
         {"keys in any order are read by number",
          R"(<ITEM key="CALI01" value="20" code="2000"/><ITEM key="CALI00" value="10" code="-1000"/>)",
          {{10000, -1000}, {20000, 2000}}},
+        {"value times k rounded once to single precision",
+         R"(<ITEM key="CALI00" value="0.127" code="1000"/><ITEM key="CALI01" value="8192.011" code="2000"/>)",
+         {{127, 1000}, {8192011, 2000}}},
         {"no point", "", {}},
     };
     for (const auto& c : cases) {
