@@ -109,7 +109,8 @@ public:
 
     // The parameter group sends of one channel (channel byte = its dataindex,
     // op 3). Every value of the group is read and converted before the first
-    // is sent ("找不到参数:<key>" or a conversion error, nothing sent); a
+    // is sent ("找不到参数:<key>" or a conversion error, also for a value
+    // below 0 in an unsigned field, nothing sent); a
     // write that fails raises EVekSendError("下发出错<write>") naming what was
     // sent before it. waitHandle: a wait window advanced after every write (0: none).
     void SendCTRL(TSampleParam& param, quint32 waitHandle = 0);

@@ -35,9 +35,15 @@ QString ValueOf(const TParamAttrItem& group, const QString& key)
 }
 
 // The key's value as a number, times factor, rounded to an integer code.
+// The fields these codes go into are unsigned: a negative value would reach
+// the controller as one near 2^32 (a maximum force that never trips), so it
+// raises before anything is sent.
 qint64 Code(const TParamAttrItem& group, const QString& key, double factor = 1)
 {
-    return RoundCode(StrToFloat(ValueOf(group, key)) * factor, key);
+    const qint64 code = RoundCode(StrToFloat(ValueOf(group, key)) * factor, key);
+    if (code < 0)
+        throw EConvertError(QStringLiteral("%1: %2 不能为负数").arg(key).arg(code));
+    return code;
 }
 
 QString PidKey(int number)

@@ -307,6 +307,11 @@ TEST_F(ControllerTest, AMissingOrMalformedValueSendsNothing)
         << "all four groups are read before the first write";
     SetValue(1, "PID", "PID00", QStringLiteral("1O0"));
     EXPECT_EQ(RaisedText([&] { controller->SendPID(Channel(1)); }), "'1O0' is not a valid floating point value");
+    SetValue(0, "MASTER", "MASTER00", QStringLiteral("-300"));
+    EXPECT_EQ(RaisedText([&] { controller->SendMASTER(Channel(0)); }), "MASTER00: -300000 不能为负数")
+        << "an unsigned field would take it as 4294667296";
+    SetValue(1, "CTRL", "CTRL04", QStringLiteral("-1"));
+    EXPECT_EQ(RaisedText([&] { controller->SendAll(Channel(1)); }), "CTRL04: -1 不能为负数");
     Channel(1).Delete(Channel(1).IndexOf("MASTER"));
     EXPECT_EQ(RaisedText([&] { controller->SendMASTER(Channel(1)); }), "找不到参数:MASTER");
     EXPECT_TRUE(link.Writes.empty());
