@@ -1,0 +1,54 @@
+#include "admin/TfrmLogin.h"
+
+#include "ui_TfrmLogin.h"
+
+#include "intf/SysDataIntf.h"
+#include "registry/Sys.h"
+
+TfrmLogin::TfrmLogin(ISysData& sysData, const QString& current, QWidget* parent)
+    : TfrmBaseForm(parent)
+    , ui(std::make_unique<Ui::TfrmLogin>())
+    , m_sysData(sysData)
+{
+    ui->setupUi(this);
+    m_entries = TLoginCheck::ListEntries(*m_sysData.User());
+    for (const TLoginCheck::TEntry& entry : m_entries)
+        ui->cbbZH->addItem(entry.zh, entry.id);
+    const int selected = TLoginCheck::IndexOf(m_entries, current);
+    ui->cbbZH->setCurrentIndex(selected >= 0 ? selected : (m_entries.empty() ? -1 : 0));
+    ui->tePWD->clear();
+    connect(ui->btn3, &QPushButton::clicked, this, &TfrmLogin::btn3Click);
+    connect(ui->btn1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+QString TfrmLogin::Account() const
+{
+    return ui->cbbZH->currentText();
+}
+
+bool TfrmLogin::AutoLogin() const
+{
+    return ui->chkAuto->isChecked();
+}
+
+void TfrmLogin::showEvent(QShowEvent* event)
+{
+    TfrmBaseForm::showEvent(event);
+    ui->tePWD->setFocus();
+}
+
+void TfrmLogin::btn3Click()
+{
+    try {
+        if (TLoginCheck::Accept(m_sysData, m_entries, Account(), ui->tePWD->text())) {
+            accept();
+            return;
+        }
+        sys().Dialogs()->ShowError(QStringLiteral("帐号或密码不对!"));
+    } catch (const std::exception& e) {
+        // A database fault while checking: reported, and the dialog stays open.
+        sys().Dialogs()->ShowError(e);
+    }
+}

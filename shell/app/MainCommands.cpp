@@ -1,0 +1,124 @@
+#include "app/MainCommands.h"
+
+#include "admin/NetworkLogin.h"
+#include "admin/TfrmLogin.h"
+#include "app/MainActions.h"
+#include "app/SkinController.h"
+#include "app/TfrmMain.h"
+
+#include "registry/Sys.h"
+
+#include <QAction>
+#include <QFrame>
+
+TMainCommands::TMainCommands(TfrmMain& window)
+    : m_window(window)
+{
+    Install();
+}
+
+void TMainCommands::Install()
+{
+    TMainActions& actions = m_window.Actions();
+    actions.SetHandler(QStringLiteral("actSelectTest"), [this](QAction* sender) { SelectTest(sender); });
+    Forward("actNewTest", [](ITest& t) { t.NewTest(); });
+    Forward("actReportSettings", [](ITest& t) { t.ReportSettings(); });
+    Forward("actStop", [](ITest& t) { t.Stop(); });
+    Forward("actUp", [](ITest& t) { t.Up(); });
+    Forward("actPosi", [](ITest& t) { t.Position(); });
+    Forward("actEnd", [](ITest& t) { t.EndTest(); });
+    Forward("actEndGroup", [](ITest& t) { t.EndGroup(); });
+    Forward("actReport", [](ITest& t) { t.QueryReport(); });
+    Forward("actPrint", [](ITest& t) { t.PrintReport(); });
+    Forward("actOnlineLink", [](ITest& t) { t.OnLineLink(); });
+    Forward("actOnlineUpload", [](ITest& t) { t.OnLineUpload(); });
+    actions.SetHandler(QStringLiteral("actRun"), [this](QAction*) { Run(); });
+    actions.SetHandler(QStringLiteral("actReset"), [](QAction*) { sys().Reset(); });
+    actions.SetHandler(QStringLiteral("actNext"), [this](QAction*) { ToggleTimer(); });
+    actions.SetHandler(QStringLiteral("actCHS"), [this](QAction*) { ToggleTimer(); });
+    actions.SetHandler(QStringLiteral("actExit"), [this](QAction*) { Exit(); });
+    for (const QString& name : actions.ActionNames()) {
+        if (!TMainActions::Hint(actions.Action(name)).isEmpty())
+            actions.SetHandler(name, [this](QAction* sender) { SelectSkin(sender); });
+    }
+}
+
+void TMainCommands::Forward(const char* command, const std::function<void(ITest&)>& call)
+{
+    m_window.Actions().SetHandler(QString::fromLatin1(command), [call](QAction*) {
+        if (ITest* test = sys().Test())
+            call(*test);
+    });
+}
+
+void TMainCommands::SelectTest(QAction* sender)
+{
+    if (!m_window.CheckTestStopped())
+        return;
+    QFrame* host = m_window.grpMain();
+    host->setVisible(false);
+    try {
+        sys().RunTest(TMainActions::Hint(sender));
+    } catch (...) {
+        host->setVisible(true);
+        throw;
+    }
+    host->setVisible(true);
+}
+
+void TMainCommands::Run()
+{
+    auto allConnected = [] {
+        IDeviceManager* devices = sys().DeviceManager();
+        for (int i = 0; i < devices->Count(); ++i) {
+            IDevice* device = devices->GetDevice(i);
+            IDeviceConnect* link = device ? device->GetConnect() : nullptr;
+            if (!link || !link->IsConnected())
+                return false;
+        }
+        return true;
+    };
+    if (!allConnected()) {
+        m_window.Actions().Execute(QStringLiteral("actDeviceConn"));
+        if (!allConnected())
+            return;
+    }
+    if (ITest* test = sys().Test())
+        test->Run();
+}
+
+void TMainCommands::Exit()
+{
+    if (!m_window.CheckTestStopped())
+        return;
+    m_window.Actions().Execute(QStringLiteral("actStop"));
+    m_window.close();
+}
+
+void TMainCommands::ToggleTimer()
+{
+    // The tick supervises the loading machine: it never stops during a run.
+    if (m_window.TimerEnabled() && TfrmMain::RunInProgress())
+        return;
+    m_window.SetTimerEnabled(!m_window.TimerEnabled());
+}
+
+void TMainCommands::SelectSkin(QAction* sender)
+{
+    m_window.Skin().SetSkinName(TMainActions::Hint(sender));
+}
+
+bool TMainCommands::RunLoginDialog(QString& account, bool& autoLogin)
+{
+    TfrmLogin dialog(*sys().SysData(), sys().UserID(), m_window.isVisible() && !m_window.isMinimized() ? &m_window : nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    account = dialog.Account();
+    autoLogin = dialog.AutoLogin();
+    return true;
+}
+
+bool TMainCommands::RunNetworkLogin(QString& account)
+{
+    return TNetworkLogin::Run(sys().SysRoot()->AppPath(), account);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class ITest;
+class TfrmMain;
+
+// The handlers of the main window's commands, installed in its action list
+// at construction. Test commands forward to the loaded test (with no test
+// loaded they do nothing); the others open the shell's dialogs or act on
+// the window. The action list runs every handler inside its error guard.
+class TMainCommands
+{
+public:
+    explicit TMainCommands(TfrmMain& window);
+
+    // Loads the test named by the hint of the button that fired the command,
+    // after the stop check; the host panel is hidden meanwhile and shown
+    // again afterwards, also on failure. Raises what loading the test raises.
+    void SelectTest(QAction* sender);
+    // The modal login dialog; false when cancelled.
+    bool RunLoginDialog(QString& account, bool& autoLogin);
+    // The outside login program; false when it accepted nobody.
+    bool RunNetworkLogin(QString& account);
+
+private:
+    void Install();
+    void Forward(const char* command, const std::function<void(ITest&)>& call);
+    void Run();
+    void Exit();
+    void ToggleTimer();
+    void SelectSkin(QAction* sender);
+
+    TfrmMain& m_window;
+};

@@ -1,0 +1,480 @@
+#include "app/TfrmMain.h"
+
+#include "admin/UserLogin.h"
+#include "app/AppParams.h"
+#include "app/MainActions.h"
+#include "app/MainCommands.h"
+#include "app/MainRibbon.h"
+#include "app/SkinController.h"
+#include "app/StartupSteps.h"
+#include "display/DisplayManage.h"
+#include "services/AppConfig.h"
+#include "services/StatusPanels.h"
+#include "services/TfrmShowState.h"
+#include "services/WaitForms.h"
+
+#include "db/DB.h"
+#include "db/DataSet.h"
+#include "db/SysData.h"
+#include "files/SysFunction.h"
+#include "registry/IntfObj.h"
+#include "registry/Sys.h"
+#include "startup/Startup.h"
+#include "ui/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent)
+    , TMainServices(this)
+    , m_display(std::make_unique<TDisplayManage>())
+    , m_skin(std::make_unique<TSkinController>())
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QCoreApplication::applicationName());
+    m_processWindow = new TfrmShowState(this);
+    m_processWindow->setWindowTitle(QStringLiteral("试验过程"));
+
+    m_actions = new TMainActions(this, [this](const QString& message) { ReportError(message); });
+    m_ribbon = new TMainRibbon(this, m_actions);
+    m_status = new TStatusPanels(this);
+    setStatusBar(m_status);
+    connect(m_status, &TStatusPanels::PanelDoubleClicked, this, &TfrmMain::StatusDoubleClicked);
+
+    m_grpMain = new QFrame(this);
+    m_grpMain->setObjectName(QStringLiteral("grpMain"));
+    m_grpMain->setFrameShape(QFrame::StyledPanel);
+    m_grpMain->setFrameShadow(QFrame::Sunken);
+    new QVBoxLayout(m_grpMain);
+    setCentralWidget(m_grpMain);
+
+    m_tmr1 = new QTimer(this);
+    m_tmr1->setObjectName(QStringLiteral("tmr1"));
+    m_tmr1->setInterval(kDefaultInterval);
+    connect(m_tmr1, &QTimer::timeout, this, &TfrmMain::tmr1Timer);
+
+    m_commands = std::make_unique<TMainCommands>(*this);
+    m_login = std::make_unique<TUserLogin>(TUserLogin::THost{
+        [this](const QString& account) { ShowStatus(0, account, false); },
+        [this](bool visible) { ShowAdminMenus(visible); },
+        [this](QString& account, bool& autoLogin) { return m_commands->RunLoginDialog(account, autoLogin); },
+        [this] { Terminate(); },
+    });
+
+    resize(1024, 768);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+}
+
+std::shared_ptr<IDialog> TfrmMain::Dialogs()
+{
+    if (sys().IsRegistered(QString::fromLatin1(IDialog::IID)))
+        return sys().Dialogs();
+    return std::make_shared<TDialogs>();
+}
+
+void TfrmMain::ReportError(const QString& message)
+{
+    try {
+        Dialogs()->ShowError(message);
+    } catch (const std::exception& e) {
+        qWarning("%s (%s)", qUtf8Printable(message), e.what());
+    }
+}
+
+void TfrmMain::Terminate()
+{
+    m_terminated = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+    QCoreApplication::quit();
+}
+
+// ---- the start-up ------------------------------------------------------------------------
+
+void TfrmMain::FormCreate()
+{
+    try {
+        LoadAppConfig();
+        LoadPackages();
+        ConnectSysDB();
+        LoadSkin();
+        m_loginFailed = false;
+        if (m_networkMode) {
+            NetworkLogin();
+            if (m_loginFailed) {
+                Terminate();
+                return;
+            }
+        } else if (!DoLogin(false)) {
+            Terminate();
+            return;
+        }
+        ApplyButtonVisibility();
+        ConnectDevices();
+        BuildDeviceMenus();
+        BuildTestMenus();
+        SelectLastTest();
+        SetTimerEnabled(true);
+        ApplyAppParams();
+    } catch (const std::exception& e) {
+        try {
+            Dialogs()->ShowErrorFmt(QStringLiteral("LOAD ERROR: %s"), {ExceptionMessage(e)});
+        } catch (const std::exception& shown) {
+            qWarning("LOAD ERROR: %s (%s)", qUtf8Printable(ExceptionMessage(e)), shown.what());
+        }
+    }
+}
+
+void TfrmMain::LoadAppConfig()
+{
+    const QString folder = TSysRootIntfObj::ProgramFolder();
+    m_networkMode = QFileInfo(folder + QStringLiteral("Network/TransDataDB.mdb")).isFile();
+    AppConfig().LoadFromFile(folder + QStringLiteral("App.xml"));
+}
+
+void TfrmMain::LoadPackages()
+{
+    m_packagesLoading = true;
+    AfterLoadPackage(this);
+}
+
+void TfrmMain::ConnectSysDB()
+{
+    const QString connection = GetAccessStrConn(sys().SysRoot()->AppPath() + QStringLiteral("SysData.mdb"));
+    if (!sys().SysDB()->Connect(connection)) {
+        // The password part of the connection string stays off the screen.
+        QString shown = connection;
+        shown.replace(QRegularExpression(QStringLiteral("(Password=)[^;]*")), QStringLiteral("\\1***"));
+        throw Exception(Format(QStringLiteral("db conn err: %s"), {shown}));
+    }
+    m_sysDBConnected = true;
+}
+
+void TfrmMain::LoadSkin()
+{
+    QString skin;
+    if (GetSysParam(QStringLiteral("SKINNAME"), skin))
+        m_skin->SetSkinName(skin);
+    else
+        m_skin->SetSkinName(m_skin->SkinName());
+}
+
+void TfrmMain::SelectLastTest()
+{
+    QString last;
+    if (GetSysParam(QStringLiteral("LASTTEST"), last)) {
+        for (int i = 0; i < 3 && !sys().Test(); ++i) {
+            for (QAction* item : m_ribbon->CategoryMenu(i)->actions()) {
+                if (TMainActions::Hint(item).compare(last, Qt::CaseInsensitive) == 0) {
+                    m_commands->SelectTest(item);
+                    break;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QList<QAction*> items = m_ribbon->CategoryMenu(i)->actions();
+        if (!sys().Test() && !items.isEmpty())
+            m_commands->SelectTest(items.first());
+    }
+}
+
+bool TfrmMain::DoLogin(bool force)
+{
+    return m_login->DoLogin(force);
+}
+
+void TfrmMain::NetworkLogin()
+{
+    try {
+        QString account;
+        if (!m_commands->RunNetworkLogin(account)) {
+            m_loginFailed = true;
+            return;
+        }
+        sys().SetUserID(account);
+    } catch (const std::exception& e) {
+        m_loginFailed = true;
+        ReportError(ExceptionMessage(e));
+    }
+}
+
+void TfrmMain::ShowAdminMenus(bool visible)
+{
+    for (const char* name : {"bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
+        m_ribbon->Button(QString::fromLatin1(name))->setVisible(visible);
+}
+
+void TfrmMain::ApplyButtonVisibility(TDataSet* dataSet)
+{
+    if (dataSet) {
+        m_ribbon->ApplyButtonVisibility(*dataSet);
+        return;
+    }
+    TDataSet rows;
+    rows.SetConnection(sys().SysDB()->ADOConnection());
+    rows.SetSQL(QStringLiteral("select * from SysParam where [id] like 'DISPLAYBUTTON_%' order by [id]"));
+    rows.Open();
+    m_ribbon->ApplyButtonVisibility(rows);
+}
+
+void TfrmMain::ConnectDevices()
+{
+    ::ConnectDevices(*sys().DeviceManager(), [this](const QString& message) { ReportError(message); });
+}
+
+void TfrmMain::BuildTestMenus()
+{
+    m_ribbon->BuildTestMenus(*sys().TestManager());
+}
+
+void TfrmMain::BuildDeviceMenus()
+{
+    m_ribbon->BuildDeviceMenus(*sys().DeviceManager());
+}
+
+void TfrmMain::ApplyAppParams()
+{
+    m_interval = AppParams::TimerInterval(AppConfig().GetValue(QStringLiteral("TIME")));
+    SetTimerEnabled(m_timerOn);
+
+    const AppParams::TWindowSize size = AppParams::WindowSize(AppConfig().GetValue(QStringLiteral("WINDOW")));
+    if (size.maximised) {
+        showMaximized();
+    } else {
+        showNormal();
+        resize(size.width, size.height);
+        if (QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+
+    QStringList categories;
+    AppConfig().GetList(QStringLiteral("TESTCATEGORY"), categories);
+    const auto captions = AppParams::CategoryCaptions(categories);
+    for (int i = 0; i < 3; ++i)
+        m_ribbon->Button(QStringLiteral("bbtnTestCategory%1").arg(i))->setText(captions[size_t(i)]);
+}
+
+void TfrmMain::SetTimerEnabled(bool enabled)
+{
+    m_timerOn = enabled;
+    // Qt fires a zero interval continuously; here it means a timer that never fires.
+    if (enabled && m_interval > 0)
+        m_tmr1->start(m_interval);
+    else
+        m_tmr1->stop();
+}
+
+// ---- the tick --------------------------------------------------------------------------------
+
+void TfrmMain::tmr1Timer()
+{
+    // A modal dialog inside a tick runs the event loop: no tick starts inside another.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    try {
+        TSys& s = sys();
+        s.RefreshSampleIndex();
+        if (ITest* test = s.Test())
+            test->Execute();
+        s.OnTimeManager()->OnTime(nullptr);
+        if (s.DeviceManager()->Count() == 0)
+            ShowStatus(1, QStringLiteral("设备未配置"), false);
+        m_lastTickError.clear();
+    } catch (const std::exception& e) {
+        const QString message = ExceptionMessage(e);
+        if (message != m_lastTickError) {
+            m_lastTickError = message;
+            ReportError(message);
+        }
+    }
+    m_inTick = false;
+}
+
+// ---- test state and test events ----------------------------------------------------------
+
+bool TfrmMain::RunInProgress()
+{
+    const TTestState state = sys().TestState();
+    return sys().Test() && (state == tsEntry || state == tsTest || state == tsFinally);
+}
+
+void TfrmMain::TestStateChanged(QObject* sender)
+{
+    auto* change = qobject_cast<TTCState*>(sender);
+    if (!change)
+        return;
+    const TTestState state = change->NewState;
+    m_ribbon->ApplyTestState(state);
+    m_display->TestStateChanged(change->OldState, state);
+    if (change->OldState == tsNone && state == tsBefore)
+        m_processWindow->ClearLines();
+}
+
+void TfrmMain::AfterTestLoaded(QObject*)
+{
+    m_display->LoadDisplayTypes();
+    m_refreshEvent.Exec(nullptr);
+}
+
+void TfrmMain::BeforeTestUnloaded(QObject*)
+{
+    m_display->ClearDisplayTypes();
+    m_refreshEvent.Exec(nullptr);
+}
+
+bool TfrmMain::CheckTestStopped()
+{
+    if (!sys().Test())
+        return true;
+    if (RunInProgress()) {
+        Dialogs()->ShowMessage(QStringLiteral("请先停止试验!"));
+        return false;
+    }
+    m_actions->Execute(QStringLiteral("actStop"));
+    sys().SetTestState(tsNone);
+    return true;
+}
+
+// ---- IMainForm ------------------------------------------------------------------------------
+
+void TfrmMain::Initialize()
+{
+    m_display->LoadFromFile(sys().SysRoot()->AppPath() + QStringLiteral("App.xml"));
+    m_stateConnection = AppendHandler(sys().TestChangedState(), TNotifyEvent(this, &TfrmMain::TestStateChanged));
+    m_afterLoadConnection = AppendHandler(sys().AfterLoadTest(), TNotifyEvent(this, &TfrmMain::AfterTestLoaded));
+    m_beforeUnloadConnection =
+        AppendHandler(sys().BeforeUnLoadTest(), TNotifyEvent(this, &TfrmMain::BeforeTestUnloaded));
+}
+
+void TfrmMain::Reserved1(int, int, int, int) {}
+
+int TfrmMain::Reserved2()
+{
+    return 0;
+}
+
+void TfrmMain::ShowStatus(int panel, const QString& text, bool bold)
+{
+    if (!m_status->ShowStatus(panel, text, bold) || panel != 5)
+        return;
+    m_processWindow->AddLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QLatin1Char(':'));
+    m_processWindow->AddLine(text);
+}
+
+IDelegateEvent* TfrmMain::GetEvent(int kind)
+{
+    if (kind == 2)
+        return &m_refreshEvent;
+    if (kind == 3)
+        return &m_secondEvent;
+    return nullptr;
+}
+
+void TfrmMain::StatusDoubleClicked(int panel)
+{
+    try {
+        if (panel == 0)
+            DoLogin(true);
+        else if (panel == 5)
+            m_processWindow->ShowCentred();
+    } catch (const std::exception& e) {
+        ReportError(ExceptionMessage(e));
+    }
+}
+
+// ---- closing and the shutdown ------------------------------------------------------------
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    bool close = false;
+    try {
+        close = Dialogs()->Ask(QStringLiteral("提示"), QStringLiteral("确定退出系统？"));
+    } catch (const std::exception& e) {
+        ReportError(ExceptionMessage(e));
+        close = true;
+    }
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    // The loading machine is never left loading while the program ends.
+    StopRun();
+    event->accept();
+}
+
+void TfrmMain::StopRun()
+{
+    if (!m_packagesLoading || m_runStopped || !RunInProgress())
+        return;
+    m_runStopped = true;
+    try {
+        sys().Stop();
+    } catch (const std::exception& e) {
+        ReportError(ExceptionMessage(e));
+    }
+}
+
+void TfrmMain::ShutdownStep(const char* name, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ReportError(ExceptionMessage(e));
+    } catch (...) {
+        ReportError(QStringLiteral("%1: unknown exception").arg(QString::fromLatin1(name)));
+    }
+}
+
+void TfrmMain::SaveSysParams()
+{
+    UpdateSysParamRow(QStringLiteral("SKINNAME"), m_skin->SkinName());
+    if (ITest* test = sys().Test())
+        UpdateSysParamRow(QStringLiteral("LASTTEST"), test->GetKey());
+}
+
+void TfrmMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    ShutdownStep("timer", [this] {
+        SetTimerEnabled(false);
+        setWindowState(windowState() | Qt::WindowMinimized);
+        StopRun();
+        m_skin->SetUseSkins(false);
+    });
+    if (m_sysDBConnected)
+        ShutdownStep("SaveSysParams", [this] { SaveSysParams(); });
+    ShutdownStep("windows", [this] {
+        delete m_stateWindow;
+        m_stateWindow = nullptr;
+        WaitForms().Clear();
+    });
+    if (m_packagesLoading)
+        ShutdownStep("UnRunTest", [] { sys().UnRunTest(); });
+    ShutdownStep("events", [this] {
+        m_stateConnection.Release();
+        m_afterLoadConnection.Release();
+        m_beforeUnloadConnection.Release();
+    });
+    ShutdownStep("DisplayManage", [this] { m_display.reset(); });
+    if (m_packagesLoading)
+        ShutdownStep("UnloadPackages", [] { BeforeUnLoadPackage(); });
+}

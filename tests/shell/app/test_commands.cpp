@@ -1,0 +1,236 @@
+// The ribbon and the commands of the main window: every command with its
+// caption, the unavailable ones disabled, forwarding to the loaded test,
+// the timer toggles, the stop check, closing during a run, the devices.
+#include "ShellFixture.h"
+
+#include "app/MainActions.h"
+#include "app/MainRibbon.h"
+#include "services/StatusPanels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+using namespace shelltest;
+
+class Commands : public ShellTest
+{
+protected:
+    // Logged in with the fixture test T1 loaded (and a device when asked).
+    TestWindow& Started(bool withDevice = false, bool deviceConnects = true)
+    {
+        InstallTestPlugin();
+        WriteTest("T1", "一号试验", "");
+        if (withDevice) {
+            InstallDevicePlugin();
+            WriteDevice("DEV1", "压力机", deviceConnects);
+        }
+        AutoLogin();
+        TestWindow& w = Window();
+        w.FormCreate();
+        EXPECT_TRUE(sys().Test());
+        startLog = TakeLog();
+        return w;
+    }
+    static QStringList Items(QMenu* menu)
+    {
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << TMainActions::Hint(a) + "=" + a->text();
+        return items;
+    }
+    QStringList startLog;
+};
+
+TEST_F(Commands, EveryCommandHasItsCaptionAndUnbuiltOnesAreDisabled)
+{
+    TestWindow& w = Window();
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } cases[] = {
+        {"actNewTest", "新建试验", true},      {"actTestParam", "试验设置", false}, {"actCustomParam", "试验信息", false},
+        {"actRun", " 上  升 ", true},          {"actStop", " 定  位 ", true},       {"actReset", " 复  位 ", true},
+        {"actNext", " 下一步 ", true},         {"actTestManage", "试验管理", false}, {"actDeviceConn", "联机设置", false},
+        {"actDispManage", "示窗管理", false},  {"actUnit", "单位管理", false},       {"actAbout", "售后服务", false},
+        {"actCHS", "中文", true},              {"actENG", "English", true},          {"actExit", " 退 出 ", true},
+        {"actOffice2010Blue", "蓝色风格1", true}, {"actPower", "权限管理", true},    {"actLoadJZ", "载荷校准", true},
+    };
+    for (const auto& c : cases) {
+        QAction* action = w.Actions().Action(c.name);
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(action->isEnabled(), c.enabled) << c.name;
+    }
+    EXPECT_GE(w.Actions().ActionNames().size(), 46 + 17);
+    sys().SetTestState(tsAfter);
+    EXPECT_FALSE(w.Actions().Action("actTestParam")->isEnabled()) << "an idle state never enables an unbuilt command";
+    EXPECT_TRUE(w.Actions().Action("actNewTest")->isEnabled());
+}
+
+TEST_F(Commands, RibbonHasTheMainMenuAndTheQuickBarInOrder)
+{
+    TestWindow& w = Window();
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"联网操作", "试验功能", "设备功能", "系统功能", "皮肤", "语言", "售后服务"}));
+    QStringList quick;
+    for (QAction* a : w.Ribbon().QuickBar()->actions())
+        quick << (a->isSeparator() ? QString("|") : a->objectName());
+    EXPECT_EQ(quick.join(' '), "bbtnTestCategory0 bbtnTestCategory1 bbtnTestCategory2 bbtnNewTest | bbtnRun bbtnStop "
+                               "bbtnReset | bbtnPrint bbtnReport | bbtnChannelJZ1 bbtnDevParam1 | bbtnCustomParam "
+                               "bbtnTestParam bbtnEnd bbtnEndGroup | bbtnExit");
+    EXPECT_EQ(w.Ribbon().QuickBar()->windowTitle(), "快捷菜单");
+    EXPECT_EQ(w.Ribbon().Button("bbtnChannelJZ1")->text(), "力值校准");
+    for (const char* name : TMainRibbon::QuickButtonNames())
+        EXPECT_FALSE(w.Ribbon().Button(name)->icon().isNull()) << name;
+}
+
+TEST_F(Commands, TestCommandsForwardToTheLoadedTest)
+{
+    TestWindow& w = Started();
+    for (const char* name : {"actNewTest", "actUp", "actPosi", "actEnd", "actEndGroup", "actReport", "actPrint",
+                             "actOnlineLink", "actOnlineUpload", "actReportSettings", "actRun"})
+        w.Actions().Execute(name);
+    EXPECT_EQ(TakeLog(), QStringList({"NewTest T1", "Up T1", "Position T1", "EndTest T1", "EndGroup T1",
+                                      "QueryReport T1", "PrintReport T1", "OnLineLink T1", "OnLineUpload T1",
+                                      "ReportSettings T1", "Run T1"}));
+    w.Ribbon().Button("bbtnRun")->trigger();
+    EXPECT_EQ(TakeLog(), QStringList({"Up T1"})) << "the quick-bar button runs its command";
+}
+
+TEST_F(Commands, RunWithADeviceNotConnectedDoesNotStartTheTest)
+{
+    TestWindow& w = Started(true, false);
+    EXPECT_EQ(dialog.calls, QStringList({"error: 设备[压力机]联机失败!"}));
+    EXPECT_TRUE(startLog.contains("Connect DEV1"));
+    EXPECT_FALSE(startLog.contains("CheckParam DEV1")) << "a failed connection skips the reconciliation";
+    w.Actions().Execute("actRun");
+    EXPECT_EQ(TakeLog(), QStringList());
+}
+
+TEST_F(Commands, DevicesAreConnectedReconciledAndListedInTheDeviceMenus)
+{
+    TestWindow& w = Started(true, true);
+    EXPECT_EQ(startLog.filter("DEV1"), QStringList({"Connect DEV1", "CheckParam DEV1"}));
+    EXPECT_EQ(Items(w.Ribbon().Menu("bbtnDevData")), QStringList({"DEV1=压力机"}));
+    EXPECT_EQ(Items(w.Ribbon().Menu("bbtnDevParam")), QStringList({"DEV1=压力机"}));
+    EXPECT_EQ(Items(w.Ribbon().Menu("bbtnChannelParam")), QStringList({"DEV1@CH0=负荷通道1", "DEV1@CH1=负荷通道2"}));
+    EXPECT_EQ(Items(w.Ribbon().Menu("bbtnChannelJZ")).size(), 2);
+    EXPECT_EQ(Items(w.Ribbon().Menu("bbtnChannelJD")).size(), 2);
+    EXPECT_EQ(TMainActions::Hint(w.Ribbon().Button("bbtnDevParam1")), "DEV1");
+    EXPECT_FALSE(w.Ribbon().Button("bbtnChannelJD")->isVisible());
+    w.tmr1Timer();
+    EXPECT_NE(w.StatusPanels().PanelText(1), "联机状态:设备未配置");
+    EXPECT_EQ(dialog.calls, QStringList());
+}
+
+TEST_F(Commands, TimerTogglesButNeverStopsDuringARun)
+{
+    TestWindow& w = Started();
+    ASSERT_TRUE(w.TimerEnabled());
+    w.Actions().Execute("actNext");
+    EXPECT_FALSE(w.tmr1()->isActive());
+    w.Actions().Execute("actCHS");
+    EXPECT_TRUE(w.tmr1()->isActive());
+    sys().SetTestState(tsTest);
+    w.Actions().Execute("actNext");
+    w.Actions().Execute("actCHS");
+    EXPECT_TRUE(w.tmr1()->isActive()) << "the tick supervises the machine during a run";
+    sys().SetTestState(tsNone);
+}
+
+TEST_F(Commands, ZeroIntervalLeavesTheTimerStopped)
+{
+    TestWindow& w = Started();
+    w.SetValue("TIME", "0.0005");
+    w.ApplyAppParams();
+    EXPECT_EQ(w.TimerInterval(), 0);
+    EXPECT_TRUE(w.TimerEnabled());
+    EXPECT_FALSE(w.tmr1()->isActive()) << "a zero interval never fires";
+    w.SetValue("TIME", "0.001");
+    w.ApplyAppParams();
+    EXPECT_TRUE(w.tmr1()->isActive());
+    EXPECT_EQ(w.tmr1()->interval(), 1);
+}
+
+TEST_F(Commands, WindowSettingsApply)
+{
+    TestWindow& w = Started();
+    w.SetValue("WINDOW", "800*600");
+    w.ApplyAppParams();
+    EXPECT_FALSE(w.isMaximized());
+    EXPECT_EQ(w.size(), QSize(800, 600));
+    w.SetValue("WINDOW", "最大化");
+    w.ApplyAppParams();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(Commands, ExitDuringARunRefusesAndOutsideARunStopsAndCloses)
+{
+    TestWindow& w = Started();
+    w.show();
+    sys().SetTestState(tsTest);
+    w.Actions().Execute("actExit");
+    EXPECT_EQ(dialog.calls, QStringList({"message: 请先停止试验!"}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(TakeLog(), QStringList());
+
+    dialog.calls.clear();
+    sys().SetTestState(tsAfter);
+    w.Actions().Execute("actExit");
+    EXPECT_EQ(TakeLog(), QStringList({"Stop T1", "Stop T1"})) << "the stop check stops the test, then exit does";
+    EXPECT_EQ(sys().TestState(), tsNone);
+    EXPECT_EQ(dialog.calls, QStringList({"ask: 提示|确定退出系统？"}));
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Commands, CloseBoxAnsweredNoKeepsTheWindow)
+{
+    TestWindow& w = Started();
+    w.show();
+    dialog.answers = {false};
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(Commands, ClosingDuringARunStopsTheMachineBeforeTheShutdown)
+{
+    TestWindow& w = Started(true, true);
+    w.show();
+    sys().SetTestState(tsTest);
+    w.close();
+    EXPECT_EQ(dialog.calls, QStringList({"ask: 提示|确定退出系统？"})) << "the close box asks only this";
+    EXPECT_EQ(TakeLog(), QStringList({"controller Stop DEV1"}));
+    w.FormDestroy();
+    EXPECT_EQ(TakeLog(), QStringList({"close T1"}));
+    EXPECT_EQ(Column("SELECT value FROM SysParam WHERE id='LASTTEST'"), QStringList({"T1"}));
+}
+
+TEST_F(Commands, SelectingAnotherTestDuringARunIsRefused)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    WriteTest("T2", "二号试验", "");
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(sys().Test()->GetKey(), "T1");
+    sys().SetTestState(tsEntry);
+    w.Ribbon().CategoryMenu(0)->actions().at(1)->trigger();
+    EXPECT_EQ(sys().Test()->GetKey(), "T1");
+    EXPECT_EQ(dialog.calls, QStringList({"message: 请先停止试验!"}));
+    EXPECT_FALSE(w.Ribbon().Button("bbtnTestCategory0")->isEnabled()) << "category buttons follow the run";
+    EXPECT_FALSE(w.Ribbon().Button("bbtnSYSZ")->isEnabled());
+
+    sys().SetTestState(tsStop);
+    TakeLog();
+    w.Ribbon().CategoryMenu(0)->actions().at(1)->trigger();
+    EXPECT_EQ(sys().Test()->GetKey(), "T2");
+    EXPECT_EQ(TakeLog(), QStringList({"Stop T1", "close T1", "load T2"}));
+    EXPECT_TRUE(w.Ribbon().Button("bbtnTestCategory0")->isEnabled());
+}

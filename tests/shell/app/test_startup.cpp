@@ -1,0 +1,308 @@
+// The start-up and shutdown of the main window on a scratch program folder:
+// login, menus from definitions, the last test, the tick, and what is saved.
+#include "ShellFixture.h"
+
+#include "app/MainActions.h"
+#include "app/MainRibbon.h"
+#include "app/SkinController.h"
+#include "services/StatusPanels.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTimer>
+
+using namespace shelltest;
+
+namespace {
+
+QStringList Hints(QMenu* menu)
+{
+    QStringList hints;
+    for (QAction* item : menu->actions())
+        hints << TMainActions::Hint(item);
+    return hints;
+}
+
+QString CurrentTest()
+{
+    return sys().Test() ? sys().Test()->GetKey() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class StartUp : public ShellTest
+{
+};
+
+TEST_F(StartUp, StoredAutomaticLoginShowsTheOperatorWithoutDialog)
+{
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+
+    EXPECT_FALSE(w.Terminated());
+    EXPECT_EQ(sys().UserID(), OSTRANA_ADMIN_ACCOUNT);
+    EXPECT_EQ(w.StatusPanels().PanelText(0), OSTRANA_ADMIN_ACCOUNT);
+    EXPECT_TRUE(w.tmr1()->isActive());
+    EXPECT_EQ(w.tmr1()->interval(), 200) << "TIME 0.2 of the default App.xml";
+    EXPECT_TRUE(w.Ribbon().Button("bbtnXTSD")->isVisible()) << "a system user sees the administrative submenus";
+    EXPECT_TRUE(w.Ribbon().Button("bbtnExit")->isVisible()) << "DISPLAYBUTTON_14 of the seed rows";
+    EXPECT_EQ(w.Ribbon().Button("bbtnTestCategory1")->text(), "抗压强度");
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+}
+
+TEST_F(StartUp, DialogLoginChecksTheHashWithLetterCaseAndStoresTheAccount)
+{
+    TestWindow& w = Window();
+    QStringList offered;
+    WhenModal([&](QWidget* modal) {
+        auto* account = modal->findChild<QComboBox*>("cbbZH");
+        auto* password = modal->findChild<QLineEdit*>("tePWD");
+        auto* ok = modal->findChild<QPushButton*>("btn3");
+        for (int i = 0; i < account->count(); ++i)
+            offered << account->itemText(i);
+        account->setEditText(OSTRANA_ADMIN_ACCOUNT);
+        password->setText(QString(OSTRANA_ADMIN_PASSWORD).toUpper() + "x");
+        ok->click();
+        password->setText(QString(OSTRANA_ADMIN_PASSWORD).toUpper());
+        ok->click();
+        EXPECT_TRUE(modal->isVisible()) << "a wrong password keeps the dialog open";
+        password->setText(OSTRANA_ADMIN_PASSWORD);
+        modal->findChild<QCheckBox*>("chkAuto")->setChecked(true);
+        ok->click();
+    });
+    w.FormCreate();
+
+    EXPECT_FALSE(w.Terminated());
+    EXPECT_EQ(offered, QStringList()) << "the system account is typed, never listed";
+    EXPECT_EQ(dialog.calls, QStringList({"error: 帐号或密码不对!", "error: 帐号或密码不对!"}));
+    EXPECT_EQ(w.StatusPanels().PanelText(0), OSTRANA_ADMIN_ACCOUNT);
+    EXPECT_EQ(Column("SELECT value FROM SysParam WHERE id IN ('USERID', 'USERAUTO') ORDER BY id DESC"),
+              QStringList({OSTRANA_ADMIN_ACCOUNT, "True"}));
+}
+
+TEST_F(StartUp, ListedUserLogsInWithTheRightsOfItsRole)
+{
+    Sql({"INSERT INTO Role (id, chs, issys) VALUES ('R1', '试验员', 0)",
+         "INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('U1', 'R1', '张三', 'zhang', ?, 0, 0)"},
+        {QuickHash("secret")});
+    TestWindow& w = Window();
+    QStringList offered;
+    WhenModal([&](QWidget* modal) {
+        auto* account = modal->findChild<QComboBox*>("cbbZH");
+        for (int i = 0; i < account->count(); ++i)
+            offered << account->itemText(i);
+        account->setCurrentIndex(0);
+        modal->findChild<QLineEdit*>("tePWD")->setText("secret");
+        modal->findChild<QPushButton*>("btn3")->click();
+    });
+    w.FormCreate();
+
+    EXPECT_EQ(offered, QStringList({"zhang"}));
+    EXPECT_EQ(sys().UserID(), "zhang");
+    EXPECT_FALSE(w.Ribbon().Button("bbtnSYSZ")->isVisible()) << "a role without issys hides the submenus";
+    EXPECT_FALSE(w.Ribbon().Button("bbtnXTSD")->isVisible());
+    EXPECT_TRUE(w.Ribbon().Button("bbtnLWCZ")->isVisible());
+}
+
+TEST_F(StartUp, DisabledAccountIsRefusedAutomaticallyAndByDialogAndCancelEndsTheProgram)
+{
+    Sql({"INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('off', 'ADMIN', '停用', 'off', ?, 1, 1)"},
+        {QuickHash("pw")});
+    SetParam("USERID", "off");
+    SetParam("USERAUTO", "True");
+    TestWindow& w = Window();
+    bool dialogShown = false;
+    WhenModal([&](QWidget* modal) {
+        dialogShown = true;
+        modal->findChild<QComboBox*>("cbbZH")->setEditText("off");
+        modal->findChild<QLineEdit*>("tePWD")->setText("pw");
+        modal->findChild<QPushButton*>("btn3")->click();
+        EXPECT_TRUE(modal->isVisible());
+        modal->findChild<QPushButton*>("btn1")->click();
+    });
+    w.FormCreate();
+
+    EXPECT_TRUE(dialogShown) << "the automatic login of a disabled account falls back to the dialog";
+    EXPECT_EQ(dialog.calls, QStringList({"error: 帐号或密码不对!"}));
+    EXPECT_TRUE(w.Terminated()) << "cancelling the login ends the program";
+    EXPECT_FALSE(w.tmr1()->isActive());
+    EXPECT_EQ(w.Ribbon().CategoryMenu(0)->actions().size(), 0) << "nothing after the login ran";
+}
+
+TEST_F(StartUp, MissingAppXmlIsALoadErrorAndTheShutdownStillRunsCleanly)
+{
+    ASSERT_TRUE(QFile::remove(Path("App.xml")));
+    RecordDialogsEarly();
+    TestWindow& w = Window();
+    w.FormCreate();
+
+    EXPECT_EQ(dialog.calls, QStringList({"error: LOAD ERROR: file not exists " + Path("App.xml")}));
+    EXPECT_FALSE(w.tmr1()->isActive());
+    EXPECT_FALSE(w.Terminated()) << "the program keeps running after a load error";
+    w.FormDestroy();
+    EXPECT_EQ(dialog.calls.size(), 1) << "a shutdown of a half start-up reports nothing more";
+    EXPECT_EQ(Column("SELECT count(*) FROM SysParam WHERE id='SKINNAME'"), QStringList({"0"}))
+        << "nothing is written without a system database connection";
+}
+
+TEST_F(StartUp, TestMenusFollowTheCategoriesAndTheLastTestIsSelectedAgain)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "tc02");
+    WriteTest("T2", "二号试验", "");
+    WriteTest("T3", "三号试验", "TC01");
+    AutoLogin();
+    SetParam("LASTTEST", "t1");
+    TestWindow& w = Window();
+    w.FormCreate();
+
+    EXPECT_EQ(Hints(w.Ribbon().CategoryMenu(0)), QStringList({"T2"}));
+    EXPECT_EQ(Hints(w.Ribbon().CategoryMenu(1)), QStringList({"T3"}));
+    EXPECT_EQ(Hints(w.Ribbon().CategoryMenu(2)), QStringList({"T1"})) << "category compared without letter case";
+    EXPECT_EQ(w.Ribbon().CategoryMenu(2)->actions().first()->text(), "一号试验");
+    EXPECT_EQ(CurrentTest(), "T1") << "the stored last test, not the first of menu 0";
+    EXPECT_TRUE(w.grpMain()->isVisibleTo(&w));
+}
+
+TEST_F(StartUp, UnknownLastTestFallsBackToTheFirstNonEmptyMenu)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "tc02");
+    WriteTest("T3", "三号试验", "TC01");
+    AutoLogin();
+    SetParam("LASTTEST", "GONE");
+    Window().FormCreate();
+    EXPECT_EQ(CurrentTest(), "T3") << "menu 0 is empty: the first test of menu 1";
+}
+
+TEST_F(StartUp, TickRunsTheTestStepThenTheListenersThenTheDeviceCheck)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(CurrentTest(), "T1");
+    TakeLog();
+
+    const qint32 before = sys().SampleIndex();
+    w.tmr1Timer();
+    w.tmr1Timer();
+    EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(before + 1), QString("OnTime %1 T1").arg(before + 1),
+                                      QString("Execute %1 T1").arg(before + 2), QString("OnTime %1 T1").arg(before + 2)}))
+        << "a new sample index, then the test's step, then the timer listeners";
+    EXPECT_EQ(w.StatusPanels().PanelText(1), "联机状态:设备未配置") << "the device check comes last in the tick";
+}
+
+TEST_F(StartUp, TickErrorIsReportedOncePerDistinctMessageAndTheTimerGoesOn)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "", {{"execute", "raise"}});
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(CurrentTest(), "T1");
+    for (int i = 0; i < 3; ++i)
+        w.tmr1Timer();
+    EXPECT_EQ(dialog.calls, QStringList({"error: step failed"}));
+    EXPECT_TRUE(w.tmr1()->isActive());
+}
+
+TEST_F(StartUp, ShutdownSavesTheSkinAndTheLastTestAndUnloadsInOrder)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    w.Actions().Execute("actOffice2007Green");
+    EXPECT_EQ(w.Skin().SkinName(), "Office2007Green");
+    TakeLog();
+
+    w.FormDestroy();
+    EXPECT_EQ(TakeLog(), QStringList({"close T1"}));
+    EXPECT_EQ(Column("SELECT chs || '|' || value FROM SysParam WHERE id IN ('SKINNAME', 'LASTTEST') ORDER BY id"),
+              QStringList({"LASTTEST|T1", "SKINNAME|Office2007Green"}));
+    EXPECT_THROW(sys().TestManager(), EGetSpecifyIntfException) << "the services ended";
+    EXPECT_EQ(dialog.calls, QStringList());
+}
+
+TEST_F(StartUp, StoredSkinIsRestoredAndLastTestKeptWithoutATest)
+{
+    AutoLogin();
+    SetParam("SKINNAME", "Office2007Pink");
+    SetParam("LASTTEST", "OLD");
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_EQ(w.Skin().SkinName(), "Office2007Pink");
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), TSkinController::Palette("Office2007Pink").color(QPalette::Window));
+    w.FormDestroy();
+    EXPECT_EQ(Column("SELECT value FROM SysParam WHERE id='LASTTEST'"), QStringList({"OLD"}))
+        << "no test loaded: LASTTEST keeps its value";
+}
+
+class NetworkStartUp : public StartUp
+{
+protected:
+    // Network mode: the exchange database (with a stale acceptance) and the login program.
+    void MakeNetwork(bool withProgram = true)
+    {
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("Network"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("exchange"));
+        db.setDatabaseName(Path("Network/TransDataDB.mdb"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec("CREATE TABLE Login (loginok INTEGER, loginId TEXT)"));
+        EXPECT_TRUE(q.exec("INSERT INTO Login VALUES (1, 'stale')"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("exchange"));
+        if (withProgram) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(SHELL_FIXTURES "/Network/Login.exe"), Path("Network/Login.exe")));
+        }
+    }
+    void TearDown() override
+    {
+        qunsetenv("FAKE_LOGIN_ACCOUNT");
+        StartUp::TearDown();
+    }
+};
+
+TEST_F(NetworkStartUp, OutsideProgramLogsTheOperatorInAfterEarlierAcceptancesWereReset)
+{
+    MakeNetwork();
+    qputenv("FAKE_LOGIN_ACCOUNT", "zhang");
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_TRUE(w.NetworkMode());
+    EXPECT_FALSE(w.Terminated());
+    EXPECT_EQ(TakeLog(), QStringList({"Login.exe found 0 accepted"}));
+    EXPECT_EQ(sys().UserID(), "zhang");
+    EXPECT_EQ(w.StatusPanels().PanelText(0), "操作人员") << "network mode leaves the operator panel";
+    EXPECT_TRUE(w.Ribbon().Button("bbtnSYSZ")->isVisible());
+    EXPECT_TRUE(w.tmr1()->isActive());
+}
+
+TEST_F(NetworkStartUp, NobodyAcceptedEndsTheProgramWithoutMessage)
+{
+    MakeNetwork();
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_TRUE(w.LoginFailed());
+    EXPECT_TRUE(w.Terminated());
+    EXPECT_EQ(dialog.calls, QStringList());
+}
+
+TEST_F(NetworkStartUp, MissingLoginProgramIsReportedAndEndsTheProgram)
+{
+    MakeNetwork(false);
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_TRUE(w.Terminated());
+    EXPECT_EQ(dialog.calls, QStringList({"error: file not exists " + Path("Network/Login.exe")}));
+}

@@ -1,0 +1,169 @@
+// The main window's services to the plug-ins: status panels, the process
+// log, wait windows, events, the online service's answers without a module.
+#include "ShellFixture.h"
+
+#include "services/StatusPanels.h"
+#include "services/TfrmProgress.h"
+#include "services/TfrmShowState.h"
+#include "services/WaitForms.h"
+
+#include <QLabel>
+
+using namespace shelltest;
+
+namespace {
+
+const QColor kMaroon(0x80, 0x00, 0x00);
+
+struct TStatusCase
+{
+    const char* name;
+    int panel;
+    const char* text;
+    bool bold;
+    const char* shown;  // the panel's text afterwards (nullptr: the panel is out of range)
+    bool logged;        // two lines added to the process log
+};
+
+} // namespace
+
+class MainServices : public ShellTest
+{
+};
+
+TEST_F(MainServices, StatusPanelsFollowTheirRules)
+{
+    TestWindow& w = Window();
+    const TStatusCase steps[] = {
+        {"panel 0 takes the text itself", 0, "admin", false, "admin", false},
+        {"panel 1 shows its caption first, bold maroon", 1, "OK", true, "联机状态:OK", false},
+        {"same text, not bold: regular font, text kept", 1, "OK", false, "联机状态:OK", false},
+        {"panel 4 caption", 4, "35", false, "当前开度:35", false},
+        {"panel 5 logs a new text", 5, "加载中", false, "加载中", true},
+        {"panel 5 same text again: no log", 5, "加载中", false, "加载中", false},
+        {"panel 5 new text", 5, "Break", false, "Break", true},
+        {"panel 5 differs only in letter case: kept, no log", 5, "BREAK", false, "Break", false},
+        {"panel 6 is ignored", 6, "x", true, nullptr, false},
+        {"panel -1 is ignored", -1, "x", true, nullptr, false},
+    };
+    for (const TStatusCase& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QStringList before = w.ProcessWindow()->Lines();
+        w.ShowStatus(step.panel, QString::fromUtf8(step.text), step.bold);
+        const QStringList after = w.ProcessWindow()->Lines();
+        if (step.shown) {
+            QLabel* label = w.StatusPanels().Panel(step.panel);
+            EXPECT_EQ(label->text(), QString::fromUtf8(step.shown));
+            EXPECT_EQ(label->font().bold(), step.bold);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText) == kMaroon, step.bold);
+        }
+        if (step.logged) {
+            ASSERT_EQ(after.size(), before.size() + 2);
+            EXPECT_TRUE(after[before.size()].endsWith(':')) << qPrintable(after[before.size()]);
+            EXPECT_EQ(after.last(), QString::fromUtf8(step.text));
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    for (int i = 2; i < 4; ++i)
+        EXPECT_FALSE(w.StatusPanels().PanelBold(i)) << "untouched panels stay regular";
+}
+
+TEST_F(MainServices, ProcessLogIsClearedWhenARunStarts)
+{
+    TestWindow& w = Window();
+    AutoLogin();
+    w.FormCreate();
+    w.ShowStatus(5, "old", false);
+    ASSERT_EQ(w.ProcessWindow()->Lines().size(), 2);
+    sys().SetTestState(tsPrepare);
+    EXPECT_EQ(w.ProcessWindow()->Lines().size(), 2) << "only tsNone to tsBefore starts a run";
+    sys().SetTestState(tsNone);
+    sys().SetTestState(tsBefore);
+    EXPECT_EQ(w.ProcessWindow()->Lines(), QStringList());
+    sys().SetTestState(tsNone);
+}
+
+TEST_F(MainServices, TwoWaitWindowsStepIndependently)
+{
+    TestWindow& w = Window();
+    const quint32 first = w.ShowWait("读取参数", 10);
+    const quint32 second = w.ShowWait("初始化", 3);
+    ASSERT_NE(first, second);
+    w.StepWait(first, "参数1");
+    w.StepWait(first, "");
+    w.SetWaitText(second, "第二步");
+    TfrmProgress* one = w.WaitForms().Form(first);
+    TfrmProgress* two = w.WaitForms().Form(second);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->Position(), 2);
+    EXPECT_EQ(one->Text(), "参数1") << "an empty text leaves the label";
+    EXPECT_EQ(one->Max(), 10);
+    EXPECT_EQ(two->Position(), 0);
+    EXPECT_EQ(two->Text(), "第二步");
+    EXPECT_TRUE(one->isVisible() && two->isVisible());
+
+    w.CloseWait(first);
+    EXPECT_EQ(w.WaitForms().Form(first), nullptr);
+    EXPECT_EQ(w.WaitForms().Form(second), two) << "closing one leaves the other";
+    w.StepWait(first, "gone");
+    w.CloseWait(first);
+    w.SetWaitText(12345, "unknown");
+    EXPECT_EQ(w.WaitForms().Count(), 1) << "unknown ids do nothing";
+}
+
+TEST_F(MainServices, EventsAndReservedOperations)
+{
+    TestWindow& w = Window();
+    EXPECT_NE(w.GetEvent(2), nullptr);
+    EXPECT_NE(w.GetEvent(3), nullptr);
+    EXPECT_NE(w.GetEvent(2), w.GetEvent(3));
+    EXPECT_EQ(w.GetEvent(1), nullptr);
+    EXPECT_EQ(w.GetEvent(4), nullptr);
+    ISysForm& form = w;
+    EXPECT_EQ(form.Reserved1() + form.Reserved2() + form.Reserved3(), 0);
+}
+
+TEST_F(MainServices, OnlineServiceWithoutModuleNeverReportsSuccess)
+{
+    TestWindow& w = Window();
+    EXPECT_FALSE(w.SelectOnLine(""));
+    QStringList groups;
+    bool flag = false;
+    EXPECT_EQ(w.GetZHList(groups, flag), 0);
+    QStringList fields;
+    EXPECT_EQ(w.DownloadParam(etOnGroup, fields), 0);
+    QString error;
+    w.UpLoadParam(etOnGroup, {"1"}, false, error);
+    EXPECT_EQ(error, "没有加载在线模块!");
+
+    EXPECT_TRUE(w.SelectOnLine("Missing")) << "a configuration without module file is selected, with no module";
+    error.clear();
+    w.UpLoadParam(etOnGroup, {"1"}, false, error);
+    EXPECT_EQ(error, "没有加载在线模块!");
+}
+
+TEST_F(MainServices, OnlineListHoldsOnlyConfigurations)
+{
+    QDir(m_dir.path()).mkpath("online");
+    WriteDefinition("online/Other.xml", "TEST", "X", "无关", "");
+    {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("ONLINE");
+        root.append_attribute("key").set_value("Lab");
+        root.append_attribute("chs").set_value("实验室平台");
+        pugi::xml_node child = root.append_child("ITEM");
+        child.append_attribute("key").set_value("URL");
+        child.append_attribute("chs").set_value("地址");
+        ASSERT_TRUE(SaveXMLFile(doc, Path("online/Lab.xml")));
+    }
+    TestWindow& w = Window();
+    QStringList list;
+    EXPECT_TRUE(w.GetOnLineList(list));
+    EXPECT_EQ(list, QStringList({"Lab=实验室平台"}));
+    QStringList params;
+    EXPECT_TRUE(w.GetOnLineParams("Lab", params));
+    EXPECT_EQ(params, QStringList({"URL=地址"}));
+    EXPECT_FALSE(w.GetOnLineParams("None", params));
+    EXPECT_FALSE(w.GetOnLineParams("../App", params)) << "a name never leaves the online folder";
+}
