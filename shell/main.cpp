@@ -10,9 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstranaV7"));
-    QFont font = TfrmBaseForm::HouseFont();
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    QApplication::setFont(TfrmBaseForm::HouseFont());
 
     int result = 0;
     {

@@ -33,7 +33,12 @@ void TMainCommands::Install()
     Forward("actOnlineLink", [](ITest& t) { t.OnLineLink(); });
     Forward("actOnlineUpload", [](ITest& t) { t.OnLineUpload(); });
     actions.SetHandler(QStringLiteral("actRun"), [this](QAction*) { Run(); });
-    actions.SetHandler(QStringLiteral("actReset"), [](QAction*) { sys().Reset(); });
+    actions.SetHandler(QStringLiteral("actReset"), [](QAction*) {
+        // Every controller is told; those that failed are named together.
+        const QStringList failures = sys().Reset();
+        if (!failures.isEmpty())
+            throw Exception(failures.join(QLatin1Char('\n')));
+    });
     actions.SetHandler(QStringLiteral("actNext"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actCHS"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actExit"), [this](QAction*) { Exit(); });

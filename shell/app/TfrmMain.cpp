@@ -425,7 +425,9 @@ void TfrmMain::StopRun()
         return;
     m_runStopped = true;
     try {
-        sys().Stop();
+        const QStringList failures = sys().Stop();
+        if (!failures.isEmpty())
+            ReportError(failures.join(QLatin1Char('\n')));
     } catch (const std::exception& e) {
         ReportError(ExceptionMessage(e));
     }

@@ -77,7 +77,7 @@ class ShellTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FreeSys();
+        RenewSys();
         ASSERT_TRUE(m_dir.isValid());
         QDir root(m_dir.path());
         ASSERT_TRUE(root.mkpath("device/xml"));
@@ -97,8 +97,7 @@ protected:
             m_window.reset();
         }
         m_preReg.Release();
-        FreeSys();
-        TSysRootIntfObj::SetProgramFolder(QString());
+        RenewSys();
         qunsetenv("OSTRANA_FIXTURE_LOG");
     }
 

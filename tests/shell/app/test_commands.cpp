@@ -126,7 +126,22 @@ TEST_F(Commands, DevicesAreConnectedReconciledAndListedInTheDeviceMenus)
     EXPECT_FALSE(w.Ribbon().Button("bbtnChannelJD")->isVisible());
     w.tmr1Timer();
     EXPECT_NE(w.StatusPanels().PanelText(1), "联机状态:设备未配置");
+    TakeLog();
+    w.Actions().Execute("actReset");
+    EXPECT_EQ(TakeLog(), QStringList({"controller Reset DEV1"}));
     EXPECT_EQ(dialog.calls, QStringList());
+}
+
+TEST_F(Commands, FirstDeviceThatFailsToConnectEndsTheConnecting)
+{
+    InstallDevicePlugin();
+    WriteDevice("A1", "一号机", false);
+    WriteDevice("B2", "二号机", true);
+    AutoLogin();
+    Window().FormCreate();
+    EXPECT_EQ(TakeLog(), QStringList({"Connect A1"})) << "the second device is not tried, nothing reconciled";
+    EXPECT_EQ(dialog.calls, QStringList({"error: 设备[一号机]联机失败!"}));
+    EXPECT_TRUE(Window().tmr1()->isActive()) << "a refused connection is no load error";
 }
 
 TEST_F(Commands, TimerTogglesButNeverStopsDuringARun)
