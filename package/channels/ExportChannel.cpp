@@ -18,21 +18,6 @@ int StrictInt(const QString& text)
 }
 } // namespace
 
-bool XmlBoolean(const QString& text)
-{
-    return OleToBool(QVariant(text.trimmed()));
-}
-
-void SetXmlBoolean(pugi::xml_attribute attribute, bool value)
-{
-    bool numeric = false;
-    QString(XmlText(attribute.value())).trimmed().toDouble(&numeric);
-    if (numeric)
-        attribute.set_value(value ? "1" : "0");
-    else
-        attribute.set_value(value ? "True" : "False");
-}
-
 TExportChannel::TExportChannel(IChannelContext* context)
     : m_context(context)
 {

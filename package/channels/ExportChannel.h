@@ -69,9 +69,3 @@ private:
     QString m_unitType;
     bool m_isCanZero = false;
 };
-
-// Boolean attribute text: "true"/"yes" in any case or a non-zero number hold.
-QUENDA_EXPORT bool XmlBoolean(const QString& text);
-// Writes a Boolean in the style the attribute already has ("1"/"0" when it
-// holds a number, else "True"/"False").
-QUENDA_EXPORT void SetXmlBoolean(pugi::xml_attribute attribute, bool value);

@@ -12,14 +12,6 @@ constexpr const char* kAttrTimeChannel = "timechannel";
 // Data index of IDevice::GetChannelValue that answers the time stamp of the
 // controller's last real-time record, s.
 constexpr int kRecordTimeCode = -1;
-
-void WriteAttribute(pugi::xml_node element, const char* name, const QString& text)
-{
-    pugi::xml_attribute attr = element.attribute(name);
-    if (!attr)
-        attr = element.append_attribute(name);
-    attr.set_value(XmlBytes(text).constData());
-}
 } // namespace
 
 TExportChannelSpeed::TExportChannelSpeed(IChannelContext* context)
@@ -164,7 +156,7 @@ bool TExportChannelSpeed::SaveTo(pugi::xml_node element)
 {
     if (!TExportChannel::SaveTo(element))
         return false;
-    WriteAttribute(element, kAttrSrcChannel, m_srcKey);
-    WriteAttribute(element, kAttrTimeChannel, m_timeKey);
+    SetXmlAttribute(element, kAttrSrcChannel, m_srcKey);
+    SetXmlAttribute(element, kAttrTimeChannel, m_timeKey);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "channels/ExportControlChannel.h"
 
+#include "files/XmlAttribute.h"
+
 namespace {
 constexpr const char* kAttrUnitType = "unittype";
 }
@@ -21,9 +23,6 @@ bool TExportControlChannel::SaveTo(pugi::xml_node element)
 {
     if (!TKeyDisplayValue::SaveTo(element))
         return false;
-    pugi::xml_attribute attr = element.attribute(kAttrUnitType);
-    if (!attr)
-        attr = element.append_attribute(kAttrUnitType);
-    attr.set_value(XmlBytes(m_unitType).constData());
+    SetXmlAttribute(element, kAttrUnitType, m_unitType);
     return true;
 }

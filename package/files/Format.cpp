@@ -1,9 +1,15 @@
+#include "files/Format.h"
+
 #include "files/SysFunction.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
-struct Spec
+// One conversion of a message pattern: "%-8.3f" is left, width 8, precision 3, type f.
+struct TFormatPlaceholder
 {
     bool left = false;
     int width = -1;
@@ -24,22 +30,22 @@ QString GroupThousands(QString text)
 }
 
 // The argument formatted by one specifier; false when the argument does not fit it.
-bool Render(const Spec& spec, const QVariant& arg, QString& out)
+bool Render(const TFormatPlaceholder& placeholder, const QVariant& arg, QString& out)
 {
     bool ok = true;
-    switch (spec.type.toLower().unicode()) {
+    switch (placeholder.type.toLower().unicode()) {
     case 's':
         out = OleToStr(arg);
-        if (spec.precision >= 0)
-            out.truncate(spec.precision);
+        if (placeholder.precision >= 0)
+            out.truncate(placeholder.precision);
         return true;
     case 'd': {
         const qlonglong v = arg.toLongLong(&ok);
         if (!ok || arg.typeId() == QMetaType::Double)
             return false;
         out = QString::number(std::llabs(v));
-        if (spec.precision > out.size())
-            out.prepend(QString(spec.precision - out.size(), QLatin1Char('0')));
+        if (placeholder.precision > out.size())
+            out.prepend(QString(placeholder.precision - out.size(), QLatin1Char('0')));
         if (v < 0)
             out.prepend(QLatin1Char('-'));
         return true;
@@ -52,8 +58,8 @@ bool Render(const Spec& spec, const QVariant& arg, QString& out)
     case 'x': {
         const qulonglong v = arg.toULongLong(&ok);
         out = QString::number(v, 16).toUpper();
-        if (spec.precision > out.size())
-            out.prepend(QString(spec.precision - out.size(), QLatin1Char('0')));
+        if (placeholder.precision > out.size())
+            out.prepend(QString(placeholder.precision - out.size(), QLatin1Char('0')));
         return ok;
     }
     case 'f':
@@ -61,19 +67,19 @@ bool Render(const Spec& spec, const QVariant& arg, QString& out)
         const double v = arg.toDouble(&ok);
         if (!ok)
             return false;
-        out = FormatFixed(v, spec.precision < 0 ? 2 : spec.precision);
-        if (spec.type.toLower() == QLatin1Char('n'))
+        out = FormatFixed(v, placeholder.precision < 0 ? 2 : placeholder.precision);
+        if (placeholder.type.toLower() == QLatin1Char('n'))
             out = GroupThousands(out);
         return true;
     }
     case 'e': {
         const double v = arg.toDouble(&ok);
-        out = QString::number(v, 'E', spec.precision < 0 ? 14 : std::max(spec.precision - 1, 0));
+        out = QString::number(v, 'E', placeholder.precision < 0 ? 14 : std::max(placeholder.precision - 1, 0));
         return ok;
     }
     case 'g': {
         const double v = arg.toDouble(&ok);
-        out = QString::number(v, 'g', spec.precision < 0 ? 15 : std::max(spec.precision, 1));
+        out = QString::number(v, 'g', placeholder.precision < 0 ? 15 : std::max(placeholder.precision, 1));
         return ok;
     }
     default:
@@ -95,6 +101,72 @@ int ReadNumber(const QString& pattern, int& pos)
 }
 } // namespace
 
+QString FormatFixed(double value, int decimals)
+{
+    decimals = std::max(decimals, 0);
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    // The value to 15 significant digits, as a display shows it: d.dddddddddddddde±x.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string sci(buf, res.ptr);
+    const size_t ePos = sci.find('e');
+    std::string digits = sci.substr(0, 1) + sci.substr(2, ePos - 2); // 15 digits
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+
+    // Keep the digits down to the last decimal; round the rest half away from zero.
+    const int keep = exponent + 1 + decimals;
+    std::string kept;
+    if (keep >= int(digits.size())) {
+        kept = digits + std::string(size_t(keep) - digits.size(), '0');
+    } else if (keep >= 0) {
+        kept = digits.substr(0, size_t(keep));
+        if (digits[size_t(keep)] >= '5') {
+            int i = int(kept.size()) - 1;
+            while (i >= 0 && kept[size_t(i)] == '9')
+                kept[size_t(i--)] = '0';
+            if (i < 0)
+                kept.insert(kept.begin(), '1');
+            else
+                ++kept[size_t(i)];
+        }
+    }
+    if (kept.size() <= size_t(decimals))
+        kept.insert(kept.begin(), size_t(decimals) + 1 - kept.size(), '0');
+
+    QString text = QString::fromLatin1(kept.data(), qsizetype(kept.size()));
+    if (decimals > 0)
+        text.insert(text.size() - decimals, QLatin1Char('.'));
+    const bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; });
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString FormatStr(double value, int decimals)
+{
+    QString text = FormatFixed(value, decimals);
+    if (decimals <= 0)
+        return text;
+    int walked = 0;
+    while (walked <= decimals && !text.isEmpty()
+           && (text.back() == QLatin1Char('0') || text.back() == QLatin1Char('.'))) {
+        text.chop(1);
+        ++walked;
+    }
+    return text;
+}
+
+QString FormatStr(quint32 value, int width, QChar fill)
+{
+    QString text = QString::number(value);
+    const int fills = std::clamp(width - int(text.size()), 0, 20);
+    return QString(fills, fill) + text;
+}
+
 QString Format(const QString& pattern, const QVariantList& args)
 {
     QString result;
@@ -112,25 +184,25 @@ QString Format(const QString& pattern, const QVariantList& args)
             pos = pct + 2;
             continue;
         }
-        Spec spec;
+        TFormatPlaceholder placeholder;
         int p = pct + 1;
         if (p < pattern.size() && pattern[p] == QLatin1Char('-')) {
-            spec.left = true;
+            placeholder.left = true;
             ++p;
         }
-        spec.width = ReadNumber(pattern, p);
+        placeholder.width = ReadNumber(pattern, p);
         if (p < pattern.size() && pattern[p] == QLatin1Char('.')) {
             ++p;
-            spec.precision = std::max(ReadNumber(pattern, p), 0);
+            placeholder.precision = std::max(ReadNumber(pattern, p), 0);
         }
         QString rendered;
         if (p < pattern.size()) {
-            spec.type = pattern[p];
-            if (next < args.size() && Render(spec, args[next], rendered)) {
+            placeholder.type = pattern[p];
+            if (next < args.size() && Render(placeholder, args[next], rendered)) {
                 ++next;
-                if (spec.width > rendered.size()) {
-                    const QString pad(spec.width - rendered.size(), QLatin1Char(' '));
-                    rendered = spec.left ? rendered + pad : pad + rendered;
+                if (placeholder.width > rendered.size()) {
+                    const QString pad(placeholder.width - rendered.size(), QLatin1Char(' '));
+                    rendered = placeholder.left ? rendered + pad : pad + rendered;
                 }
                 result += rendered;
                 pos = p + 1;

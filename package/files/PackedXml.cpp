@@ -1,5 +1,8 @@
-#include "files/SysFunction.h"
+#include "files/PackedXml.h"
 
+#include "files/GbkText.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
 #include "model/KeyDisplayValue.h"
 #include "model/ParamAttrItem.h"
 #include "registry/SysException.h"
@@ -8,65 +11,249 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
-#include <iconv.h>
-#include <sstream>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
 #include <zlib.h>
 
 namespace {
 constexpr int kLineLength = 76;      // Base64 characters per line
 constexpr int kInflateChunk = 32768; // bytes inflated per step
-
-// One iconv conversion; the descriptor is closed with the object.
-class Iconv
-{
-public:
-    Iconv(const char* to, const char* from)
-        : m_cd(iconv_open(to, from))
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1))
-            throw EPackedFileError(QStringLiteral("GBK conversion is not available"));
-    }
-    ~Iconv() { iconv_close(m_cd); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts as much as it can; returns false at an input sequence it cannot convert.
-    bool Convert(const char*& in, size_t& inLeft, QByteArray& out)
-    {
-        char buf[4096];
-        while (inLeft > 0) {
-            char* o = buf;
-            size_t oLeft = sizeof buf;
-            const size_t r = iconv(m_cd, const_cast<char**>(&in), &inLeft, &o, &oLeft);
-            out.append(buf, qsizetype(sizeof buf - oLeft));
-            if (r == size_t(-1) && errno != E2BIG)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
-// Length of the UTF-8 sequence that starts with this byte.
-int Utf8Length(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if ((lead >> 5) == 0x6)
-        return 2;
-    if ((lead >> 4) == 0xE)
-        return 3;
-    return 4;
-}
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kDefaultLimit = 64 * kMiB;
+constexpr qint64 kLargestLimit = 1024 * kMiB;
+constexpr const char* kLimitSetting = "OSTRANA_PACKED_LIMIT_MB";
 
 QString DescribeFile(const QString& fileName)
 {
     return QStringLiteral("\"%1\"").arg(fileName);
 }
+
+// ---- Base64 in lines ----------------------------------------------------------
+
+constexpr unsigned char kBad = 0xFF;  // not Base64
+constexpr unsigned char kSkip = 0xFE; // a line break
+constexpr unsigned char kPad = 0xFD;  // "="
+
+constexpr std::array<unsigned char, 256> MakeBase64Table()
+{
+    std::array<unsigned char, 256> table{};
+    table.fill(kBad);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+    table['\r'] = kSkip;
+    table['\n'] = kSkip;
+    table['='] = kPad;
+    return table;
+}
+constexpr std::array<unsigned char, 256> kBase64 = MakeBase64Table();
+
+// Checks the "=" that fill the last group from p on: "==" after two
+// characters of a group, "=" after three, and nothing but line breaks after them.
+bool PaddingFits(const unsigned char* p, const unsigned char* end, int inGroup)
+{
+    int pads = 0;
+    for (; p < end; ++p) {
+        if (kBase64[*p] == kPad)
+            ++pads;
+        else if (kBase64[*p] != kSkip)
+            return false;
+    }
+    return (inGroup == 2 && pads == 2) || (inGroup == 3 && pads == 1);
+}
+
+// Decodes Base64 text in one pass, passing over line breaks; false when the
+// text holds anything else or ends inside a group.
+bool DecodeBase64Lines(const QByteArray& text, QByteArray& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
+    const unsigned char* const end = p + text.size();
+    out.resize(text.size() / 4 * 3 + 3);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    quint32 group = 0;
+    int inGroup = 0; // characters of the current group read so far
+    while (p < end) {
+        if (inGroup == 0 && end - p >= 4) {
+            const quint32 a = kBase64[p[0]], b = kBase64[p[1]], c = kBase64[p[2]], d = kBase64[p[3]];
+            if ((a | b | c | d) < 64) { // a whole group: the common case
+                const quint32 bits = a << 18 | b << 12 | c << 6 | d;
+                o[0] = static_cast<unsigned char>(bits >> 16);
+                o[1] = static_cast<unsigned char>(bits >> 8);
+                o[2] = static_cast<unsigned char>(bits);
+                o += 3;
+                p += 4;
+                continue;
+            }
+        }
+        const unsigned char v = kBase64[*p];
+        if (v == kPad) {
+            if (!PaddingFits(p, end, inGroup))
+                return false;
+            break;
+        }
+        if (v == kBad)
+            return false;
+        ++p;
+        if (v == kSkip)
+            continue;
+        group = group << 6 | v;
+        if (++inGroup == 4) {
+            *o++ = static_cast<unsigned char>(group >> 16);
+            *o++ = static_cast<unsigned char>(group >> 8);
+            *o++ = static_cast<unsigned char>(group);
+            group = 0;
+            inGroup = 0;
+        }
+    }
+    if (inGroup == 1)
+        return false;
+    if (inGroup == 2) {
+        *o++ = static_cast<unsigned char>(group >> 4);
+    } else if (inGroup == 3) {
+        *o++ = static_cast<unsigned char>(group >> 10);
+        *o++ = static_cast<unsigned char>(group >> 2);
+    }
+    out.truncate(o - reinterpret_cast<unsigned char*>(out.data()));
+    return true;
+}
+
+// ---- zlib ------------------------------------------------------------------------
+
+QString DescribeLimit(qint64 limit)
+{
+    if (limit % kMiB == 0)
+        return QStringLiteral("%1 MiB").arg(limit / kMiB);
+    return QStringLiteral("%1 bytes").arg(limit);
+}
+
+[[noreturn]] void RaiseOverLimit(qint64 limit)
+{
+    throw EPackedFileError(QStringLiteral("The unpacked content is larger than %1, the limit of the setting %2")
+                               .arg(DescribeLimit(limit), QLatin1String(kLimitSetting)));
+}
+
+// Inflates straight into the result, 32768 bytes a step; the result grows
+// by doubling up to one byte over the limit, which shows the limit passed.
+QByteArray Inflate(const QByteArray& zipped, qint64 limit)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EPackedFileError(QStringLiteral("Decompression failed to start"));
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&zs, inflateEnd);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zipped.constData()));
+    zs.avail_in = uInt(zipped.size());
+
+    const qint64 room = limit + 1;
+    QByteArray text(qsizetype(std::clamp<qint64>(qint64(zipped.size()) * 4, kInflateChunk, room)), Qt::Uninitialized);
+    qint64 used = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (used == text.size()) {
+            if (used >= room)
+                RaiseOverLimit(limit);
+            text.resize(qsizetype(std::min<qint64>(qint64(text.size()) * 2, room)));
+        }
+        const uInt step = uInt(std::min<qint64>(kInflateChunk, text.size() - used));
+        zs.next_out = reinterpret_cast<Bytef*>(text.data() + used);
+        zs.avail_out = step;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        used += step - zs.avail_out;
+    }
+    if (rc != Z_STREAM_END)
+        throw EPackedFileError(QStringLiteral("Not a packed file: the data is not a complete zlib stream"));
+    if (used > limit)
+        RaiseOverLimit(limit);
+    text.truncate(qsizetype(used));
+    return text;
+}
+
+// ---- saving --------------------------------------------------------------------
+
+class StringWriter : public pugi::xml_writer
+{
+public:
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
+// Finds the first text in the document that GBK cannot hold where it stands:
+// names, CDATA sections, comments, instructions and declarations take no
+// character references. Attribute values and character data can take them.
+class GbkMarkupCheck : public pugi::xml_tree_walker
+{
+public:
+    QString problem; // empty while all is well
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        switch (node.type()) {
+        case pugi::node_element:
+            Check(node.name(), "the name of an element", node.parent());
+            CheckAttributes(node, false);
+            break;
+        case pugi::node_cdata:
+            Check(node.value(), "a CDATA section", node.parent());
+            break;
+        case pugi::node_comment:
+            Check(node.value(), "a comment", node.parent());
+            break;
+        case pugi::node_pi:
+            Check(node.name(), "a processing instruction", node.parent());
+            Check(node.value(), "a processing instruction", node.parent());
+            break;
+        case pugi::node_declaration:
+            CheckAttributes(node, true);
+            break;
+        case pugi::node_doctype:
+            Check(node.value(), "the document type declaration", node.parent());
+            break;
+        default:
+            break;
+        }
+        return problem.isEmpty();
+    }
+
+private:
+    void CheckAttributes(pugi::xml_node node, bool values)
+    {
+        for (pugi::xml_attribute attr : node.attributes()) {
+            Check(attr.name(), "an attribute name", node);
+            if (values)
+                Check(attr.value(), "an attribute", node);
+        }
+    }
+
+    void Check(const char* text, const char* what, pugi::xml_node owner)
+    {
+        if (!problem.isEmpty())
+            return;
+        const std::optional<TUtf8Char> c = FirstOutsideGbk(text);
+        if (!c)
+            return;
+        QString where = QLatin1String(what);
+        if (owner.type() != pugi::node_document)
+            where += QStringLiteral(" of <%1>").arg(XmlText(owner.name()));
+        if (!c->valid) {
+            problem = QStringLiteral("%1 holds bytes that are not UTF-8 and cannot be written in GBK").arg(where);
+            return;
+        }
+        const QString code = QString::number(quint32(c->code), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        problem = QStringLiteral("the character U+%1 \"%2\" in %3 has no GBK code, and no character reference can stand there")
+                      .arg(code, QString::fromUcs4(&c->code, 1), where);
+    }
+};
 } // namespace
+
+qint64 PackedFileLimit()
+{
+    bool ok = false;
+    const qint64 mib = qEnvironmentVariable(kLimitSetting).trimmed().toLongLong(&ok);
+    if (!ok || mib < 1)
+        return kDefaultLimit;
+    return std::min(mib * kMiB, kLargestLimit);
+}
 
 QByteArray XTToCompressSoapPacket(const QByteArray& text)
 {
@@ -83,77 +270,18 @@ QByteArray XTToCompressSoapPacket(const QByteArray& text)
     QByteArray packed;
     packed.reserve(base64.size() + base64.size() / kLineLength * 2 + 2);
     for (qsizetype i = 0; i < base64.size(); i += kLineLength) {
-        packed += base64.mid(i, kLineLength);
-        packed += "\r\n";
+        packed.append(base64.constData() + i, std::min<qsizetype>(kLineLength, base64.size() - i));
+        packed.append("\r\n", 2);
     }
     return packed;
 }
 
-QByteArray XTToUnCompressSoapPacket(const QByteArray& packed)
+QByteArray XTToUnCompressSoapPacket(const QByteArray& packed, qint64 limit)
 {
-    QByteArray base64;
-    base64.reserve(packed.size());
-    for (char c : packed) {
-        if (c != '\r' && c != '\n')
-            base64 += c;
-    }
-    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || base64.isEmpty())
+    QByteArray zipped;
+    if (!DecodeBase64Lines(packed, zipped) || zipped.isEmpty())
         throw EPackedFileError(QStringLiteral("Not a packed file: the content is not Base64 text"));
-
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw EPackedFileError(QStringLiteral("Decompression failed to start"));
-    zs.next_in = reinterpret_cast<Bytef*>(decoded.decoded.data());
-    zs.avail_in = uInt(decoded.decoded.size());
-    QByteArray text;
-    char chunk[kInflateChunk];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef*>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        text.append(chunk, qsizetype(sizeof chunk - zs.avail_out));
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break; // input ended before the stream did
-    }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        throw EPackedFileError(QStringLiteral("Not a packed file: the data is not a complete zlib stream"));
-    return text;
-}
-
-QByteArray GbkFromUtf8(const QByteArray& utf8Text)
-{
-    // glibc maps the euro sign to the single byte 0x80 of code page 936, which
-    // strict GBK readers refuse: it goes out as a character reference instead.
-    QByteArray utf8 = utf8Text;
-    utf8.replace("\xE2\x82\xAC", "&#x20AC;");
-    Iconv conv("GBK", "UTF-8");
-    QByteArray out;
-    const char* in = utf8.constData();
-    size_t left = size_t(utf8.size());
-    while (!conv.Convert(in, left, out)) {
-        // A character GBK lacks: written as a character reference, so no text is lost.
-        const int len = std::min<int>(Utf8Length(static_cast<unsigned char>(*in)), int(left));
-        const QString ch = QString::fromUtf8(in, len);
-        const uint code = ch.isEmpty() ? 0xFFFD : ch.toUcs4().value(0, 0xFFFD);
-        out += "&#x" + QByteArray::number(code, 16).toUpper() + ';';
-        in += len;
-        left -= size_t(len);
-    }
-    return out;
-}
-
-QByteArray GbkToUtf8(const QByteArray& gbk)
-{
-    Iconv conv("UTF-8", "GBK");
-    QByteArray out;
-    const char* in = gbk.constData();
-    size_t left = size_t(gbk.size());
-    if (!conv.Convert(in, left, out))
-        throw EPackedFileError(QStringLiteral("The text is not valid GBK (byte %1)").arg(gbk.size() - qsizetype(left)));
-    return out;
+    return Inflate(zipped, limit);
 }
 
 bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
@@ -161,15 +289,16 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(DescribeFile(fileName), file.errorString()));
-    const QByteArray packed = file.readAll();
-    QByteArray utf8;
+    TXmlBuffer utf8;
     try {
-        utf8 = GbkToUtf8(XTToUnCompressSoapPacket(packed));
+        const QByteArray gbk = XTToUnCompressSoapPacket(file.readAll());
+        GbkToUtf8(std::string_view(gbk.constData(), size_t(gbk.size())), utf8);
     } catch (const EPackedFileError& e) {
         throw EPackedFileError(QStringLiteral("%1: %2").arg(DescribeFile(fileName), e.Message()));
     }
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+    const size_t size = utf8.Size();
+    const pugi::xml_parse_result parsed = document.load_buffer_inplace_own(
+        utf8.Release(), size, pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
     if (!parsed)
         throw EXmlError(QStringLiteral("%1: %2 at offset %3")
                             .arg(DescribeFile(fileName), QString::fromUtf8(parsed.description()))
@@ -179,22 +308,26 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
 
 bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
 {
+    GbkMarkupCheck check;
+    pugi::xml_node all = document;
+    all.traverse(check);
+    if (!check.problem.isEmpty())
+        throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), check.problem));
+
     bool declared = false;
     for (pugi::xml_node node : document.children())
         declared = declared || node.type() == pugi::node_declaration;
-    std::ostringstream xml;
+    StringWriter xml;
     if (!declared)
-        xml << "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
+        xml.text = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
     document.save(xml, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    const std::string text = xml.str();
-    const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(QByteArray::fromStdString(text)));
+    const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(xml.text));
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())
         throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), file.errorString()));
     return true;
 }
-
 pugi::xml_node FindNodeByAttr(pugi::xml_node node, const QString& attrName, const QString& attrText)
 {
     if (!node)

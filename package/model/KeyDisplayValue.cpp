@@ -1,5 +1,7 @@
 #include "model/KeyDisplayValue.h"
 
+#include "files/XmlAttribute.h"
+
 namespace {
 constexpr const char* kAttrKey = "key";
 constexpr const char* kAttrChs = "chs";
@@ -15,25 +17,10 @@ void LoadField(pugi::xml_node element, const char* name, QString& field)
 // Writes the field when the element has the attribute already or the field is not empty.
 void SaveField(pugi::xml_node element, const char* name, const QString& field)
 {
-    pugi::xml_attribute attr = element.attribute(name);
-    if (!attr) {
-        if (field.isEmpty())
-            return;
-        attr = element.append_attribute(name);
-    }
-    attr.set_value(XmlBytes(field).constData());
+    if (element.attribute(name) || !field.isEmpty())
+        SetXmlAttribute(element, name, field);
 }
 } // namespace
-
-QString XmlText(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QByteArray XmlBytes(const QString& text)
-{
-    return text.toUtf8();
-}
 
 TKeyDisplayValue::TKeyDisplayValue() = default;
 
@@ -128,10 +115,7 @@ bool TKeyDisplayValue::SaveTo(pugi::xml_node element)
 {
     if (!element)
         return false;
-    pugi::xml_attribute key = element.attribute(kAttrKey);
-    if (!key)
-        key = element.append_attribute(kAttrKey);
-    key.set_value(XmlBytes(m_key).constData());
+    SetXmlAttribute(element, kAttrKey, m_key);
     SaveField(element, kAttrChs, m_display);
     SaveField(element, kAttrEng, m_eng);
     SaveField(element, kAttrValue, m_value);

@@ -64,7 +64,3 @@ public:
 private:
     void* m_data = nullptr;
 };
-
-// Shared by the readers of XML attributes and elements.
-QUENDA_EXPORT QString XmlText(const char* utf8);
-QUENDA_EXPORT QByteArray XmlBytes(const QString& text);

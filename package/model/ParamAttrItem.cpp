@@ -230,11 +230,7 @@ bool TParamAttrItem::SaveTo(pugi::xml_node element)
         return false;
     for (int i = 0; i < AttrCount(); ++i) {
         TParam* attr = m_attrs->GetParam(i);
-        const QByteArray name = XmlBytes(attr->StoredKey());
-        pugi::xml_attribute xa = element.attribute(name.constData());
-        if (!xa)
-            xa = element.append_attribute(name.constData());
-        xa.set_value(XmlBytes(attr->GetValue()).constData());
+        SetXmlAttribute(element, XmlBytes(attr->StoredKey()).constData(), attr->GetValue());
     }
     if (!m_children)
         return true;

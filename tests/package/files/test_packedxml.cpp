@@ -89,6 +89,20 @@ TEST(PackedFormat, ExactlyOneLineEndsWithOneCrLf)
     EXPECT_FALSE(text.isEmpty()) << "no text packs to exactly 76 characters";
 }
 
+TEST(PackedFormat, ReadsAnyLineEnding)
+{
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += "<P key=\"" + QByteArray::number(i * 7919 % 1009) + "\"/>";
+    const QByteArray packed = XTToCompressSoapPacket(text);
+    QByteArray lf = packed, cr = packed, none = packed;
+    lf.replace("\r\n", "\n");
+    cr.replace("\r\n", "\r");
+    none.replace("\r\n", "");
+    for (const QByteArray& p : {packed, lf, cr, none, none + "\n\n"})
+        EXPECT_EQ(XTToUnCompressSoapPacket(p), text);
+}
+
 TEST(PackedFormat, RefusesWhatIsNotPacked)
 {
     const QByteArray bad[] = {
@@ -96,9 +110,83 @@ TEST(PackedFormat, RefusesWhatIsNotPacked)
         "",                                          // nothing
         "eJwDAAAA\r\n",                              // a zlib stream cut short
         "aGVsbG8gd29ybGQ=\r\n",                      // Base64 of text that is not zlib
+        "eJwDAAAAAAE=x\r\n",                         // text after the filling "="
+        "eJwD AAAAAAE=\r\n",                         // a blank inside a line
+        "eJwDAAAAAA==\r\n",                          // "==" after three characters
+        "eJwDAAAAAAE=\r\n=\r\n",                     // a filling "=" on a line of its own
+        "eJwDAAAAAAE\x80=\r\n",                      // a byte outside ASCII
     };
     for (const QByteArray& b : bad)
         EXPECT_THROW(XTToUnCompressSoapPacket(b), EPackedFileError) << b.constData();
+}
+
+// Sets an environment setting for the life of the object.
+class ScopedSetting
+{
+public:
+    ScopedSetting(const char* name, const QByteArray& value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedSetting()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// A document of blanks that unpacks to about that many bytes and packs to a
+// few hundred bytes per MiB.
+QByteArray BlankDocument(qsizetype bytes)
+{
+    return "<A>" + QByteArray(bytes - 7, ' ') + "</A>";
+}
+
+TEST(PackedFormat, UnpackedSizeIsCappedBySetting)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.xml");
+    const QString large = dir.filePath("large.xml");
+    WriteAll(small, XTToCompressSoapPacket(BlankDocument(1024 * 1024)));
+    WriteAll(large, XTToCompressSoapPacket(BlankDocument(1024 * 1024 + 1)));
+
+    const ScopedSetting limit("OSTRANA_PACKED_LIMIT_MB", "1");
+    pugi::xml_document doc;
+    EXPECT_TRUE(LoadXMLFile(doc, small));
+    try {
+        LoadXMLFile(doc, large);
+        ADD_FAILURE() << "a file over the limit was read";
+    } catch (const EPackedFileError& e) {
+        EXPECT_TRUE(e.Message().contains("large.xml")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("1 MiB")) << e.Message().toStdString();
+    }
+}
+
+TEST(PackedFormat, CapSettingFallsBackToAGenerousDefault)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    struct Case { const char* setting; qint64 limit; };
+    const Case cases[] = {
+        {"", 64 * MiB}, {"abc", 64 * MiB}, {"0", 64 * MiB}, {"-3", 64 * MiB},
+        {"2", 2 * MiB}, {" 16 ", 16 * MiB}, {"5000", 1024 * MiB},
+    };
+    for (const Case& c : cases) {
+        const ScopedSetting setting("OSTRANA_PACKED_LIMIT_MB", c.setting);
+        EXPECT_EQ(PackedFileLimit(), c.limit) << c.setting;
+    }
+    // A few kilobytes that unpack to 3 MiB, refused past a smaller limit.
+    const QByteArray packed = XTToCompressSoapPacket(BlankDocument(3 * MiB));
+    EXPECT_LT(packed.size(), 64 * 1024);
+    EXPECT_THROW(XTToUnCompressSoapPacket(packed, MiB), EPackedFileError);
+    EXPECT_EQ(XTToUnCompressSoapPacket(packed, 3 * MiB).size(), 3 * MiB);
 }
 
 TEST(PackedFiles, ReadsAFileMadeOutside)
@@ -173,6 +261,91 @@ TEST(PackedFiles, SaveReplacesTheFileWhole)
 
     // A folder that does not exist cannot be written: an error, not a silent success.
     EXPECT_THROW(SaveXMLFile(doc, dir.filePath("no/such/folder/cfg.xml")), EFCreateError);
+}
+
+// Packs and saves a document, then reads it back.
+pugi::xml_document RoundTrip(const pugi::xml_document& doc, const QString& path)
+{
+    SaveXMLFile(doc, path);
+    pugi::xml_document back;
+    LoadXMLFile(back, path);
+    return back;
+}
+
+TEST(PackedFiles, TextOutsideGbkReadsBackTheSame)
+{
+    QTemporaryDir dir;
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("APP");
+    root.append_attribute("note").set_value("€ 😀 试");
+    root.append_child("TEXT").text().set("€ 😀 试 <&>");
+    root.append_child(pugi::node_cdata).set_value("试验 ]] a<b");
+    const pugi::xml_document back = RoundTrip(doc, dir.filePath("t.xml"));
+    pugi::xml_node r = back.document_element();
+    EXPECT_EQ(XmlText(r.attribute("note").value()), QStringLiteral("€ 😀 试"));
+    EXPECT_EQ(XmlText(r.child("TEXT").text().get()), QStringLiteral("€ 😀 试 <&>"));
+    EXPECT_EQ(XmlText(r.last_child().value()), QStringLiteral("试验 ]] a<b"));
+}
+
+// Where no character reference can stand (CDATA, comments, names,
+// processing instructions), a character without a GBK code is refused: the
+// file would otherwise read back different or not at all.
+TEST(PackedFiles, MarkupOutsideGbkIsRefusedAndTheFileKept)
+{
+    struct Case { const char* what; void (*build)(pugi::xml_node root); };
+    const Case cases[] = {
+        {"CDATA", [](pugi::xml_node r) { r.append_child(pugi::node_cdata).set_value("1 €"); }},
+        {"comment", [](pugi::xml_node r) { r.append_child(pugi::node_comment).set_value("a 😀"); }},
+        {"element name", [](pugi::xml_node r) { r.append_child("N€"); }},
+        {"attribute name", [](pugi::xml_node r) { r.append_attribute("a😀").set_value("1"); }},
+        {"instruction", [](pugi::xml_node r) { r.append_child(pugi::node_pi).set_value("x €"); }},
+        {"invalid UTF-8 in a name", [](pugi::xml_node r) { r.append_child("N\xE4\xB8"); }},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.xml");
+    pugi::xml_document good;
+    good.append_child("APP").append_attribute("key").set_value("kept");
+    ASSERT_TRUE(SaveXMLFile(good, path));
+    const QByteArray before = ReadAll(path);
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        c.build(doc.append_child("APP"));
+        try {
+            SaveXMLFile(doc, path);
+            ADD_FAILURE() << c.what << ": saved";
+        } catch (const EFCreateError& e) {
+            EXPECT_TRUE(e.Message().contains("GBK")) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(ReadAll(path) == before) << c.what;
+    }
+}
+
+// A byte sequence that is not UTF-8 becomes U+FFFD; the markup after it stays.
+TEST(PackedFiles, InvalidUtf8NeverSwallowsTheMarkupAfterIt)
+{
+    const char* const bad[] = {
+        "\xE4\xB8",         // a three-byte sequence cut short
+        "\x80",             // a lone continuation byte
+        "\xF0\x9F\x98",     // a four-byte sequence cut short
+        "\xC0\xAF",         // an overlong form
+        "\xED\xA0\x80",     // a surrogate
+        "\xFF",             // never in UTF-8
+    };
+    QTemporaryDir dir;
+    for (const char* b : bad) {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("APP");
+        root.append_attribute("k").set_value(b);
+        root.append_attribute("v").set_value("1");
+        root.append_child("T").text().set((std::string("a") + b).c_str());
+        root.append_child("U").text().set("2");
+        const pugi::xml_document back = RoundTrip(doc, dir.filePath("u.xml"));
+        pugi::xml_node r = back.document_element();
+        EXPECT_STREQ(r.attribute("v").value(), "1") << b;
+        EXPECT_TRUE(XmlText(r.attribute("k").value()).startsWith(QChar(0xFFFD))) << b;
+        EXPECT_TRUE(XmlText(r.child("T").text().get()).startsWith(QStringLiteral("a\uFFFD"))) << b;
+        EXPECT_STREQ(r.child("U").text().get(), "2") << b;
+    }
 }
 
 TEST(XmlLookups, FindNodeByPathAndAttr)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "registry/QuendaGlobal.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <pugixml.hpp>
+
+// Reading and writing XML attributes. Documents hold UTF-8 text inside; GBK
+// exists only in the packed file (files/PackedXml.h).
+
+// The text of an attribute value or node name.
+QUENDA_EXPORT QString XmlText(const char* utf8);
+// The bytes to hand to pugixml for a text.
+QUENDA_EXPORT QByteArray XmlBytes(const QString& text);
+
+// Sets the attribute, appending it after the element's last attribute when
+// the element has none of that name; an existing one keeps its place.
+QUENDA_EXPORT void SetXmlAttribute(pugi::xml_node element, const char* name, const QString& text);
+
+// Boolean attribute text: "true"/"yes" in any case or a non-zero number hold.
+QUENDA_EXPORT bool XmlBoolean(const QString& text);
+// Writes a Boolean in the style the attribute already has ("1"/"0" when it
+// holds a number, else "True"/"False").
+QUENDA_EXPORT void SetXmlBoolean(pugi::xml_attribute attribute, bool value);
