@@ -7,15 +7,6 @@ namespace {
 constexpr const char* kAttrECType = "ectype";
 constexpr const char* kAttrUnitType = "unittype";
 constexpr const char* kAttrIsCanZero = "iscanzero";
-
-int StrictInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw EConvertError(Format(QStringLiteral("'%s' is not a valid integer value"), {text}));
-    return value;
-}
 } // namespace
 
 TExportChannel::TExportChannel(IChannelContext* context)
@@ -67,7 +58,7 @@ bool TExportChannel::LoadFrom(pugi::xml_node element)
     // The kind is converted first, so a malformed one leaves the channel untouched.
     int ecType = m_ecType;
     if (pugi::xml_attribute attr = element.attribute(kAttrECType))
-        ecType = StrictInt(XmlText(attr.value()));
+        ecType = StrToInt(XmlText(attr.value()));
     TKeyDisplayValue::LoadFrom(element);
     m_ecType = ecType;
     if (pugi::xml_attribute attr = element.attribute(kAttrUnitType))

@@ -2,6 +2,7 @@
 
 #include "db/DataSet.h"
 #include "intf/BaseIntf.h"
+#include "registry/SysException.h"
 
 #include <QDir>
 #include <QUuid>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 const QChar kParamSep = QLatin1Char('@');
@@ -17,6 +19,68 @@ const QChar kParamSep = QLatin1Char('@');
 bool IsAsciiDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Passes over ASCII digits from pos; the number passed over.
+int SkipDigits(const QString& text, int& pos)
+{
+    const int start = pos;
+    while (pos < text.size() && IsAsciiDigit(text[pos]))
+        ++pos;
+    return pos - start;
+}
+
+bool SkipSign(const QString& text, int& pos)
+{
+    if (pos < text.size() && (text[pos] == QLatin1Char('-') || text[pos] == QLatin1Char('+'))) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// A decimal number: sign, digits with an optional point, optional exponent.
+bool IsDecimalNumber(const QString& text)
+{
+    int pos = 0;
+    SkipSign(text, pos);
+    int digits = SkipDigits(text, pos);
+    if (pos < text.size() && text[pos] == QLatin1Char('.')) {
+        ++pos;
+        digits += SkipDigits(text, pos);
+    }
+    if (digits == 0)
+        return false;
+    if (pos < text.size() && (text[pos] == QLatin1Char('e') || text[pos] == QLatin1Char('E'))) {
+        ++pos;
+        SkipSign(text, pos);
+        if (SkipDigits(text, pos) == 0)
+            return false;
+    }
+    return pos == text.size();
+}
+
+// The ASCII text for std::from_chars, which takes no "+".
+std::string ForFromChars(const QString& number)
+{
+    const QString digits = number.startsWith(QLatin1Char('+')) ? number.mid(1) : number;
+    return digits.toStdString();
+}
+
+// Reads a decimal number; false when the text is none or out of range.
+bool ReadFloat(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    if (!IsDecimalNumber(t))
+        return false;
+    const std::string ascii = ForFromChars(t);
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    return ec == std::errc() && end == ascii.data() + ascii.size() && std::isfinite(value);
+}
+
+[[noreturn]] void RaiseConvertError(const char* pattern, const QString& text)
+{
+    throw EConvertError(Format(QString::fromLatin1(pattern), {text}));
 }
 } // namespace
 
@@ -73,6 +137,42 @@ bool IsFloat(const QString& text)
         }
     }
     return true;
+}
+
+double StrToFloat(const QString& text)
+{
+    double value = 0;
+    if (!ReadFloat(text, value))
+        RaiseConvertError("'%s' is not a valid floating point value", text);
+    return value;
+}
+
+int StrToInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    int pos = 0;
+    SkipSign(t, pos);
+    int value = 0;
+    if (SkipDigits(t, pos) > 0 && pos == t.size()) {
+        const std::string ascii = ForFromChars(t);
+        const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+        if (ec == std::errc() && end == ascii.data() + ascii.size())
+            return value;
+    }
+    RaiseConvertError("'%s' is not a valid integer value", text);
+}
+
+bool StrToBool(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    double value = 0;
+    if (!ReadFloat(t, value))
+        RaiseConvertError("'%s' is not a valid boolean value", text);
+    return value != 0;
 }
 
 void StrToList(const QString& text, const QString& separator, QStringList& list)

@@ -40,6 +40,17 @@ QUENDA_EXPORT bool IsInteger(const QString& text);
 // Digits, an optional leading "-" and at most one "."; false when empty.
 QUENDA_EXPORT bool IsFloat(const QString& text);
 
+// Strict conversions, for values that must be given: each raises
+// EConvertError ("'x' is not a valid integer value") on a text that is empty
+// or malformed. Blanks around the text are ignored; nothing else is.
+// A decimal number with an optional sign, point and exponent ("-1.5", "2e3",
+// ".5"); no thousands separators, "inf" or "nan"; out of the double range raises.
+QUENDA_EXPORT double StrToFloat(const QString& text);
+// A whole decimal number with an optional sign, within -2147483648..2147483647.
+QUENDA_EXPORT int StrToInt(const QString& text);
+// "True" or "False" in any case, or a number as StrToFloat reads it (true when not 0).
+QUENDA_EXPORT bool StrToBool(const QString& text);
+
 // Splits at the separator; an empty text gives no piece, a trailing separator an empty last piece.
 QUENDA_EXPORT void StrToList(const QString& text, const QString& separator, QStringList& list);
 // A new GUID: 36 upper-case characters without braces.

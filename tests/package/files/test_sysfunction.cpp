@@ -1,11 +1,14 @@
 #include "files/SysFunction.h"
 #include "db/DataSet.h"
+#include "registry/SysException.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,53 @@ TEST(TextChecks, IsIntegerAndIsFloat)
     for (const Case& c : cases) {
         EXPECT_EQ(IsInteger(QString::fromUtf8(c.text)), c.integer) << c.text;
         EXPECT_EQ(IsFloat(QString::fromUtf8(c.text)), c.real) << c.text;
+    }
+}
+
+// The strict conversions raise on anything but a well-formed number, with
+// the text in the message; blanks around it are allowed.
+TEST(TextChecks, StrictConversions)
+{
+    struct Case { const char* text; std::optional<double> real; std::optional<int> integer; std::optional<bool> boolean; };
+    const std::nullopt_t no = std::nullopt;
+    const Case cases[] = {
+        {"12", 12, 12, true},       {" -7 ", -7, -7, true},     {"+3", 3, 3, true},
+        {"0", 0, 0, false},         {"-0.0", 0, no, false},     {"1.5", 1.5, no, true},
+        {".5", 0.5, no, true},      {"5.", 5, no, true},        {"2e3", 2000, no, true},
+        {"-1.5E-2", -0.015, no, true},
+        {"2147483647", 2147483647, 2147483647, true}, {"-2147483648", -2147483648.0, -2147483647 - 1, true},
+        {"2147483648", 2147483648.0, no, true},
+        {"True", no, no, true},     {"false", no, no, false},   {" TRUE ", no, no, true},
+        {"", no, no, no},           {"  ", no, no, no},         {"-", no, no, no},
+        {".", no, no, no},          {"1,5", no, no, no},        {"1.2.3", no, no, no},
+        {"1e", no, no, no},         {"e5", no, no, no},         {"0x10", no, no, no},
+        {"inf", no, no, no},        {"nan", no, no, no},        {"1e999", no, no, no},
+        {"12abc", no, no, no},      {"1 2", no, no, no},        {"--1", no, no, no},
+        {"yes", no, no, no},        {"１", no, no, no},
+    };
+    auto raises = [](auto convert, const QString& text, const char* kind) {
+        try {
+            convert(text);
+            return false;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + text + "' is not a valid " + kind + " value");
+            return true;
+        }
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        if (c.real)
+            EXPECT_DOUBLE_EQ(StrToFloat(text), *c.real) << c.text;
+        else
+            EXPECT_TRUE(raises(StrToFloat, text, "floating point")) << c.text;
+        if (c.integer)
+            EXPECT_EQ(StrToInt(text), *c.integer) << c.text;
+        else
+            EXPECT_TRUE(raises(StrToInt, text, "integer")) << c.text;
+        if (c.boolean)
+            EXPECT_EQ(StrToBool(text), *c.boolean) << c.text;
+        else
+            EXPECT_TRUE(raises(StrToBool, text, "boolean")) << c.text;
     }
 }
 
