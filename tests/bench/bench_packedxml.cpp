@@ -1,0 +1,194 @@
+// Reading a packed XML file through LoadXMLFile against the plain library
+// calls it stands on.
+//
+// A definition-like document (elements with Chinese and English texts and
+// numbers) is saved as a packed file of about the size asked for. The raw
+// side reads the file and takes the fewest steps the libraries allow:
+// Qt's Base64 decoder (which passes over line breaks), zlib's uncompress into
+// a buffer of the known size, one iconv call into a buffer large enough, and
+// pugixml parsing that buffer in place. Both sides run alternately; the
+// median of each counts.
+//
+//   bench_packedxml [packed MB] [runs]      (defaults 1 and 31)
+#include "files/PackedXml.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <iconv.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+const char* const kNames[] = {"加荷速度", "试件尺寸", "破坏荷载", "弹性模量", "抗压强度", "龄期", "养护条件"};
+const char* const kEnglish[] = {"Loading speed", "Specimen size", "Failure load", "Elastic modulus",
+                                "Compressive strength", "Age", "Curing"};
+
+// A document whose packed file is about packedBytes long.
+void MakeDocument(pugi::xml_document& doc, qint64 packedBytes)
+{
+    pugi::xml_node root = doc.append_child("TEST");
+    root.append_attribute("key").set_value("T01");
+    root.append_attribute("chs").set_value("混凝土弹性模量");
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    // About 16 packed bytes per item with these texts and numbers.
+    const qint64 items = packedBytes / 16;
+    for (qint64 i = 0; i < items; ++i) {
+        pugi::xml_node item = root.append_child("PARAM");
+        item.append_attribute("key").set_value(("P" + QByteArray::number(i)).constData());
+        item.append_attribute("chs").set_value(kNames[i % 7]);
+        item.append_attribute("eng").set_value(kEnglish[i % 7]);
+        item.append_attribute("value").set_value(QByteArray::number((next() >> 8) % 100000 / 100.0).constData());
+        item.append_attribute("code").set_value(int((next() >> 8) % 65536));
+    }
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the bench file");
+    return file.readAll();
+}
+
+struct RawSizes
+{
+    size_t gbk = 0; // bytes of the unpacked GBK text
+};
+
+// Milliseconds of each raw step in one run.
+struct RawSteps
+{
+    std::vector<double> base64, inflate, iconv, parse;
+};
+
+double Lap(QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The raw steps; the document is parsed in place from utf8, which must outlive it.
+void RawLoad(const QString& path, const RawSizes& sizes, std::vector<char>& utf8, pugi::xml_document& doc,
+             RawSteps& steps)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray packed = ReadFile(path);
+    const double read = Lap(timer);
+    const QByteArray zipped = QByteArray::fromBase64(packed);
+    steps.base64.push_back(Lap(timer) - read);
+    std::vector<char> gbk(sizes.gbk);
+    uLongf gbkSize = uLongf(gbk.size());
+    if (uncompress(reinterpret_cast<Bytef*>(gbk.data()), &gbkSize, reinterpret_cast<const Bytef*>(zipped.constData()),
+                   uLong(zipped.size())) != Z_OK)
+        throw std::runtime_error("uncompress failed");
+    const double inflated = Lap(timer);
+    steps.inflate.push_back(inflated - steps.base64.back() - read);
+
+    utf8.resize(gbkSize * 3 / 2 + 16);
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    char* in = gbk.data();
+    size_t inLeft = gbkSize;
+    char* out = utf8.data();
+    size_t outLeft = utf8.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1))
+        throw std::runtime_error("iconv failed");
+    const double converted = Lap(timer);
+    steps.iconv.push_back(converted - inflated);
+    if (!doc.load_buffer_inplace(utf8.data(), size_t(out - utf8.data())))
+        throw std::runtime_error("pugixml failed");
+    steps.parse.push_back(Lap(timer) - converted);
+}
+
+RawSizes Measure(const QString& path)
+{
+    const QByteArray zipped = QByteArray::fromBase64(ReadFile(path));
+    z_stream zs{};
+    inflateInit(&zs);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zipped.constData()));
+    zs.avail_in = uInt(zipped.size());
+    std::vector<char> chunk(1 << 20);
+    RawSizes sizes;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        zs.avail_out = uInt(chunk.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+        sizes.gbk += chunk.size() - zs.avail_out;
+    }
+    inflateEnd(&zs);
+    return sizes;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
+    try {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bench.xml");
+        {
+            pugi::xml_document doc;
+            MakeDocument(doc, qint64(megabytes * 1024 * 1024));
+            SaveXMLFile(doc, path);
+        }
+        const RawSizes sizes = Measure(path);
+        std::printf("packed file %.2f MB, unpacked %.2f MB\n", double(QFile(path).size()) / (1024 * 1024),
+                    double(sizes.gbk) / (1024 * 1024));
+
+        std::vector<double> system, raw, unpack;
+        RawSteps steps;
+        QElapsedTimer timer;
+        for (int i = 0; i < runs; ++i) {
+            {
+                pugi::xml_document doc;
+                timer.start();
+                LoadXMLFile(doc, path);
+                system.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            {
+                const QByteArray packed = ReadFile(path);
+                timer.start();
+                XTToUnCompressSoapPacket(packed);
+                unpack.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            {
+                pugi::xml_document doc;
+                std::vector<char> utf8;
+                timer.start();
+                RawLoad(path, sizes, utf8, doc, steps);
+                raw.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        const double s = Median(system), r = Median(raw);
+        std::printf("raw steps: Base64 %.2f ms, inflate %.2f ms, iconv %.2f ms, pugixml %.2f ms\n",
+                    Median(steps.base64), Median(steps.inflate), Median(steps.iconv), Median(steps.parse));
+        std::printf("XTToUnCompressSoapPacket %.2f ms against raw Base64 and inflate %.2f ms\n", Median(unpack),
+                    Median(steps.base64) + Median(steps.inflate));
+        std::printf("LoadXMLFile %.2f ms, raw steps %.2f ms (median of %d): ratio %.3f\n", s, r, runs, s / r);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_packedxml: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
