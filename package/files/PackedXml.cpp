@@ -1,7 +1,6 @@
 #include "files/PackedXml.h"
 
 #include "files/GbkText.h"
-#include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
 #include "model/KeyDisplayValue.h"
 #include "model/ParamAttrItem.h"
@@ -328,44 +327,6 @@ bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
         throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), file.errorString()));
     return true;
 }
-pugi::xml_node FindNodeByAttr(pugi::xml_node node, const QString& attrName, const QString& attrText)
-{
-    if (!node)
-        return {};
-    const QByteArray name = XmlBytes(attrName);
-    for (pugi::xml_node child : node.children()) {
-        pugi::xml_attribute attr = child.attribute(name.constData());
-        if (attr && XmlText(attr.value()).compare(attrText, Qt::CaseInsensitive) == 0)
-            return child;
-    }
-    return {};
-}
-
-pugi::xml_node FindNodeByPath(pugi::xml_node node, const QString& path, const QString& separator)
-{
-    if (!node || !node.first_child())
-        return {};
-    QStringList parts;
-    StrToList(path, separator, parts);
-    if (parts.isEmpty())
-        return {};
-    std::vector<pugi::xml_node> level{node};
-    for (const QString& part : parts) {
-        std::vector<pugi::xml_node> nextLevel;
-        for (pugi::xml_node parent : level) {
-            for (pugi::xml_node child : parent.children()) {
-                if (child.type() == pugi::node_element
-                    && XmlText(child.name()).compare(part, Qt::CaseInsensitive) == 0)
-                    nextLevel.push_back(child);
-            }
-        }
-        level = std::move(nextLevel);
-        if (level.empty())
-            return {};
-    }
-    return level.front();
-}
-
 namespace {
 template <class Object>
 bool LoadRoot(const QString& fileName, const QString& rootName, Object& object)

@@ -41,10 +41,6 @@ QUENDA_EXPORT bool LoadXMLFile(pugi::xml_document& document, const QString& file
 // written as U+FFFD. Raises EFCreateError, naming the character when refused.
 QUENDA_EXPORT bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName);
 
-// The first direct child with the attribute of that text (text without regard to case).
-QUENDA_EXPORT pugi::xml_node FindNodeByAttr(pugi::xml_node node, const QString& attrName, const QString& attrText);
-// The first node along a path of element names ("UITESTPARAM/GROUP"), without regard to case.
-QUENDA_EXPORT pugi::xml_node FindNodeByPath(pugi::xml_node node, const QString& path, const QString& separator = QStringLiteral("/"));
 // Loads the object from the document element of a packed file when its name
 // is rootName; false (object untouched) when the file is missing or the root differs.
 QUENDA_EXPORT bool GetRootKDV(const QString& fileName, const QString& rootName, TKeyDisplayValue& object);

@@ -7,8 +7,9 @@
 
 #include <pugixml.hpp>
 
-// Reading and writing XML attributes. Documents hold UTF-8 text inside; GBK
-// exists only in the packed file (files/PackedXml.h).
+// Reading and writing XML attributes, and finding nodes by attribute or path.
+// Documents hold UTF-8 text inside; GBK exists only in the packed file
+// (files/PackedXml.h).
 
 // The text of an attribute value or node name.
 QUENDA_EXPORT QString XmlText(const char* utf8);
@@ -24,3 +25,8 @@ QUENDA_EXPORT bool XmlBoolean(const QString& text);
 // Writes a Boolean in the style the attribute already has ("1"/"0" when it
 // holds a number, else "True"/"False").
 QUENDA_EXPORT void SetXmlBoolean(pugi::xml_attribute attribute, bool value);
+
+// The first direct child with the attribute of that text (text without regard to case).
+QUENDA_EXPORT pugi::xml_node FindNodeByAttr(pugi::xml_node node, const QString& attrName, const QString& attrText);
+// The first node along a path of element names ("UITESTPARAM/GROUP"), without regard to case.
+QUENDA_EXPORT pugi::xml_node FindNodeByPath(pugi::xml_node node, const QString& path, const QString& separator = QStringLiteral("/"));
