@@ -67,11 +67,7 @@ void TDeviceSettings::SaveConnection(const QString& fileName) const
     pugi::xml_node element = root.child(kTag);
     if (!element)
         element = root.append_child(kTag);
-    for (const char* name : {"link", "port", "settings"}) {
-        pugi::xml_attribute attr = element.attribute(name);
-        if (!attr)
-            attr = element.append_attribute(name);
-        attr.set_value(XmlBytes(GetAttrValue(QString::fromLatin1(name))).constData());
-    }
+    for (const char* name : {"link", "port", "settings"})
+        SetXmlAttribute(element, name, GetAttrValue(QString::fromLatin1(name)));
     SaveXMLFile(document, fileName);
 }

@@ -23,7 +23,7 @@ pugi::xml_node ChildByKey(pugi::xml_node parent, const QString& key, const char*
     pugi::xml_node node = FindNodeByAttr(parent, QStringLiteral("key"), key);
     if (!node) {
         node = parent.append_child(tag);
-        node.append_attribute("key").set_value(XmlBytes(key).constData());
+        SetXmlAttribute(node, "key", key);
     }
     return node;
 }
@@ -185,10 +185,7 @@ void TSampleParam::SaveZeroCode()
     const QString file = DeviceFile();
     pugi::xml_document document;
     pugi::xml_node element = ChildByKey(ChannelElement(document, file), cali->StoredKey(), kGroupTag);
-    pugi::xml_attribute value = element.attribute("value");
-    if (!value)
-        value = element.append_attribute("value");
-    value.set_value(XmlBytes(cali->GetValue()).constData());
+    SetXmlAttribute(element, "value", cali->GetValue());
     SaveXMLFile(document, file);
 }
 

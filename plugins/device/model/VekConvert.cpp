@@ -4,8 +4,6 @@
 #include "link/VekProtocol.h"
 #include "registry/SysException.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <limits>
 
@@ -33,32 +31,12 @@ qint64 WholeNumber(const QString& text)
 
 }  // namespace
 
-qint32 StrToInt(const QString& text)
-{
-    const qint64 value = WholeNumber(text);
-    if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        NotInteger(text);
-    return qint32(value);
-}
-
 quint32 StrToUInt(const QString& text)
 {
     const qint64 value = WholeNumber(text);
     if (value < 0 || value > qint64(std::numeric_limits<quint32>::max()))
         NotInteger(text);
     return quint32(value);
-}
-
-double StrToFloat(const QString& text)
-{
-    const QString t = text.trimmed();
-    bool ok = !t.isEmpty();
-    for (const QChar c : t)
-        ok = ok && (c.isDigit() || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E');
-    const double value = ok ? QLocale::c().toDouble(t, &ok) : 0;
-    if (!ok || !std::isfinite(value))
-        throw EConvertError(Format(QStringLiteral("'%s' is not a valid floating point value"), {text}));
-    return value;
 }
 
 qint64 RoundCode(double value, const QString& what)
