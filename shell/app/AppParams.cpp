@@ -1,7 +1,6 @@
 #include "app/AppParams.h"
 
 #include "files/SysFunction.h"
-#include "registry/SysException.h"
 
 #include <cmath>
 #include <limits>
@@ -10,10 +9,7 @@ namespace AppParams {
 
 int TimerInterval(const QString& time)
 {
-    bool ok = false;
-    const double seconds = time.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(seconds))
-        throw EConvertError(Format(QStringLiteral("'%s' is not a valid floating point value"), {time}));
+    const double seconds = StrToFloat(time);
     const double ms = std::trunc(seconds * 1000.0);
     if (ms >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
