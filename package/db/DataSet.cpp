@@ -1,31 +1,20 @@
 #include "db/DataSet.h"
 
+#include "db/DataSetSql.h"
 #include "files/SysFunction.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
-// Texts compare without regard to case, as the database compares key texts;
-// numbers compare by value; null equals only null.
-bool SameValue(const QVariant& a, const QVariant& b)
+EDatabaseError CannotWrite()
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    const bool aText = a.typeId() == QMetaType::QString;
-    const bool bText = b.typeId() == QMetaType::QString;
-    if (aText || bText) {
-        if (!aText || !bText) {
-            // A number against a text: equal when the text reads as that number.
-            bool ok = false;
-            const double n = (aText ? a : b).toString().trimmed().toDouble(&ok);
-            return ok && n == (aText ? b : a).toDouble();
-        }
-        return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
-    }
-    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
-        return a.toByteArray() == b.toByteArray();
-    return a.toDouble() == b.toDouble();
+    return EDatabaseError(QStringLiteral("The data set cannot write to its table"));
+}
+
+EDatabaseError NoField(const QString& name)
+{
+    return EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {name}));
 }
 
 } // namespace
@@ -39,19 +28,46 @@ TDataSet::~TDataSet() = default;
 void TDataSet::SetFields(const QStringList& names)
 {
     Close();
-    m_fields = names;
+    SetRows(names, {});
     m_state = TDataSetState::Browse;
-    BindFilter();
+    try {
+        if (m_filtered)
+            m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
+    } catch (...) {
+        Close();
+        throw;
+    }
     RebuildView(-1);
+}
+
+void TDataSet::SetRows(const QStringList& fields, std::vector<TRow> rows)
+{
+    m_fields = fields;
+    m_rows = std::move(rows);
+    IndexFields();
+}
+
+// Fields are looked up by their exact name first and by case-folded name
+// only when that fails; of two fields of one name, the first.
+void TDataSet::IndexFields()
+{
+    m_names.clear();
+    m_foldedNames.clear();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_names.contains(m_fields[i]))
+            m_names.insert(m_fields[i], i);
+        const QString folded = m_fields[i].toCaseFolded();
+        if (!m_foldedNames.contains(folded))
+            m_foldedNames.insert(folded, i);
+    }
 }
 
 int TDataSet::FieldIndex(const QString& name) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    const auto exact = m_names.constFind(name);
+    if (exact != m_names.constEnd())
+        return *exact;
+    return m_foldedNames.value(name.toCaseFolded(), -1);
 }
 
 bool TDataSet::FindField(const QString& name, QVariant& value) const
@@ -62,7 +78,7 @@ bool TDataSet::FindField(const QString& name, QVariant& value) const
     if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
         value = m_buffer.value(field);
     else
-        value = CurrentRow() < 0 ? QVariant() : m_rows[CurrentRow()].value(field);
+        value = CurrentRow() < 0 ? QVariant() : m_rows[size_t(CurrentRow())].values.value(field);
     return true;
 }
 
@@ -70,13 +86,76 @@ void TDataSet::AppendRow(const QVariantList& values)
 {
     if (m_state == TDataSetState::Inactive)
         m_state = TDataSetState::Browse;
-    QVariantList row = values;
-    while (row.size() < m_fields.size())
-        row.append(QVariant());
-    const int keep = CurrentRow();
-    m_rows.append(row);
-    m_rowIds.append(-1);
-    RebuildView(keep);
+    TRow row;
+    row.values = values;
+    while (row.values.size() < m_fields.size())
+        row.values.append(QVariant());
+    const bool atEnd = CurrentRow() < 0;
+    m_rows.push_back(std::move(row));
+    if (Visible(int(m_rows.size()) - 1))
+        m_view.push_back(int(m_rows.size()) - 1);
+    if (atEnd) {
+        m_pos = 0;
+        m_bof = true;
+    }
+}
+
+// ---- the statement and the connection ------------------------------------------------
+
+void TDataSet::SetSQL(const QString& statement, const QVariantList& values)
+{
+    m_sql = statement;
+    m_params = values;
+}
+
+void TDataSet::Open()
+{
+    Close();
+    auto db = std::make_unique<TDataSetSql>(m_connection);
+    TDataSetSql::TResult result = db->Open(m_sql, m_params);
+    std::vector<TRow> rows(result.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].values = std::move(result.rows[i]);
+        rows[i].rowId = result.rowIds[i];
+    }
+    m_db = std::move(db);
+    SetRows(result.fields, std::move(rows));
+    m_state = TDataSetState::Browse;
+    try {
+        if (m_filtered)
+            m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
+    } catch (...) {
+        Close();
+        throw;
+    }
+    RebuildView(-1);
+}
+
+void TDataSet::Close()
+{
+    m_state = TDataSetState::Inactive;
+    m_buffer.clear();
+    m_assigned.clear();
+    m_rows.clear();
+    m_view.clear();
+    m_pos = 0;
+    m_bof = true;
+    m_db.reset();
+    if (!m_connection.isEmpty()) {
+        m_fields.clear();
+        IndexFields();
+    }
+}
+
+int TDataSet::ExecSQL()
+{
+    return TDataSetSql::Exec(m_connection, m_sql, m_params);
+}
+
+const QString& TDataSet::TableName() const
+{
+    static const QString none;
+    return m_db ? m_db->Table() : none;
 }
 
 // ---- navigation ----------------------------------------------------------------------
@@ -129,9 +208,9 @@ bool TDataSet::Locate(const QString& field, const QVariant& value)
     CheckBrowseMode();
     const int index = FieldIndex(field);
     if (index < 0)
-        throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {field}));
+        throw NoField(field);
     for (int i = 0; i < int(m_view.size()); ++i) {
-        if (SameValue(m_rows[m_view[i]].value(index), value)) {
+        if (TDataSetFilter::SameValue(m_rows[size_t(m_view[i])].values.value(index), value)) {
             m_pos = i;
             m_bof = false;
             return true;
@@ -142,85 +221,34 @@ bool TDataSet::Locate(const QString& field, const QVariant& value)
 
 // ---- filter ----------------------------------------------------------------------------
 
-QList<TDataSet::TCondition> TDataSet::ParseFilter(const QString& expression) const
-{
-    // name (= | <>) ('text' | number); names may be [bracketed].
-    static const QRegularExpression condition(QStringLiteral(
-        R"(^\s*(\[[^\]]+\]|[A-Za-z_][A-Za-z0-9_]*)\s*(=|<>)\s*('(?:[^']|'')*'|[-+]?[0-9]+(?:\.[0-9]+)?)\s*)"));
-    static const QRegularExpression conjunction(QStringLiteral(R"(^(?i:AND)\s)"));
-    const auto invalid = [&expression] {
-        return EDatabaseError(Format(QStringLiteral("Invalid filter: %s"), {expression}));
-    };
-    QList<TCondition> result;
-    QString rest = expression.trimmed();
-    while (!rest.isEmpty()) {
-        const QRegularExpressionMatch m = condition.match(rest);
-        if (!m.hasMatch())
-            throw invalid();
-        TCondition c;
-        c.name = m.captured(1);
-        if (c.name.startsWith(u'['))
-            c.name = c.name.mid(1, c.name.size() - 2);
-        c.equal = m.captured(2) == QLatin1String("=");
-        const QString literal = m.captured(3);
-        if (literal.startsWith(u'\''))
-            c.literal = literal.mid(1, literal.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        else
-            c.literal = literal.toDouble();
-        result.append(c);
-        rest = rest.mid(m.capturedLength());
-        if (rest.isEmpty())
-            break;
-        const QRegularExpressionMatch and_ = conjunction.match(rest);
-        if (!and_.hasMatch())
-            throw invalid();
-        rest = rest.mid(and_.capturedLength()).trimmed();
-        if (rest.isEmpty())
-            throw invalid();
-    }
-    return result;
-}
-
 void TDataSet::SetFilter(const QString& expression)
 {
-    QList<TCondition> conditions = ParseFilter(expression);
+    TDataSetFilter filter = TDataSetFilter::Parse(expression);
+    if (m_filtered && Active())
+        filter.Bind([this](const QString& name) { return FieldIndex(name); });
     CheckBrowseMode();
-    m_filterText = expression;
-    m_conditions = conditions;
-    BindFilter();
-    RebuildView(-1);
+    m_filter = std::move(filter);
+    if (m_filtered)
+        RebuildView(-1);
 }
 
 void TDataSet::SetFiltered(bool filtered)
 {
     if (filtered == m_filtered)
         return;
+    if (filtered && Active())
+        m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
     CheckBrowseMode();
     m_filtered = filtered;
-    BindFilter();
     RebuildView(-1);
 }
 
-void TDataSet::BindFilter()
+bool TDataSet::Visible(int row) const
 {
-    if (!m_filtered || !Active())
-        return;
-    for (TCondition& c : m_conditions) {
-        c.field = FieldIndex(c.name);
-        if (c.field < 0)
-            throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {c.name}));
-    }
-}
-
-bool TDataSet::Passes(int row) const
-{
-    if (!m_filtered)
-        return true;
-    for (const TCondition& c : m_conditions) {
-        if (SameValue(m_rows[row].value(c.field), c.literal) != c.equal)
-            return false;
-    }
-    return true;
+    const TRow& r = m_rows[size_t(row)];
+    if (r.pending && r.pending->status == TUpdateStatus::Deleted)
+        return false;
+    return !m_filtered || m_filter.Passes(r.values);
 }
 
 // The rows that pass, in table order; the current row stays when it still
@@ -228,8 +256,8 @@ bool TDataSet::Passes(int row) const
 void TDataSet::RebuildView(int keepRow)
 {
     m_view.clear();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (Passes(row))
+    for (int row = 0; row < int(m_rows.size()); ++row) {
+        if (Visible(row))
             m_view.push_back(row);
     }
     m_pos = 0;
@@ -240,6 +268,23 @@ void TDataSet::RebuildView(int keepRow)
             m_bof = false;
         }
     }
+}
+
+// Takes the row out of the rows and the view; the next row becomes current,
+// after the last row the one before it.
+void TDataSet::RemoveRow(int row)
+{
+    const int pos = m_pos;
+    m_rows.erase(m_rows.begin() + row);
+    std::vector<int> view;
+    view.reserve(m_view.size());
+    for (int r : m_view) {
+        if (r != row)
+            view.push_back(r > row ? r - 1 : r);
+    }
+    m_view = std::move(view);
+    m_pos = m_view.empty() ? 0 : qMin(pos, int(m_view.size()) - 1);
+    m_bof = m_view.empty();
 }
 
 // ---- values and editing --------------------------------------------------------------
@@ -260,7 +305,7 @@ QVariant TDataSet::FieldValue(const QString& name) const
 {
     QVariant value;
     if (!FindField(name, value))
-        throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {name}));
+        throw NoField(name);
     return value;
 }
 
@@ -270,7 +315,9 @@ void TDataSet::SetFieldValue(const QString& name, const QVariant& value)
         throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     const int field = FieldIndex(name);
     if (field < 0)
-        throw EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {name}));
+        throw NoField(name);
+    if (m_db && m_db->CanWrite() && !m_db->Writable(field))
+        throw EDatabaseError(Format(QStringLiteral("Field '%s' cannot be modified"), {name}));
     m_buffer[field] = value;
     m_assigned[size_t(field)] = true;
 }
@@ -292,39 +339,74 @@ void TDataSet::Edit()
     const int row = CurrentRow();
     if (row < 0)
         throw EDatabaseError(QStringLiteral("Cannot edit: no current record"));
-    m_buffer = m_rows[row];
+    m_buffer = m_rows[size_t(row)].values;
     m_assigned.assign(size_t(m_fields.size()), false);
     m_state = TDataSetState::Edit;
 }
 
 void TDataSet::Post()
 {
-    if (m_state == TDataSetState::Insert) {
-        QVariantList row = m_buffer;
-        qint64 rowId = -1;
-        if (!m_connection.isEmpty()) {
-            rowId = InsertRow(row, m_assigned);
-            row = ReadBack(rowId);
-        }
-        m_rows.append(row);
-        m_rowIds.append(rowId);
-        m_state = TDataSetState::Browse;
-        RebuildView(int(m_rows.size()) - 1);
-    } else if (m_state == TDataSetState::Edit) {
-        const int row = CurrentRow();
-        QVariantList values = m_buffer;
-        if (!m_connection.isEmpty()) {
-            UpdateRow(m_rowIds[row], values, m_assigned);
-            values = ReadBack(m_rowIds[row]);
-        }
-        m_rows[row] = values;
-        m_state = TDataSetState::Browse;
-        RebuildView(row);
-    } else {
+    if (m_state == TDataSetState::Insert)
+        PostInsert();
+    else if (m_state == TDataSetState::Edit)
+        PostEdit();
+    else
         return;
-    }
+    m_state = TDataSetState::Browse;
     m_buffer.clear();
     m_assigned.clear();
+}
+
+// The new row goes at the end: into the view when it passes the filter (and
+// becomes current), else the first row becomes current.
+void TDataSet::PostInsert()
+{
+    TRow row;
+    if (m_cached) {
+        if (m_db && !m_db->CanWrite())
+            throw CannotWrite();
+        row.pending = std::make_unique<TPending>(TPending{TUpdateStatus::Inserted, {}, m_assigned});
+        row.values = std::move(m_buffer);
+    } else if (m_db) {
+        row.rowId = m_db->Insert(m_buffer, m_assigned);
+        row.values = m_db->ReadBack(row.rowId);
+    } else {
+        row.values = std::move(m_buffer);
+    }
+    m_rows.push_back(std::move(row));
+    const int index = int(m_rows.size()) - 1;
+    if (Visible(index)) {
+        m_view.push_back(index);
+        m_pos = int(m_view.size()) - 1;
+        m_bof = false;
+    } else {
+        m_pos = 0;
+        m_bof = true;
+    }
+}
+
+// The edited row stays current while it passes the filter, else it leaves
+// the view and the first row becomes current.
+void TDataSet::PostEdit()
+{
+    const int index = CurrentRow();
+    TRow& row = m_rows[size_t(index)];
+    if (m_cached) {
+        if (m_db && !m_db->CanWrite())
+            throw CannotWrite();
+        CacheChange(row, TUpdateStatus::Modified, m_assigned);
+        row.values = std::move(m_buffer);
+    } else if (m_db) {
+        m_db->Update(row.rowId, row.values, m_buffer, m_assigned);
+        row.values = m_db->ReadBack(row.rowId);
+    } else {
+        row.values = std::move(m_buffer);
+    }
+    if (m_filtered && !Visible(index)) {
+        m_view.erase(m_view.begin() + m_pos);
+        m_pos = 0;
+        m_bof = true;
+    }
 }
 
 void TDataSet::Cancel()
@@ -345,16 +427,139 @@ void TDataSet::Delete()
         return;
     }
     Cancel();
-    const int row = CurrentRow();
-    if (row < 0)
+    const int index = CurrentRow();
+    if (index < 0)
         throw EDatabaseError(QStringLiteral("Cannot delete: no current record"));
-    if (!m_connection.isEmpty())
-        DeleteRow(m_rowIds[row]);
+    TRow& row = m_rows[size_t(index)];
+    if (!m_cached) {
+        if (m_db)
+            m_db->Delete(row.rowId, row.values);
+        RemoveRow(index);
+        return;
+    }
+    if (m_db && !m_db->CanWrite())
+        throw CannotWrite();
+    if (row.pending && row.pending->status == TUpdateStatus::Inserted) {
+        RemoveRow(index); // never stored: nothing to delete later
+        return;
+    }
+    CacheChange(row, TUpdateStatus::Deleted, {});
     const int pos = m_pos;
-    m_rows.removeAt(row);
-    m_rowIds.removeAt(row);
-    RebuildView(-1);
-    // The next row becomes current; after the last row, the one before it.
+    m_view.erase(m_view.begin() + pos);
     m_pos = m_view.empty() ? 0 : qMin(pos, int(m_view.size()) - 1);
     m_bof = m_view.empty();
+}
+
+// ---- cached updates ------------------------------------------------------------------
+
+void TDataSet::SetCachedUpdates(bool cached)
+{
+    if (cached == m_cached)
+        return;
+    CheckBrowseMode();
+    if (!cached && UpdatesPending())
+        throw EDatabaseError(QStringLiteral("Cached updates are pending"));
+    m_cached = cached;
+}
+
+bool TDataSet::UpdatesPending() const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const TRow& row) { return bool(row.pending); });
+}
+
+// Marks the row as changed, keeping the values it was read with from its first change on.
+void TDataSet::CacheChange(TRow& row, TUpdateStatus status, const std::vector<bool>& assigned)
+{
+    if (!row.pending) {
+        row.pending = std::make_unique<TPending>();
+        row.pending->original = row.values;
+        row.pending->assigned.assign(size_t(m_fields.size()), false);
+    }
+    if (row.pending->status != TUpdateStatus::Inserted)
+        row.pending->status = status;
+    for (size_t i = 0; i < assigned.size(); ++i) {
+        if (assigned[i])
+            row.pending->assigned[i] = true;
+    }
+}
+
+void TDataSet::ApplyUpdates()
+{
+    CheckBrowseMode();
+    if (!UpdatesPending())
+        return;
+    std::vector<TWritten> written;
+    if (m_db) {
+        m_db->BeginBatch();
+        try {
+            WritePending(written);
+            m_db->CommitBatch();
+        } catch (...) {
+            m_db->RollbackBatch();
+            throw;
+        }
+    }
+    // Stored: the rows take what the table now holds and no longer wait.
+    for (TWritten& w : written) {
+        m_rows[size_t(w.row)].rowId = w.rowId;
+        m_rows[size_t(w.row)].values = std::move(w.values);
+    }
+    Settle(false);
+}
+
+// Writes deleted, then edited, then appended rows, so that a row deleted and
+// added again under the same key in one batch does not collide with itself.
+void TDataSet::WritePending(std::vector<TWritten>& written)
+{
+    for (const TRow& row : m_rows) {
+        if (row.pending && row.pending->status == TUpdateStatus::Deleted)
+            m_db->Delete(row.rowId, row.pending->original);
+    }
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const TRow& row = m_rows[size_t(i)];
+        if (row.pending && row.pending->status == TUpdateStatus::Modified) {
+            m_db->Update(row.rowId, row.pending->original, row.values, row.pending->assigned);
+            written.push_back({i, row.rowId, m_db->ReadBack(row.rowId)});
+        }
+    }
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const TRow& row = m_rows[size_t(i)];
+        if (row.pending && row.pending->status == TUpdateStatus::Inserted) {
+            const qint64 id = m_db->Insert(row.values, row.pending->assigned);
+            written.push_back({i, id, m_db->ReadBack(id)});
+        }
+    }
+}
+
+void TDataSet::CancelUpdates()
+{
+    Cancel();
+    Settle(true);
+}
+
+// Ends every pending change: applied (deleted rows go) or cancelled
+// (appended rows go, the others take their original values back). The
+// current row stays current when it is still there, else the first row.
+void TDataSet::Settle(bool cancel)
+{
+    const int current = CurrentRow();
+    int keep = -1;
+    std::vector<TRow> rows;
+    rows.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        TRow& row = m_rows[size_t(i)];
+        if (row.pending) {
+            const TUpdateStatus status = row.pending->status;
+            if (status == (cancel ? TUpdateStatus::Inserted : TUpdateStatus::Deleted))
+                continue;
+            if (cancel)
+                row.values = std::move(row.pending->original);
+            row.pending.reset();
+        }
+        if (i == current)
+            keep = int(rows.size());
+        rows.push_back(std::move(row));
+    }
+    m_rows = std::move(rows);
+    RebuildView(keep);
 }

@@ -3,13 +3,19 @@
 #include "registry/QuendaGlobal.h"
 #include "registry/SysException.h"
 
+#include "db/DataSetFilter.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <vector>
+
+class TDataSetSql;
 
 // A failing statement, a missing connection, a write to a data set that
 // cannot write back, or an edit outside edit mode.
@@ -21,15 +27,18 @@ enum class TDataSetState { Inactive, Browse, Edit, Insert };
 //
 // In memory it is a small table that callers fill (the report jobs' curve
 // data sets). Over a database it is opened on a statement with its values
-// bound in order ("?" placeholders) on a Qt SQL connection, reads all rows
-// at once, and writes appended, edited and deleted rows back to its table at
-// once. It can write back when the statement reads one plain table
-// ("select <columns> from <table> ..."); each row is then identified by its
-// rowid, never by splicing values into SQL.
+// bound in order ("?" placeholders) on a Qt SQL connection and reads all rows
+// at once. When the statement is a plain select of one table (TDataSetSql)
+// each posted append or edit and each delete is written back to that table at
+// once, field by field into the column it was read from; a computed field
+// cannot be assigned then. With cached updates on, the changes wait in memory
+// until ApplyUpdates writes them all in one transaction (or CancelUpdates
+// drops them): the administration dialogs edit that way.
 //
 // Field names are compared without regard to case. A filter hides rows
 // without reading again; RecordCount, First/Next/Eof and Locate see only the
-// rows that pass. Moving to another row posts a pending edit.
+// rows that pass. Moving to another row posts a pending edit. Appending and
+// posting take constant time per row.
 class QUENDA_EXPORT TDataSet
 {
 public:
@@ -59,13 +68,14 @@ public:
     const QString& Connection() const { return m_connection; }
     // Runs the statement and reads its rows; raises EDatabaseError (the data set then stays closed).
     void Open();
-    // Drops the rows, the pending edit and the table; the statement, connection and filter stay.
+    // Drops the rows, the pending edit, pending cached updates and the table;
+    // the statement, connection, filter and cached-updates mode stay.
     void Close();
     bool Active() const { return m_state != TDataSetState::Inactive; }
     // Runs the statement as a command; the number of rows affected. Raises EDatabaseError.
     int ExecSQL();
     // The table that rows are written back to; empty when the data set cannot write back.
-    const QString& TableName() const { return m_table; }
+    const QString& TableName() const;
 
     // ---- navigation over the rows that pass the filter
     int RecordCount() const { return int(m_view.size()); }
@@ -83,64 +93,103 @@ public:
     bool Locate(const QString& field, const QVariant& value);
 
     // ---- filter
-    // Conditions joined by AND, each a field, "=" or "<>", and a quoted text
-    // ('it''s') or a number: "utid='FORCE' AND k<>1". Raises EDatabaseError
-    // for anything else. The filter applies while Filtered is on.
+    // See TDataSetFilter for the form. Raises EDatabaseError for anything else,
+    // and, while Filtered is on, for a field that is not there; a refused
+    // filter leaves the previous one, the rows it shows and the current row.
     void SetFilter(const QString& expression);
-    const QString& Filter() const { return m_filterText; }
+    const QString& Filter() const { return m_filter.Text(); }
+    // Raises like SetFilter when the filter names a field that is not there; Filtered then stays off.
     void SetFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
 
     // ---- values and editing
     // The field of the current row (or of the row being edited); raises EDatabaseError for an unknown field.
     QVariant FieldValue(const QString& name) const;
-    // Sets a field of the row being edited or appended; raises outside edit mode.
+    // Sets a field of the row being edited or appended; raises outside edit
+    // mode and for a computed field of a data set that writes back.
     void SetFieldValue(const QString& name, const QVariant& value);
     TDataSetState State() const { return m_state; }
     // Starts a new row with null fields; Post adds it at the end.
     void Append();
     // Starts editing the current row; raises when there is none.
     void Edit();
-    // Writes the new or edited row to the table (when over one) and keeps it; raises on failure,
-    // the edit then stays pending.
+    // Keeps the new or edited row and writes it to the table (when over one,
+    // unless updates are cached). A row changed or deleted in the table since
+    // it was read raises "Row cannot be located for updating". On failure the
+    // edit stays pending.
     void Post();
     // Drops the pending edit.
     void Cancel();
-    // Deletes the current row (from its table when over one); the next row becomes current.
-    // While appending, the new row is the current one: only it is dropped.
+    // Deletes the current row (from its table when over one, unless updates
+    // are cached); the next row becomes current. While appending, the new row
+    // is the current one: only it is dropped.
     void Delete();
 
+    // ---- cached updates
+    // Switches cached updates on or off (posting a pending edit first).
+    // Switching off raises EDatabaseError while updates are pending.
+    void SetCachedUpdates(bool cached);
+    bool CachedUpdates() const { return m_cached; }
+    // Whether a posted append, edit or delete waits for ApplyUpdates.
+    bool UpdatesPending() const;
+    // Posts a pending edit, then writes every pending change in one
+    // transaction: deleted rows, then edited rows, then appended rows, each in
+    // row order; written rows are read back. When a write fails nothing is
+    // written, every change stays pending and EDatabaseError is raised.
+    void ApplyUpdates();
+    // Drops the pending edit and every pending change: appended rows go,
+    // edited and deleted rows come back as they were read.
+    void CancelUpdates();
+
 private:
-    struct TCondition
+    enum class TUpdateStatus { Modified, Inserted, Deleted };
+
+    // A change waiting for ApplyUpdates.
+    struct TPending
     {
-        int field = -1;
-        QString name;
-        bool equal = true;
-        QVariant literal;
+        TUpdateStatus status = TUpdateStatus::Modified;
+        QVariantList original;      // the row as read (Modified, Deleted)
+        std::vector<bool> assigned; // the fields assigned since
+    };
+
+    struct TRow
+    {
+        QVariantList values;
+        qint64 rowId = -1; // the table's rowid, -1 when not stored
+        std::unique_ptr<TPending> pending;
+    };
+
+    // A row as the table holds it after ApplyUpdates wrote it.
+    struct TWritten
+    {
+        int row;
+        qint64 rowId;
+        QVariantList values;
     };
 
     int CurrentRow() const; // index into m_rows, -1 at the end
     void CheckActive() const;
     void CheckBrowseMode();
+    void SetRows(const QStringList& fields, std::vector<TRow> rows);
+    void IndexFields();
+    bool Visible(int row) const;
     void RebuildView(int keepRow);
-    bool Passes(int row) const;
-    QList<TCondition> ParseFilter(const QString& expression) const;
-    void BindFilter();
-    void ReadStatement(const QString& statement, bool withRowId);
-    qint64 InsertRow(const QVariantList& values, const std::vector<bool>& assigned);
-    void UpdateRow(qint64 rowId, const QVariantList& values, const std::vector<bool>& assigned);
-    void DeleteRow(qint64 rowId);
-    QVariantList ReadBack(qint64 rowId);
+    void RemoveRow(int row);
+    void PostInsert();
+    void PostEdit();
+    void CacheChange(TRow& row, TUpdateStatus status, const std::vector<bool>& assigned);
+    void WritePending(std::vector<TWritten>& written);
+    void Settle(bool cancel);
 
     QString m_sql;
     QVariantList m_params;
     QString m_connection;
-    QString m_table;
-    QString m_columns; // the select list, for reading a written row back
+    std::unique_ptr<TDataSetSql> m_db; // while open over a connection
 
     QStringList m_fields;
-    QList<QVariantList> m_rows;
-    QList<qint64> m_rowIds;  // rowid of each row when written back, else -1
+    QHash<QString, int> m_names;       // field by exact name
+    QHash<QString, int> m_foldedNames; // field by case-folded name
+    std::vector<TRow> m_rows;
     std::vector<int> m_view; // rows that pass the filter, in table order
     int m_pos = 0;           // position in m_view; == size at the end
     bool m_bof = true;
@@ -149,7 +198,7 @@ private:
     QVariantList m_buffer;
     std::vector<bool> m_assigned;
 
-    QString m_filterText;
-    QList<TCondition> m_conditions;
+    TDataSetFilter m_filter;
     bool m_filtered = false;
+    bool m_cached = false;
 };

@@ -1,17 +1,17 @@
-// The database side of TDataSet: reading a statement and writing rows back.
+#include "db/DataSetSql.h"
+
 #include "db/DataSet.h"
+#include "db/PlainSelect.h"
 
-#include "files/SysFunction.h"
-
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 namespace {
 
-// The hidden first column of a data set that writes back.
+// The hidden last column of a statement whose rows are written back.
 const QString kRowIdColumn = QStringLiteral("quenda_rowid");
 
 QSqlDatabase OpenDatabase(const QString& connection)
@@ -29,235 +29,309 @@ QString QuoteName(const QString& name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-// Prepares and runs a statement with its values bound in order.
-void Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
+void Prepare(QSqlQuery& query, const QString& statement)
 {
     query.setForwardOnly(true);
     if (!query.prepare(statement))
         throw EDatabaseError(query.lastError().text());
-    for (const QVariant& v : values)
-        query.addBindValue(v);
+}
+
+void Execute(QSqlQuery& query)
+{
     if (!query.exec())
         throw EDatabaseError(query.lastError().text());
 }
 
-struct TPlainSelect
+// Prepares and runs a statement with its values bound in order.
+void Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
-    QString columns;
-    QString table;
-    QString rest;
-};
-
-// "select <columns> from <table> <rest>" over one plain table: the only form
-// whose rows can be written back. Anything with a second select, a join, a
-// union, grouping or a list of tables is read-only.
-bool ParsePlainSelect(const QString& statement, TPlainSelect& out)
-{
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*select\s+(.+?)\s+from\s+(\[[^\]]+\]|"[^"]+"|[A-Za-z_][A-Za-z0-9_]*)(\s.*)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression excluded(
-        QStringLiteral(R"(\b(select|from|join|union|intersect|except|group|distinct)\b|[(;])"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = form.match(statement);
-    if (!m.hasMatch())
-        return false;
-    out.columns = m.captured(1);
-    QString table = m.captured(2);
-    out.rest = m.captured(3);
-    if (excluded.match(out.columns).hasMatch() || excluded.match(out.rest).hasMatch())
-        return false;
-    if (out.rest.trimmed().startsWith(u','))
-        return false;
-    if (table.startsWith(u'[') || table.startsWith(u'"'))
-        table = table.mid(1, table.size() - 2);
-    out.table = table;
-    return true;
-}
-
-// Whether a written row can be read back by rowid with the select list (a
-// list that names the table by an alias cannot). Checked before anything is
-// written, so that a Post never stores a row and then reports a failure.
-bool CanReadBack(const QString& connection, const QString& columns, const QString& table)
-{
-    QSqlDatabase db = OpenDatabase(connection);
-    QSqlQuery query(db);
-    return query.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + QuoteName(table)
-                         + QStringLiteral(" WHERE rowid=?"));
+    Prepare(query, statement);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+    Execute(query);
 }
 
 // Only a table's rows can be written back (a view's rowid names no stored row).
 bool IsTable(const QString& connection, const QString& name)
 {
-    QSqlDatabase db = OpenDatabase(connection);
-    QSqlQuery query(db);
+    QSqlQuery query(OpenDatabase(connection));
     Run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {name});
     return query.next();
 }
 
+QStringList TableColumns(const QString& connection, const QString& table)
+{
+    QSqlQuery query(OpenDatabase(connection));
+    Run(query, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QStringList columns;
+    while (query.next())
+        columns.append(query.value(0).toString());
+    return columns;
+}
+
 } // namespace
 
-void TDataSet::SetSQL(const QString& statement, const QVariantList& values)
+// One prepared write statement and the fields it binds, in order: first the
+// fields written, then (for an update or delete) the original values that
+// locate the row.
+struct TDataSetSql::TWrite
 {
-    m_sql = statement;
-    m_params = values;
+    QString statement;
+    std::unique_ptr<QSqlQuery> query;
+    std::vector<int> fields;
+};
+
+TDataSetSql::TDataSetSql(const QString& connection)
+    : m_connection(connection)
+{
 }
 
-void TDataSet::Open()
+TDataSetSql::~TDataSetSql() = default;
+
+TDataSetSql::TResult TDataSetSql::Open(const QString& statement, const QVariantList& values)
 {
-    Close();
     TPlainSelect plain;
-    bool written = false;
-    if (ParsePlainSelect(m_sql, plain) && IsTable(m_connection, plain.table)) {
-        // A view or a table without rowid refuses the hidden column: read-only then.
+    if (TPlainSelect::Parse(statement, plain) && IsTable(m_connection, plain.Table())) {
+        // A table without rowid refuses the hidden column: read-only then.
         try {
-            ReadStatement(QStringLiteral("SELECT rowid AS ") + kRowIdColumn + QStringLiteral(", ") + plain.columns
-                              + QStringLiteral(" FROM ") + QuoteName(plain.table) + plain.rest,
-                          true);
-            written = true;
-            if (CanReadBack(m_connection, plain.columns, plain.table)) {
-                m_table = plain.table;
-                m_columns = plain.columns;
+            TResult result = Read(plain.WithRowId(kRowIdColumn), values, true);
+            if (MapFields(plain, result.fields)) {
+                m_readBack = MakeWrite(plain.RowById());
+                m_table = plain.Table();
             }
+            return result;
         } catch (const EDatabaseError&) {
+            m_columns.clear();
+            m_keys.clear();
         }
     }
-    if (!written)
-        ReadStatement(m_sql, false);
-    m_state = TDataSetState::Browse;
-    try {
-        BindFilter();
-    } catch (...) {
-        Close();
-        throw;
-    }
-    RebuildView(-1);
+    return Read(statement, values, false);
 }
 
-void TDataSet::Close()
+int TDataSetSql::Exec(const QString& connection, const QString& statement, const QVariantList& values)
 {
-    m_state = TDataSetState::Inactive;
-    m_buffer.clear();
-    m_assigned.clear();
-    m_rows.clear();
-    m_rowIds.clear();
-    m_view.clear();
-    m_pos = 0;
-    m_bof = true;
-    m_table.clear();
-    m_columns.clear();
-    if (!m_connection.isEmpty())
-        m_fields.clear();
-}
-
-void TDataSet::ReadStatement(const QString& statement, bool withRowId)
-{
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, statement, m_params);
-    const QSqlRecord record = query.record();
-    const int first = withRowId ? 1 : 0;
-    QStringList fields;
-    for (int i = first; i < record.count(); ++i)
-        fields.append(record.fieldName(i));
-    QList<QVariantList> rows;
-    QList<qint64> ids;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count() - first);
-        for (int i = first; i < record.count(); ++i)
-            row.append(query.value(i));
-        rows.append(row);
-        ids.append(withRowId ? query.value(0).toLongLong() : -1);
-    }
-    if (query.lastError().isValid())
-        throw EDatabaseError(query.lastError().text());
-    m_fields = fields;
-    m_rows = rows;
-    m_rowIds = ids;
-}
-
-int TDataSet::ExecSQL()
-{
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, m_sql, m_params);
+    QSqlQuery query(OpenDatabase(connection));
+    Run(query, statement, values);
     return query.numRowsAffected();
 }
 
-qint64 TDataSet::InsertRow(const QVariantList& values, const std::vector<bool>& assigned)
+TDataSetSql::TResult TDataSetSql::Read(const QString& statement, const QVariantList& values, bool withRowId) const
 {
-    if (m_table.isEmpty())
-        throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
-    QStringList names;
-    QStringList marks;
-    QVariantList bound;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (!assigned[size_t(i)])
-            continue;
-        names.append(QuoteName(m_fields[i]));
-        marks.append(QStringLiteral("?"));
-        bound.append(values[i]);
+    QSqlQuery query(OpenDatabase(m_connection));
+    Run(query, statement, values);
+    const QSqlRecord record = query.record();
+    const int count = record.count() - (withRowId ? 1 : 0);
+    TResult result;
+    for (int i = 0; i < count; ++i)
+        result.fields.append(record.fieldName(i));
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(query.value(i));
+        result.rows.push_back(std::move(row));
+        result.rowIds.push_back(withRowId ? query.value(count).toLongLong() : -1);
     }
-    // Unassigned fields take the table's defaults, as the database gives them.
-    const QString statement = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(m_table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(QuoteName(m_table), names.join(u','), marks.join(u','));
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, statement, bound);
+    if (query.lastError().isValid())
+        throw EDatabaseError(query.lastError().text());
+    return result;
+}
+
+// Each field's column: a star stands for every column of the table, a column
+// item (under an alias or not) for its column; anything else is computed.
+// False when nothing maps to a column or the fields do not line up with the list.
+bool TDataSetSql::MapFields(const TPlainSelect& plain, const QStringList& fields)
+{
+    const QStringList table = TableColumns(m_connection, plain.Table());
+    m_columns.clear();
+    for (const TPlainSelect::TItem& item : plain.Items()) {
+        if (item.kind == TPlainSelect::TItem::Star) {
+            m_columns.append(table);
+            continue;
+        }
+        QString column;
+        for (const QString& name : table) {
+            if (item.kind == TPlainSelect::TItem::Column && name.compare(item.column, Qt::CaseInsensitive) == 0)
+                column = name;
+        }
+        m_columns.append(column);
+    }
+    m_keys = WrittenFields(std::vector<bool>(size_t(m_columns.size()), true));
+    if (m_columns.size() != fields.size() || m_keys.empty()) {
+        m_columns.clear();
+        m_keys.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TDataSetSql::Writable(int field) const
+{
+    return field >= 0 && field < m_columns.size() && !m_columns[field].isEmpty();
+}
+
+// The assigned fields that map to a column; of two fields read from one
+// column, the first.
+std::vector<int> TDataSetSql::WrittenFields(const std::vector<bool>& assigned) const
+{
+    std::vector<int> result;
+    QStringList taken;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!assigned[size_t(i)] || m_columns[i].isEmpty() || taken.contains(m_columns[i], Qt::CaseInsensitive))
+            continue;
+        taken.append(m_columns[i]);
+        result.push_back(i);
+    }
+    return result;
+}
+
+std::unique_ptr<TDataSetSql::TWrite> TDataSetSql::MakeWrite(const QString& statement) const
+{
+    auto write = std::make_unique<TWrite>();
+    write->statement = statement;
+    Ready(*write);
+    return write;
+}
+
+// The prepared statement, prepared again when closing the connection finalized it.
+QSqlQuery& TDataSetSql::Ready(TWrite& write) const
+{
+    if (write.query) {
+        const QVariant handle = write.query->result()->handle();
+        if (handle.isValid() && *static_cast<void* const*>(handle.constData()))
+            return *write.query;
+    }
+    write.query = std::make_unique<QSqlQuery>(OpenDatabase(m_connection));
+    Prepare(*write.query, write.statement);
+    return *write.query;
+}
+
+// "rowid=? AND <column> IS ? ...": the row, provided it still holds the values it was read with.
+QString TDataSetSql::LocateClause() const
+{
+    QString where = QStringLiteral(" WHERE rowid=?");
+    for (int field : m_keys)
+        where += QStringLiteral(" AND ") + QuoteName(m_columns[field]) + QStringLiteral(" IS ?");
+    return where;
+}
+
+TDataSetSql::TWrite& TDataSetSql::InsertFor(const std::vector<bool>& assigned)
+{
+    std::unique_ptr<TWrite>& slot = m_inserts[assigned];
+    if (!slot) {
+        const std::vector<int> fields = WrittenFields(assigned);
+        QStringList names;
+        for (int field : fields)
+            names.append(QuoteName(m_columns[field]));
+        // Unassigned fields take the table's defaults, as the database gives them.
+        slot = MakeWrite(fields.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(m_table))
+                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                                              .arg(QuoteName(m_table), names.join(u','),
+                                                   QStringLiteral(",?").repeated(names.size() - 1)));
+        slot->fields = fields;
+    }
+    return *slot;
+}
+
+TDataSetSql::TWrite& TDataSetSql::UpdateFor(const std::vector<bool>& assigned)
+{
+    std::unique_ptr<TWrite>& slot = m_updates[assigned];
+    if (!slot) {
+        const std::vector<int> fields = WrittenFields(assigned);
+        QStringList sets;
+        for (int field : fields)
+            sets.append(QuoteName(m_columns[field]) + QStringLiteral("=?"));
+        slot = MakeWrite(QStringLiteral("UPDATE %1 SET %2").arg(QuoteName(m_table), sets.join(u',')) + LocateClause());
+        slot->fields = fields;
+    }
+    return *slot;
+}
+
+qint64 TDataSetSql::Insert(const QVariantList& values, const std::vector<bool>& assigned)
+{
+    if (!CanWrite())
+        throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
+    TWrite& write = InsertFor(assigned);
+    QSqlQuery& query = Ready(write);
+    int at = 0;
+    for (int field : write.fields)
+        query.bindValue(at++, values[field]);
+    Execute(query);
     const QVariant id = query.lastInsertId();
     if (!id.isValid())
         throw EDatabaseError(QStringLiteral("The new row was not stored"));
     return id.toLongLong();
 }
 
-void TDataSet::UpdateRow(qint64 rowId, const QVariantList& values, const std::vector<bool>& assigned)
+void TDataSetSql::Update(qint64 rowId, const QVariantList& original, const QVariantList& values,
+                         const std::vector<bool>& assigned)
 {
-    if (m_table.isEmpty() || rowId < 0)
+    if (!CanWrite() || rowId < 0)
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
-    QStringList sets;
-    QVariantList bound;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (!assigned[size_t(i)])
-            continue;
-        sets.append(QuoteName(m_fields[i]) + QStringLiteral("=?"));
-        bound.append(values[i]);
-    }
-    if (sets.isEmpty())
+    TWrite& write = UpdateFor(assigned);
+    if (write.fields.empty())
         return;
-    bound.append(rowId);
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(QuoteName(m_table), sets.join(u',')), bound);
+    QSqlQuery& query = Ready(write);
+    int at = 0;
+    for (int field : write.fields)
+        query.bindValue(at++, values[field]);
+    query.bindValue(at++, rowId);
+    for (int field : m_keys)
+        query.bindValue(at++, original[field]);
+    Execute(query);
     if (query.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
 }
 
-void TDataSet::DeleteRow(qint64 rowId)
+void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
 {
-    if (m_table.isEmpty() || rowId < 0)
+    if (!CanWrite() || rowId < 0)
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(QuoteName(m_table)), {rowId});
+    if (!m_delete)
+        m_delete = MakeWrite(QStringLiteral("DELETE FROM %1").arg(QuoteName(m_table)) + LocateClause());
+    QSqlQuery& query = Ready(*m_delete);
+    int at = 0;
+    query.bindValue(at++, rowId);
+    for (int field : m_keys)
+        query.bindValue(at++, original[field]);
+    Execute(query);
     if (query.numRowsAffected() != 1)
-        throw EDatabaseError(QStringLiteral("Row cannot be located for deleting"));
+        throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
 }
 
-// The stored row as the data set's statement reads it (defaults and conversions included).
-QVariantList TDataSet::ReadBack(qint64 rowId)
+QVariantList TDataSetSql::ReadBack(qint64 rowId)
 {
-    QSqlDatabase db = OpenDatabase(m_connection);
-    QSqlQuery query(db);
-    Run(query, QStringLiteral("SELECT ") + m_columns + QStringLiteral(" FROM ") + QuoteName(m_table)
-                   + QStringLiteral(" WHERE rowid=?"),
-        {rowId});
+    if (!m_readBack)
+        throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
+    QSqlQuery& query = Ready(*m_readBack);
+    query.bindValue(0, rowId);
+    Execute(query);
     if (!query.next())
         throw EDatabaseError(QStringLiteral("Row cannot be located after writing"));
     QVariantList row;
-    for (int i = 0; i < m_fields.size(); ++i)
+    row.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
         row.append(query.value(i));
+    // Reset now: an unfinished read would hold the database and block a commit or rollback.
+    query.finish();
     return row;
+}
+
+void TDataSetSql::BeginBatch()
+{
+    Exec(m_connection, QStringLiteral("SAVEPOINT quenda_batch"), {});
+}
+
+void TDataSetSql::CommitBatch()
+{
+    Exec(m_connection, QStringLiteral("RELEASE quenda_batch"), {});
+}
+
+void TDataSetSql::RollbackBatch()
+{
+    try {
+        Exec(m_connection, QStringLiteral("ROLLBACK TO quenda_batch"), {});
+        Exec(m_connection, QStringLiteral("RELEASE quenda_batch"), {});
+    } catch (const EDatabaseError&) {
+    }
 }

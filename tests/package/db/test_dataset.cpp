@@ -2,6 +2,7 @@
 #include "db/DB.h"
 #include "db/DataSet.h"
 #include "DbFixture.h"
+#include "FakeSysServices.h"
 #include "files/SysFunction.h"
 
 namespace {
@@ -228,20 +229,23 @@ TEST_F(SqlDataSet, DeleteWhileAppendingDropsOnlyTheNewRow)
     EXPECT_EQ(Column(file, "SELECT n FROM info ORDER BY rowid"), QStringList({"1", "2", "3"}));
 }
 
-// A select list that names the table by an alias cannot read a written row
-// back by rowid: such a data set is read-only, so a Post refuses before it
-// writes instead of writing and then reporting a failure (and again on retry).
-TEST_F(SqlDataSet, AliasedSelectListIsReadOnlyAndWritesNothing)
+// A computed field of a data set that writes back cannot be assigned; it is
+// read back with the row.
+TEST_F(SqlDataSet, ComputedFieldsAreReadBackButNotWritten)
 {
     TDataSet ds;
-    ds.SetSQL("select i.key, i.bm from info i where i.key=?", {"A"});
+    ds.SetSQL("select key, n*2 as twice, 'x' as tag from info where key=?", {"B"});
     ASSERT_TRUE(db.OpenSQL(&ds));
-    EXPECT_EQ(ds.RecordCount(), 2);
-    ds.Append();
-    ds.SetFieldValue("key", "A");
-    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.TableName(), "info");
+    ds.Edit();
+    EXPECT_THROW(ds.SetFieldValue("twice", 8), EDatabaseError);
+    EXPECT_THROW(ds.SetFieldValue("tag", "y"), EDatabaseError);
     ds.Cancel();
-    EXPECT_EQ(Column(file, "SELECT count(*) FROM info"), QStringList({"3"}));
+    ds.Append();
+    ds.SetFieldValue("key", "D");
+    ds.Post();
+    EXPECT_EQ(ds.FieldValue("twice").toInt(), 10) << "from the default n=5";
+    EXPECT_EQ(ds.FieldValue("tag").toString(), "x");
 }
 
 TEST_F(SqlDataSet, StatementsThatCannotWriteBackAreReadOnly)
@@ -286,6 +290,90 @@ TEST_F(SqlDataSet, ReopenReadsFreshRowsAndKeepsTheFilter)
     ds.Close();
     ASSERT_TRUE(db.OpenSQL(&ds));
     EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MemoryDataSet, ARefusedFilterLeavesThePreviousFilterAndView)
+{
+    ds.SetFilter("utid='FORCE'");
+    ds.SetFiltered(true);
+    ASSERT_TRUE(ds.Locate("id", "KN"));
+    EXPECT_THROW(ds.SetFilter("nope='x'"), EDatabaseError);
+    EXPECT_EQ(ds.Filter(), "utid='FORCE'");
+    EXPECT_TRUE(ds.Filtered());
+    EXPECT_EQ(ds.FieldValue("id").toString(), "KN") << "the current row stays";
+    EXPECT_EQ(Keys(ds), QStringList({"N", "KN"}));
+
+    ds.SetFiltered(false);
+    ds.SetFilter("nope='x'"); // not applied while the filter is off
+    EXPECT_THROW(ds.SetFiltered(true), EDatabaseError);
+    EXPECT_FALSE(ds.Filtered());
+    EXPECT_EQ(Keys(ds), QStringList({"N", "KN", "MM", "it's"}));
+}
+
+class SqlWriteBack : public SqlDataSet
+{
+};
+
+// Fields read under another name are written to the column they come from.
+TEST_F(SqlWriteBack, AliasedFieldsWriteToTheirSourceColumns)
+{
+    TDataSet ds;
+    ds.SetSQL("select i.key as code, bm as [mark], n from info i where i.n=?", {2});
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    EXPECT_EQ(ds.Fields(), QStringList({"code", "mark", "n"}));
+    ds.Edit();
+    ds.SetFieldValue("code", "Z");
+    ds.SetFieldValue("mark", "9");
+    ds.Post();
+    EXPECT_EQ(Column(file, "SELECT key || bm FROM info ORDER BY rowid"), QStringList({"A1", "Z9", "B1"}));
+    ds.Append();
+    ds.SetFieldValue("code", "C");
+    ds.Post();
+    EXPECT_EQ(ds.FieldValue("n").toInt(), 5) << "the new row is read back under the select list's names";
+    EXPECT_EQ(Column(file, "SELECT key FROM info WHERE n=5"), QStringList({"C"}));
+}
+
+// Words and brackets inside quoted texts say nothing about the statement.
+TEST_F(SqlWriteBack, LiteralsDoNotMakeAStatementReadOnly)
+{
+    for (const char* statement :
+         {"select * from info where bm<>'C30(1)'", "select * from info where key<>'group' and bm<>'x;y'",
+          "select * from info where key<>'select a from b join c' -- (comment)\n order by n",
+          "select * from \"info\" where bm not in ('(', ')')"}) {
+        TDataSet ds;
+        ds.SetSQL(statement);
+        ASSERT_TRUE(db.OpenSQL(&ds)) << statement;
+        EXPECT_EQ(ds.TableName(), "info") << statement;
+        ds.Append();
+        ds.SetFieldValue("key", "C30(1)");
+        EXPECT_NO_THROW(ds.Post()) << statement;
+    }
+    EXPECT_EQ(Column(file, "SELECT count(*) FROM info WHERE key='C30(1)'"), QStringList({"4"}));
+}
+
+// A row deleted by someone else and its rowid taken by a new row: the stale
+// data set must not write into (or delete) the newcomer.
+TEST_F(SqlWriteBack, AStaleRowIsNotFoundInsteadOfAnotherRowWithItsRowid)
+{
+    TDataSet ds;
+    ds.SetSQL("select * from info order by n");
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    const QString before = Column(file, "SELECT rowid FROM info WHERE n=3").value(0);
+    db.ExecSQL("DELETE FROM info WHERE n=3");
+    db.ExecSQL("INSERT INTO info (key, bm, n) VALUES ('NEW', '7', 7)");
+    ASSERT_EQ(Column(file, "SELECT rowid FROM info WHERE n=7").value(0), before) << "the rowid is reused";
+
+    ASSERT_TRUE(ds.Locate("n", 3));
+    ds.Edit();
+    ds.SetFieldValue("bm", "stale");
+    EXPECT_EQ(fakes::RaisedText([&] { ds.Post(); }), "Row cannot be located for updating");
+    ds.Cancel();
+    EXPECT_EQ(fakes::RaisedText([&] { ds.Delete(); }), "Row cannot be located for updating");
+    EXPECT_EQ(Column(file, "SELECT key || bm FROM info WHERE n=7"), QStringList({"NEW7"}));
 }
 
 } // namespace

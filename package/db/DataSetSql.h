@@ -1,0 +1,97 @@
+#pragma once
+
+#include "registry/QuendaGlobal.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+class TPlainSelect;
+
+// The database side of a data set: runs its statement on a Qt SQL connection
+// and writes its rows back to the one table the statement reads.
+//
+// A row is written back only when the statement is a plain select of a table
+// (TPlainSelect). Each field then maps to the column it was read from (an
+// alias writes to its source column); a computed field maps to none and
+// cannot be written. A stored row is found by its rowid together with the
+// values it had when it was read, so that a row changed or deleted by someone
+// else (whose rowid SQLite may since have given to a new row) is reported as
+// "Row cannot be located for updating" instead of overwriting another row.
+//
+// The write statements are prepared once per set of assigned fields and kept
+// for as long as the connection stays open.
+class QUENDA_EXPORT TDataSetSql
+{
+public:
+    // The rows a statement read; rowIds hold -1 when the rows cannot be written back.
+    struct TResult
+    {
+        QStringList fields;
+        std::vector<QVariantList> rows;
+        std::vector<qint64> rowIds;
+    };
+
+    // The connection is named, not held: it may be closed and opened again in between.
+    explicit TDataSetSql(const QString& connection);
+    ~TDataSetSql();
+
+    TDataSetSql(const TDataSetSql&) = delete;
+    TDataSetSql& operator=(const TDataSetSql&) = delete;
+
+    // Runs the select with its values bound in order; raises EDatabaseError.
+    TResult Open(const QString& statement, const QVariantList& values);
+    // Runs a command with its values bound in order; the number of rows affected.
+    static int Exec(const QString& connection, const QString& statement, const QVariantList& values);
+
+    // Empty when the rows cannot be written back.
+    const QString& Table() const { return m_table; }
+    bool CanWrite() const { return !m_table.isEmpty(); }
+    // Whether the field maps to a column of the table.
+    bool Writable(int field) const;
+
+    // Stores a new row with the assigned fields (the others take the table's
+    // defaults); its rowid.
+    qint64 Insert(const QVariantList& values, const std::vector<bool>& assigned);
+    // Writes the assigned fields into the row that still holds the original values.
+    void Update(qint64 rowId, const QVariantList& original, const QVariantList& values,
+                const std::vector<bool>& assigned);
+    // Deletes the row that still holds the original values.
+    void Delete(qint64 rowId, const QVariantList& original);
+    // The stored row as the statement reads it (defaults and conversions included).
+    QVariantList ReadBack(qint64 rowId);
+
+    // One transaction around a batch of writes (a savepoint, so it nests in an open transaction).
+    void BeginBatch();
+    void CommitBatch();
+    // Never raises: it runs while another error is on its way.
+    void RollbackBatch();
+
+private:
+    struct TWrite;
+
+    TResult Read(const QString& statement, const QVariantList& values, bool withRowId) const;
+    bool MapFields(const TPlainSelect& plain, const QStringList& fields);
+    TWrite& InsertFor(const std::vector<bool>& assigned);
+    TWrite& UpdateFor(const std::vector<bool>& assigned);
+    std::unique_ptr<TWrite> MakeWrite(const QString& statement) const;
+    QSqlQuery& Ready(TWrite& write) const;
+    std::vector<int> WrittenFields(const std::vector<bool>& assigned) const;
+    QString LocateClause() const;
+
+    QString m_connection;
+    QString m_table;
+    QStringList m_columns;   // per field: its column, or empty when computed
+    std::vector<int> m_keys; // the fields whose original values locate a row (one per column)
+
+    std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_inserts;
+    std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_updates;
+    std::unique_ptr<TWrite> m_delete;
+    std::unique_ptr<TWrite> m_readBack;
+};
