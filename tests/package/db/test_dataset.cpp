@@ -128,6 +128,30 @@ TEST_F(MemoryDataSet, AppendEditDeleteAndCancel)
     EXPECT_EQ(Keys(ds), QStringList({"N", "KN", "it's"}));
 }
 
+// Posting keeps the filtered view in step without reading every row again.
+TEST_F(MemoryDataSet, PostedRowsJoinOrLeaveTheFilteredView)
+{
+    ds.SetFilter("utid='FORCE'");
+    ds.SetFiltered(true);
+    ds.Append();
+    ds.SetFieldValue("id", "CM");
+    ds.SetFieldValue("utid", "LENGTH");
+    ds.Post();
+    EXPECT_EQ(Keys(ds), QStringList({"N", "KN"}));
+    ds.Append();
+    ds.SetFieldValue("id", "MN");
+    ds.SetFieldValue("utid", "FORCE");
+    ds.Post();
+    EXPECT_EQ(ds.FieldValue("id").toString(), "MN") << "the new row is current";
+    ASSERT_TRUE(ds.Locate("id", "KN"));
+    ds.Edit();
+    ds.SetFieldValue("utid", "LENGTH");
+    ds.Post();
+    EXPECT_EQ(Keys(ds), QStringList({"N", "MN"}));
+    ds.SetFiltered(false);
+    EXPECT_EQ(Keys(ds), QStringList({"N", "KN", "MM", "it's", "CM", "MN"}));
+}
+
 TEST_F(MemoryDataSet, WritingOutsideEditModeRaises)
 {
     EXPECT_THROW(ds.SetFieldValue("id", "x"), EDatabaseError);
@@ -262,6 +286,28 @@ TEST_F(SqlDataSet, StatementsThatCannotWriteBackAreReadOnly)
         EXPECT_THROW(ds.Post(), EDatabaseError) << statement;
         ds.Cancel();
     }
+}
+
+// The write statements stay prepared between posts; closing the connection
+// finalizes them, and the next post prepares them again.
+TEST_F(SqlDataSet, WritesAfterTheConnectionWasOpenedAgain)
+{
+    TDataSet ds;
+    ds.SetSQL("select * from info order by n");
+    ASSERT_TRUE(db.OpenSQL(&ds));
+    for (int round = 0; round < 2; ++round) {
+        ds.Append();
+        ds.SetFieldValue("key", QStringLiteral("R%1").arg(round));
+        ds.Post();
+        ds.First();
+        ds.Edit();
+        ds.SetFieldValue("bm", QStringLiteral("e%1").arg(round));
+        ds.Post();
+        db.DisConnect();
+        ASSERT_TRUE(db.Connect(GetAccessStrConn(file)));
+    }
+    EXPECT_EQ(Column(file, "SELECT key FROM info WHERE key LIKE 'R%' ORDER BY key"), QStringList({"R0", "R1"}));
+    EXPECT_EQ(Column(file, "SELECT bm FROM info WHERE n=1"), QStringList({"e1"}));
 }
 
 TEST_F(SqlDataSet, OpenFailsOnABadStatementOrWithoutConnection)
