@@ -29,15 +29,7 @@ void TDataSet::SetFields(const QStringList& names)
 {
     Close();
     SetRows(names, {});
-    m_state = TDataSetState::Browse;
-    try {
-        if (m_filtered)
-            m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
-    } catch (...) {
-        Close();
-        throw;
-    }
-    RebuildView(-1);
+    Opened();
 }
 
 void TDataSet::SetRows(const QStringList& fields, std::vector<TRow> rows)
@@ -120,10 +112,17 @@ void TDataSet::Open()
     }
     m_db = std::move(db);
     SetRows(result.fields, std::move(rows));
+    Opened();
+}
+
+// Browsing from the first row that passes the filter; a filter naming a
+// field that is not there closes the data set again.
+void TDataSet::Opened()
+{
     m_state = TDataSetState::Browse;
     try {
         if (m_filtered)
-            m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
+            BindFilter(m_filter);
     } catch (...) {
         Close();
         throw;
@@ -225,7 +224,7 @@ void TDataSet::SetFilter(const QString& expression)
 {
     TDataSetFilter filter = TDataSetFilter::Parse(expression);
     if (m_filtered && Active())
-        filter.Bind([this](const QString& name) { return FieldIndex(name); });
+        BindFilter(filter);
     CheckBrowseMode();
     m_filter = std::move(filter);
     if (m_filtered)
@@ -237,10 +236,15 @@ void TDataSet::SetFiltered(bool filtered)
     if (filtered == m_filtered)
         return;
     if (filtered && Active())
-        m_filter.Bind([this](const QString& name) { return FieldIndex(name); });
+        BindFilter(m_filter);
     CheckBrowseMode();
     m_filtered = filtered;
     RebuildView(-1);
+}
+
+void TDataSet::BindFilter(TDataSetFilter& filter) const
+{
+    filter.Bind([this](const QString& name) { return FieldIndex(name); });
 }
 
 bool TDataSet::Visible(int row) const
@@ -368,8 +372,9 @@ void TDataSet::PostInsert()
         row.pending = std::make_unique<TPending>(TPending{TUpdateStatus::Inserted, {}, m_assigned});
         row.values = std::move(m_buffer);
     } else if (m_db) {
-        row.rowId = m_db->Insert(m_buffer, m_assigned);
-        row.values = m_db->ReadBack(row.rowId);
+        QVariantList values = m_buffer;
+        row.rowId = m_db->Insert(values, m_assigned);
+        row.values = std::move(values);
     } else {
         row.values = std::move(m_buffer);
     }
@@ -397,8 +402,9 @@ void TDataSet::PostEdit()
         CacheChange(row, TUpdateStatus::Modified, m_assigned);
         row.values = std::move(m_buffer);
     } else if (m_db) {
-        m_db->Update(row.rowId, row.values, m_buffer, m_assigned);
-        row.values = m_db->ReadBack(row.rowId);
+        QVariantList values = m_buffer;
+        m_db->Update(row.rowId, row.values, values, m_assigned);
+        row.values = std::move(values);
     } else {
         row.values = std::move(m_buffer);
     }
@@ -518,15 +524,17 @@ void TDataSet::WritePending(std::vector<TWritten>& written)
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const TRow& row = m_rows[size_t(i)];
         if (row.pending && row.pending->status == TUpdateStatus::Modified) {
-            m_db->Update(row.rowId, row.pending->original, row.values, row.pending->assigned);
-            written.push_back({i, row.rowId, m_db->ReadBack(row.rowId)});
+            QVariantList values = row.values;
+            m_db->Update(row.rowId, row.pending->original, values, row.pending->assigned);
+            written.push_back({i, row.rowId, std::move(values)});
         }
     }
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const TRow& row = m_rows[size_t(i)];
         if (row.pending && row.pending->status == TUpdateStatus::Inserted) {
-            const qint64 id = m_db->Insert(row.values, row.pending->assigned);
-            written.push_back({i, id, m_db->ReadBack(id)});
+            QVariantList values = row.values;
+            const qint64 id = m_db->Insert(values, row.pending->assigned);
+            written.push_back({i, id, std::move(values)});
         }
     }
 }

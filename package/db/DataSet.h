@@ -171,6 +171,8 @@ private:
     void CheckActive() const;
     void CheckBrowseMode();
     void SetRows(const QStringList& fields, std::vector<TRow> rows);
+    void Opened();
+    void BindFilter(TDataSetFilter& filter) const;
     void IndexFields();
     bool Visible(int row) const;
     void RebuildView(int keepRow);

@@ -59,14 +59,68 @@ bool IsTable(const QString& connection, const QString& name)
     return query.next();
 }
 
-QStringList TableColumns(const QString& connection, const QString& table)
+struct TColumn
+{
+    QString name;
+    QString type; // as declared
+};
+
+QList<TColumn> TableColumns(const QString& connection, const QString& table)
 {
     QSqlQuery query(OpenDatabase(connection));
-    Run(query, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
-    QStringList columns;
+    Run(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QList<TColumn> columns;
     while (query.next())
-        columns.append(query.value(0).toString());
+        columns.append({query.value(0).toString(), query.value(1).toString()});
     return columns;
+}
+
+bool HasTrigger(const QString& connection, const QString& table)
+{
+    QSqlQuery query(OpenDatabase(connection));
+    Run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=? COLLATE NOCASE"),
+        {table});
+    return query.next();
+}
+
+// SQLite's type affinity of a column from its declared type, in SQLite's own
+// order of rules: 'I'nteger, 'T'ext, 'B'lob (none), 'R'eal, 'N'umeric.
+char Affinity(const QString& declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return 'I';
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        return 'T';
+    if (type.contains(QLatin1String("BLOB")) || type.isEmpty())
+        return 'B';
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) || type.contains(QLatin1String("DOUB")))
+        return 'R';
+    return 'N';
+}
+
+// Whether a bound value is stored as it is under the affinity and reads back
+// as the same value of the same type. Texts under a numeric affinity may turn
+// into numbers, numbers under text affinity into texts, integral reals under
+// integer or numeric affinity into integers; NaN is stored as null.
+bool KeptAsBound(const QVariant& value, char affinity)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return affinity == 'T' || affinity == 'B';
+    case QMetaType::Double:
+        return (affinity == 'R' || affinity == 'B') && !qIsNaN(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return affinity == 'I' || affinity == 'N' || affinity == 'B';
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -101,8 +155,10 @@ TDataSetSql::TResult TDataSetSql::Open(const QString& statement, const QVariantL
             }
             return result;
         } catch (const EDatabaseError&) {
+            m_table.clear();
             m_columns.clear();
             m_keys.clear();
+            m_readBack.reset();
         }
     }
     return Read(statement, values, false);
@@ -142,19 +198,24 @@ TDataSetSql::TResult TDataSetSql::Read(const QString& statement, const QVariantL
 // False when nothing maps to a column or the fields do not line up with the list.
 bool TDataSetSql::MapFields(const TPlainSelect& plain, const QStringList& fields)
 {
-    const QStringList table = TableColumns(m_connection, plain.Table());
+    const QList<TColumn> table = TableColumns(m_connection, plain.Table());
     m_columns.clear();
+    m_affinity.clear();
     for (const TPlainSelect::TItem& item : plain.Items()) {
         if (item.kind == TPlainSelect::TItem::Star) {
-            m_columns.append(table);
+            for (const TColumn& column : table) {
+                m_columns.append(column.name);
+                m_affinity.append(Affinity(column.type));
+            }
             continue;
         }
-        QString column;
-        for (const QString& name : table) {
-            if (item.kind == TPlainSelect::TItem::Column && name.compare(item.column, Qt::CaseInsensitive) == 0)
-                column = name;
+        TColumn source;
+        for (const TColumn& column : table) {
+            if (item.kind == TPlainSelect::TItem::Column && column.name.compare(item.column, Qt::CaseInsensitive) == 0)
+                source = column;
         }
-        m_columns.append(column);
+        m_columns.append(source.name);
+        m_affinity.append(source.name.isEmpty() ? ' ' : Affinity(source.type));
     }
     m_keys = WrittenFields(std::vector<bool>(size_t(m_columns.size()), true));
     if (m_columns.size() != fields.size() || m_keys.empty()) {
@@ -162,6 +223,7 @@ bool TDataSetSql::MapFields(const TPlainSelect& plain, const QStringList& fields
         m_keys.clear();
         return false;
     }
+    m_plainRows = int(m_keys.size()) == m_columns.size() && !HasTrigger(m_connection, plain.Table());
     return true;
 }
 
@@ -247,7 +309,7 @@ TDataSetSql::TWrite& TDataSetSql::UpdateFor(const std::vector<bool>& assigned)
     return *slot;
 }
 
-qint64 TDataSetSql::Insert(const QVariantList& values, const std::vector<bool>& assigned)
+qint64 TDataSetSql::Insert(QVariantList& values, const std::vector<bool>& assigned)
 {
     if (!CanWrite())
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
@@ -260,10 +322,11 @@ qint64 TDataSetSql::Insert(const QVariantList& values, const std::vector<bool>& 
     const QVariant id = query.lastInsertId();
     if (!id.isValid())
         throw EDatabaseError(QStringLiteral("The new row was not stored"));
+    AsStored(id.toLongLong(), values, assigned, true);
     return id.toLongLong();
 }
 
-void TDataSetSql::Update(qint64 rowId, const QVariantList& original, const QVariantList& values,
+void TDataSetSql::Update(qint64 rowId, const QVariantList& original, QVariantList& values,
                          const std::vector<bool>& assigned)
 {
     if (!CanWrite() || rowId < 0)
@@ -281,6 +344,7 @@ void TDataSetSql::Update(qint64 rowId, const QVariantList& original, const QVari
     Execute(query);
     if (query.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
+    AsStored(rowId, values, assigned, false);
 }
 
 void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
@@ -299,10 +363,49 @@ void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
 }
 
-QVariantList TDataSetSql::ReadBack(qint64 rowId)
+// Whether the table now holds exactly the values written, so that reading the
+// row back would change nothing: every field is a column of its own, no
+// trigger touches the table, no default was taken, and each written value
+// keeps its type under its column's affinity.
+bool TDataSetSql::StoredAsGiven(const QVariantList& values, const std::vector<bool>& assigned, bool everyField) const
 {
-    if (!m_readBack)
-        throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
+    if (!m_plainRows)
+        return false;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!assigned[size_t(i)]) {
+            if (everyField)
+                return false;
+        } else if (!KeptAsBound(values[i], m_affinity[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the written values the row as the statement reads it: read from the
+// table (defaults, conversions and computed fields included) unless the table
+// is certain to hold them as written, which saves a query per row.
+void TDataSetSql::AsStored(qint64 rowId, QVariantList& values, const std::vector<bool>& assigned, bool everyField)
+{
+    if (!StoredAsGiven(values, assigned, everyField)) {
+        values = ReadRow(rowId);
+        return;
+    }
+    // Read back, integers are 64-bit whatever width they were bound with, and
+    // a null is the null text Qt's SQLite driver reads.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int type = values[i].typeId();
+        if (!assigned[size_t(i)])
+            continue;
+        if (values[i].isNull() && type != QMetaType::QString)
+            values[i] = QVariant(QMetaType::fromType<QString>());
+        else if (type == QMetaType::Int || type == QMetaType::UInt)
+            values[i] = values[i].toLongLong();
+    }
+}
+
+QVariantList TDataSetSql::ReadRow(qint64 rowId)
+{
     QSqlQuery& query = Ready(*m_readBack);
     query.bindValue(0, rowId);
     Execute(query);

@@ -2,6 +2,7 @@
 
 #include "registry/QuendaGlobal.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,8 +26,11 @@ class TPlainSelect;
 // else (whose rowid SQLite may since have given to a new row) is reported as
 // "Row cannot be located for updating" instead of overwriting another row.
 //
-// The write statements are prepared once per set of assigned fields and kept
-// for as long as the connection stays open.
+// A written row is read back as the statement reads it (defaults, SQLite's
+// conversions, triggers, computed fields), except when the table is certain
+// to hold exactly the values written: then reading would change nothing and
+// only costs time. The write statements are prepared once per set of assigned
+// fields and prepared again when the connection was closed in between.
 class QUENDA_EXPORT TDataSetSql
 {
 public:
@@ -57,15 +61,14 @@ public:
     bool Writable(int field) const;
 
     // Stores a new row with the assigned fields (the others take the table's
-    // defaults); its rowid.
-    qint64 Insert(const QVariantList& values, const std::vector<bool>& assigned);
-    // Writes the assigned fields into the row that still holds the original values.
-    void Update(qint64 rowId, const QVariantList& original, const QVariantList& values,
-                const std::vector<bool>& assigned);
+    // defaults); its rowid. On return the values are the row as the table
+    // holds it, as the statement reads it.
+    qint64 Insert(QVariantList& values, const std::vector<bool>& assigned);
+    // Writes the assigned fields into the row that still holds the original
+    // values; on return the values are the row as the table holds it.
+    void Update(qint64 rowId, const QVariantList& original, QVariantList& values, const std::vector<bool>& assigned);
     // Deletes the row that still holds the original values.
     void Delete(qint64 rowId, const QVariantList& original);
-    // The stored row as the statement reads it (defaults and conversions included).
-    QVariantList ReadBack(qint64 rowId);
 
     // One transaction around a batch of writes (a savepoint, so it nests in an open transaction).
     void BeginBatch();
@@ -78,6 +81,9 @@ private:
 
     TResult Read(const QString& statement, const QVariantList& values, bool withRowId) const;
     bool MapFields(const TPlainSelect& plain, const QStringList& fields);
+    bool StoredAsGiven(const QVariantList& values, const std::vector<bool>& assigned, bool everyField) const;
+    void AsStored(qint64 rowId, QVariantList& values, const std::vector<bool>& assigned, bool everyField);
+    QVariantList ReadRow(qint64 rowId);
     TWrite& InsertFor(const std::vector<bool>& assigned);
     TWrite& UpdateFor(const std::vector<bool>& assigned);
     std::unique_ptr<TWrite> MakeWrite(const QString& statement) const;
@@ -89,6 +95,8 @@ private:
     QString m_table;
     QStringList m_columns;   // per field: its column, or empty when computed
     std::vector<int> m_keys; // the fields whose original values locate a row (one per column)
+    QByteArray m_affinity;   // per field: its column's type affinity (see Affinity)
+    bool m_plainRows = false; // every field is its own column and no trigger touches the table
 
     std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_inserts;
     std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_updates;

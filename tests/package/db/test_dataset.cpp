@@ -310,6 +310,49 @@ TEST_F(SqlDataSet, WritesAfterTheConnectionWasOpenedAgain)
     EXPECT_EQ(Column(file, "SELECT bm FROM info WHERE n=1"), QStringList({"e1"}));
 }
 
+// A posted row holds what the table stored, as a fresh read gives it: SQLite
+// converts values by the column's type, and a trigger may change the row.
+TEST_F(SqlDataSet, PostedRowsHoldWhatTheTableStored)
+{
+    db.ExecSQL("CREATE TABLE conv (i INTEGER, t TEXT, r REAL, n NUMERIC, b BLOB, x)");
+    db.ExecSQL("CREATE TABLE trig (t TEXT, r REAL)");
+    db.ExecSQL("CREATE TRIGGER mark AFTER INSERT ON trig BEGIN UPDATE trig SET t='by trigger' WHERE rowid=new.rowid; "
+               "END");
+    const QVariantList values = {QStringLiteral("5"), 2.0, 7, true, 1.5, QStringLiteral("2.5"), QStringLiteral("12"),
+                                 3.0, QStringLiteral("x"), 1.25, QStringLiteral("abc"), QByteArray("\x00\x01", 2),
+                                 QVariant(), qQNaN()};
+    for (const char* table : {"conv", "trig"}) {
+        TDataSet ds;
+        ds.SetSQL(QStringLiteral("select * from %1").arg(table));
+        ASSERT_TRUE(db.OpenSQL(&ds));
+        for (const QVariant& value : values) {
+            ds.Append();
+            for (const QString& field : ds.Fields())
+                ds.SetFieldValue(field, value);
+            ds.Post();
+        }
+        ds.First();
+        ds.Edit();
+        ds.SetFieldValue(ds.Fields().first(), 4);
+        ds.Post();
+
+        TDataSet fresh;
+        fresh.SetSQL(ds.SQL());
+        ASSERT_TRUE(db.OpenSQL(&fresh));
+        ASSERT_EQ(fresh.RecordCount(), ds.RecordCount());
+        for (ds.First(), fresh.First(); !ds.Eof(); ds.Next(), fresh.Next()) {
+            for (const QString& field : ds.Fields()) {
+                const QVariant posted = ds.FieldValue(field);
+                const QVariant stored = fresh.FieldValue(field);
+                EXPECT_TRUE(posted.typeId() == stored.typeId() && posted == stored)
+                    << table << "." << qPrintable(field) << " row " << ds.RecNo() << ": posted "
+                    << qPrintable(posted.toString()) << " (" << posted.typeName() << "), stored "
+                    << qPrintable(stored.toString()) << " (" << stored.typeName() << ")";
+            }
+        }
+    }
+}
+
 TEST_F(SqlDataSet, OpenFailsOnABadStatementOrWithoutConnection)
 {
     TDataSet ds;
