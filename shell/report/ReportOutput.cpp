@@ -1,0 +1,129 @@
+#include "report/ReportOutput.h"
+
+#include "ui/BaseForm.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+constexpr int kPdfResolution = 600; // dpi
+
+// A page-sized picture at dpi to lay out and paint one page of a report on.
+QImage SheetImage(const TPageSetup& page, int dpi)
+{
+    const QRect full = page.Layout().fullRectPixels(dpi);
+    QImage image(full.size(), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(dpi * 1000.0 / kMmPerInch);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+QFont ReportFont()
+{
+    QFont font = TfrmBaseForm::HouseFont();
+    font.setPointSizeF(10.5);
+    return font;
+}
+
+TReportDocument::TReportDocument(const TRenderedReport& report)
+{
+    setDefaultFont(ReportFont());
+    setDocumentMargin(0);
+    for (const auto& [name, picture] : report.pictures)
+        addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    setHtml(report.html);
+}
+
+QVariant TReportDocument::loadResource(int, const QUrl&)
+{
+    return {};
+}
+
+void TReportDocument::LayOutFor(QPaintDevice& device, const QSizeF& pageSize)
+{
+    documentLayout()->setPaintDevice(&device);
+    setPageSize(pageSize);
+}
+
+void TReportDocument::DrawPage(QPainter& painter, int index)
+{
+    const QSizeF page = pageSize();
+    painter.save();
+    // Curve pictures are drawn larger than they show: scale them down smoothly.
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.translate(0, -index * page.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(QPointF(0, index * page.height()), page);
+    painter.setClipRect(context.clip);
+    documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device)
+{
+    TReportDocument document(report);
+    document.LayOutFor(device, QSizeF(device.width(), device.height()));
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw EReportError(QStringLiteral("报表[%1]无法输出到打印设备").arg(report.templateName));
+    const int pages = document.pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !device.newPage())
+            throw EReportError(QStringLiteral("报表[%1]输出第%2页时失败").arg(report.templateName).arg(i + 1));
+        document.DrawPage(painter, i);
+    }
+    if (!painter.end())
+        throw EReportError(QStringLiteral("报表[%1]输出时失败").arg(report.templateName));
+    return pages;
+}
+
+void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
+{
+    report.CheckComplete();
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfResolution);
+        writer.setTitle(QFileInfo(report.templateName).completeBaseName());
+        writer.setCreator(QStringLiteral("OstranaV7"));
+        if (!writer.setPageLayout(report.page.Layout()))
+            throw EReportError(QStringLiteral("报表[%1]的页面设置无效").arg(report.templateName));
+        PaintReport(report, writer);
+    }
+    if (!file.commit())
+        throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
+}
+
+QImage RenderReportPage(const TRenderedReport& report, int index, int dpi)
+{
+    QImage sheet = SheetImage(report.page, dpi);
+    const QRect printable = report.page.Layout().paintRectPixels(dpi);
+    TReportDocument document(report);
+    document.LayOutFor(sheet, printable.size());
+    QPainter painter(&sheet);
+    painter.translate(printable.topLeft());
+    document.DrawPage(painter, index);
+    return sheet;
+}
+
+int ReportPageCount(const TRenderedReport& report)
+{
+    constexpr int kDpi = 96;
+    QImage sheet = SheetImage(report.page, kDpi);
+    TReportDocument document(report);
+    document.LayOutFor(sheet, report.page.Layout().paintRectPixels(kDpi).size());
+    return document.pageCount();
+}

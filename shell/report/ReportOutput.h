@@ -1,0 +1,47 @@
+#pragma once
+
+#include "report/ReportRenderer.h"
+
+#include <QImage>
+#include <QTextDocument>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QPaintDevice;
+
+// The document of a rendered report. It loads nothing from outside: its only
+// resources are the report's curve pictures, so no template can make it read
+// a file or an address.
+class TReportDocument : public QTextDocument
+{
+public:
+    explicit TReportDocument(const TRenderedReport& report);
+
+    // Lays the document out in pages of pageSize device pixels of device.
+    void LayOutFor(QPaintDevice& device, const QSizeF& pageSize);
+    // Paints page index (from 0) with the painter at the top left of the printable area.
+    void DrawPage(QPainter& painter, int index);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// The body font of reports: Noto Sans CJK SC, 10.5 pt.
+QFont ReportFont();
+
+// Lays the report out on the device's printable area and paints every page.
+// The device's page layout decides the paper; set it from the report's page
+// setup first. Raises EReportError when the device cannot be painted on.
+// Returns the number of pages.
+int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device);
+
+// Writes the report as a PDF file with the report's page setup. Raises
+// EReportError, writing nothing, when the report has unknown names or the
+// file cannot be written; an existing file is replaced only by a complete one.
+void ExportReportPdf(const TRenderedReport& report, const QString& fileName);
+
+// One page of the report as a picture of the whole sheet at dpi.
+QImage RenderReportPage(const TRenderedReport& report, int index, int dpi);
+// The number of pages of the report at its page setup.
+int ReportPageCount(const TRenderedReport& report);

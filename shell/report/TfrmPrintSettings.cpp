@@ -1,0 +1,217 @@
+#include "report/TfrmPrintSettings.h"
+
+#include "report/PrintData.h"
+#include "report/ReportOutput.h"
+#include "report/ReportPreview.h"
+#include "report/ReportSource.h"
+#include "report/TfrmReportDesigner.h"
+
+#include "registry/Sys.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace {
+
+// dlg1: the designer's save-as dialog.
+const char* const kTemplateFilter = "报表文件(*.fr3);;全部文件(*.*)";
+const char* const kPdfFilter = "PDF文件(*.pdf);;全部文件(*.*)";
+
+QString ReadTemplateFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("报表模板[%1]无法读取: %2").arg(fileName, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+void WriteTemplateFile(const QString& fileName, const QString& text)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw EFCreateError(QStringLiteral("报表模板[%1]无法保存: %2").arg(fileName, file.errorString()));
+}
+
+TfrmPrintSettings::TfrmPrintSettings(QWidget* parent)
+    : TfrmBaseForm(parent)
+    , m_runModal([](QDialog& dialog) { return dialog.exec(); })
+{
+    setObjectName(QStringLiteral("frmPrintSettings"));
+}
+
+TfrmPrintSettings::~TfrmPrintSettings()
+{
+    DropJob();
+}
+
+void TfrmPrintSettings::SetModalRunner(TModalRunner runner)
+{
+    m_runModal = std::move(runner);
+}
+
+QWidget* TfrmPrintSettings::DialogParent()
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+// What was made for the job goes first: it borrows the job's data sets and
+// must not outlive them, and its destruction touches none of them.
+void TfrmPrintSettings::DropJob()
+{
+    m_source.reset();
+    m_templateText.clear();
+    m_job.reset();
+}
+
+void TfrmPrintSettings::Prepare(std::shared_ptr<TPrintData> job)
+{
+    DropJob();
+    if (!job)
+        throw EReportError(QStringLiteral("没有报表任务"));
+    m_job = std::move(job);
+    CreateMissingTemplate(m_job->ReportFile);
+    m_source = TReportSource::FromJob(*m_job);
+    m_templateText = ReadTemplateFile(m_job->ReportFile);
+}
+
+// A missing template comes into being as an empty one. Its folder must
+// exist: a path into nowhere is an error, not a folder to make.
+void TfrmPrintSettings::CreateMissingTemplate(const QString& fileName)
+{
+    if (fileName.trimmed().isEmpty())
+        throw EReportError(QStringLiteral("报表任务没有模板文件"));
+    if (QFileInfo::exists(fileName))
+        return;
+    if (!QFileInfo(fileName).absoluteDir().exists())
+        throw EFCreateError(QStringLiteral("报表模板[%1]无法创建: 文件夹不存在").arg(fileName));
+    WriteTemplateFile(fileName, TReportTemplate::EmptyTemplateText());
+}
+
+TRenderedReport TfrmPrintSettings::RenderCurrent() const
+{
+    const TReportTemplate parsed = TReportTemplate::Parse(m_templateText, m_job->ReportFile);
+    return TReportRenderer(*m_source).Render(parsed, m_job->ReportFile);
+}
+
+void TfrmPrintSettings::Design(std::shared_ptr<TPrintData> job)
+{
+    Prepare(std::move(job));
+    TfrmReportDesigner designer(DialogParent());
+    designer.Open(*m_source, m_job->ReportFile, m_templateText,
+                  [this](bool saveAs, const QString& text) { return fd1SaveReport(saveAs, text); });
+    m_runModal(designer);
+}
+
+void TfrmPrintSettings::Preview(std::shared_ptr<TPrintData> job)
+{
+    Prepare(std::move(job));
+    const TRenderedReport report = RenderCurrent();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(report.page.Layout());
+    printer.setDocName(QFileInfo(report.templateName).completeBaseName());
+    QPrintPreviewDialog dialog(&printer, DialogParent());
+    dialog.setWindowTitle(QStringLiteral("打印预览 - %1").arg(QFileInfo(report.templateName).fileName()));
+    // Slots must not let exceptions out: a failure is shown here, at the boundary.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&report](QPrinter* target) {
+        try {
+            PaintReport(report, *target);
+        } catch (const std::exception& e) {
+            sys().Dialogs()->ShowError(e);
+        }
+    });
+    SetUpReportPreview(
+        dialog, [&] { PreviewPrint(report, printer, dialog); }, [&] { PreviewExportPdf(report); });
+    m_runModal(dialog);
+}
+
+void TfrmPrintSettings::PreviewPrint(const TRenderedReport& report, QPrinter& printer, QDialog& preview)
+{
+    try {
+        report.CheckComplete();
+        QPrintDialog dialog(&printer, &preview);
+        if (m_runModal(dialog) != QDialog::Accepted)
+            return;
+        PaintReport(report, printer);
+        preview.accept();
+    } catch (const std::exception& e) {
+        sys().Dialogs()->ShowError(e);
+    }
+}
+
+void TfrmPrintSettings::PreviewExportPdf(const TRenderedReport& report)
+{
+    try {
+        report.CheckComplete();
+        const QString fileName = ChooseSaveFile(QString::fromUtf8(kPdfFilter), QStringLiteral("pdf"));
+        if (!fileName.isEmpty())
+            ExportReportPdf(report, fileName);
+    } catch (const std::exception& e) {
+        sys().Dialogs()->ShowError(e);
+    }
+}
+
+bool TfrmPrintSettings::Print(std::shared_ptr<TPrintData> job)
+{
+    Prepare(std::move(job));
+    const TRenderedReport report = RenderCurrent();
+    report.CheckComplete();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(report.page.Layout());
+    printer.setDocName(QFileInfo(report.templateName).completeBaseName());
+    QPrintDialog dialog(&printer, DialogParent());
+    if (m_runModal(dialog) != QDialog::Accepted)
+        return false;
+    PaintReport(report, printer);
+    return true;
+}
+
+void TfrmPrintSettings::ExportPdf(const QString& fileName)
+{
+    if (!m_job)
+        throw EReportError(QStringLiteral("没有报表任务"));
+    ExportReportPdf(RenderCurrent(), fileName);
+}
+
+QString TfrmPrintSettings::ChooseSaveFile(const QString& filter, const QString& suffix)
+{
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setSizeGripEnabled(true);
+    // The overwrite question is the service's own, through the dialog service.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (m_job)
+        dialog.setDirectory(QFileInfo(m_job->ReportFile).absolutePath());
+    if (m_runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TfrmPrintSettings::fd1SaveReport(bool saveAs, const QString& text)
+{
+    if (!m_job)
+        return false;
+    if (!saveAs) {
+        WriteTemplateFile(m_job->ReportFile, text);
+        return true;
+    }
+    const QString chosen = ChooseSaveFile(QString::fromUtf8(kTemplateFilter), QStringLiteral("fr3"));
+    if (chosen.isEmpty())
+        return false;
+    if (QFileInfo::exists(chosen)
+        && !sys().Dialogs()->Ask(QStringLiteral("系统提示"), QStringLiteral("文件已存在,是否覆盖?")))
+        return false;
+    WriteTemplateFile(chosen, text);
+    WriteTemplateFile(m_job->ReportFile, text);
+    return true;
+}
