@@ -1,6 +1,6 @@
 #include "report/CurvePicture.h"
 
-#include "files/SysFunction.h"
+#include "files/Format.h"
 #include "ui/BaseForm.h"
 
 #include <QPainter>

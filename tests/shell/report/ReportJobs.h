@@ -5,6 +5,7 @@
 // and the curve of block 1, as a test plug-in fills its jobs.
 
 #include "db/DataSet.h"
+#include "files/Format.h"
 #include "files/SysFunction.h"
 #include "report/PrintData.h"
 
