@@ -1,15 +1,16 @@
 #include "services/MainServices.h"
 
+#include "report/TfrmPrintSettings.h"
+
 #include "services/AppConfig.h"
 #include "services/OnLine.h"
-#include "services/PrintUnavailable.h"
 #include "services/WaitForms.h"
 
 TMainServices::TMainServices(QWidget* centreOn)
     : m_appConfig(std::make_unique<TAPPConfig>())
     , m_waitForms(std::make_unique<TWaitForms>(centreOn))
     , m_onLine(std::make_unique<TOnLine>())
-    , m_print(std::make_unique<TPrintUnavailable>())
+    , m_print(std::make_unique<TfrmPrintSettings>(centreOn))
 {
 }
 

@@ -11,12 +11,15 @@
 class QWidget;
 class TAPPConfig;
 class TOnLine;
-class TPrintUnavailable;
+class TfrmPrintSettings;
 class TWaitForms;
 
 // The services the main window offers the plug-ins besides IMainForm: the
 // application configuration, the wait windows, the report service and the
 // online service, each answered by an object owned here; ISysForm answers 0.
+// The report service is the print window TfrmPrintSettings, made with the
+// main window as its parent (it parents the preview, print and designer
+// dialogs) and never shown itself.
 // The main window derives from this class, so the registry finds every
 // interface on the window itself.
 class TMainServices : public virtual IAppConfig,
@@ -63,10 +66,11 @@ public:
     TAPPConfig& AppConfig() const { return *m_appConfig; }
     TWaitForms& WaitForms() const { return *m_waitForms; }
     TOnLine& OnLineService() const { return *m_onLine; }
+    TfrmPrintSettings& PrintSettings() const { return *m_print; }
 
 private:
     std::unique_ptr<TAPPConfig> m_appConfig;
     std::unique_ptr<TWaitForms> m_waitForms;
     std::unique_ptr<TOnLine> m_onLine;
-    std::unique_ptr<TPrintUnavailable> m_print;
+    std::unique_ptr<TfrmPrintSettings> m_print;
 };

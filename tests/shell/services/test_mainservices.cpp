@@ -1,7 +1,10 @@
 // The main window's services to the plug-ins: status panels, the process
-// log, wait windows, events, the online service's answers without a module.
+// log, wait windows, events, the online service's answers without a module,
+// the report service.
 #include "ShellFixture.h"
 
+#include "report/PrintData.h"
+#include "report/TfrmPrintSettings.h"
 #include "services/StatusPanels.h"
 #include "services/TfrmProgress.h"
 #include "services/TfrmShowState.h"
@@ -166,4 +169,26 @@ TEST_F(MainServices, OnlineListHoldsOnlyConfigurations)
     EXPECT_EQ(params, QStringList({"URL=地址"}));
     EXPECT_FALSE(w.GetOnLineParams("None", params));
     EXPECT_FALSE(w.GetOnLineParams("../App", params)) << "a name never leaves the online folder";
+}
+
+TEST_F(MainServices, ReportsGoThroughThePrintWindowWhichIsNeverShown)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("test/prt"));
+    TestWindow& w = Window();
+    int dialogs = 0;
+    w.PrintSettings().SetModalRunner([&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    w.show();
+    EXPECT_FALSE(w.PrintSettings().isVisible());
+    EXPECT_EQ(w.PrintSettings().parentWidget(), &w) << "its dialogs sit on the main window";
+
+    auto job = std::make_shared<TPrintData>();
+    job->ReportFile = Path("test/prt/LUMO1.fr3");
+    IPrintReport& reports = w;
+    EXPECT_FALSE(reports.Print(job)) << "the print dialog was cancelled";
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(QFile::exists(job->ReportFile)) << "a missing template comes into being";
+    EXPECT_EQ(w.PrintSettings().CurrentJob(), job.get());
 }
