@@ -1,0 +1,27 @@
+// The plug-in Vek: the loading machine's device type, registered under the
+// library's own file name while the library loads (and unregistered by the
+// loader before it frees the library), and the plug-in's entry points.
+#include "intf/MainFormIntf.h"
+#include "model/VekDeviceType.h"
+#include "startup/TypeRegistration.h"
+#include "ui/TfrmVekCheckParam.h"
+
+namespace {
+
+const TDeviceTypeReg registration([] {
+    TVekDeviceEnv env;
+    env.ShowCheckWindow = ShowVekCheckParam;
+    return std::make_unique<TVek>(std::move(env));
+});
+
+}  // namespace
+
+// Called once after loading; the plug-in needs nothing of the main window here.
+extern "C" QUENDA_EXPORT void AfterLoadDll(IMainForm*)
+{
+}
+
+// Called once before the library is freed; the loader withdraws the type itself.
+extern "C" QUENDA_EXPORT void BeforeUnLoadDll()
+{
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "intf/DeviceIntf.h"
+#include "model/DeviceSettings.h"
+#include "model/KeyDisplayValue.h"
+#include "model/SampleList.h"
+#include "model/VekDeviceContext.h"
+#include "model/VekExportChannels.h"
+#include "registry/Registration.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IVekClock;
+class TController;
+class TVekParamCheck;
+
+// What a device takes from outside besides the system object. Empty members
+// take the system's: its transport loader, the machine's clock, the program
+// folder. ShowCheckWindow shows the reconciliation window modally over a
+// reconciliation (the plug-in supplies it; without it none is shown).
+struct TVekDeviceEnv
+{
+    ICommunication* Communication = nullptr;
+    IVekClock* Clock = nullptr;
+    QString AppPath;
+    std::function<void(TVekParamCheck&)> ShowCheckWindow;
+};
+
+// One loading machine, described by one device definition file: its
+// controller, settings and channel parameters, the two force channels, the
+// valve channel and the two control channels. It publishes its bar panel,
+// force channels, control channels and itself as timer listener with the
+// managers of sys() while it is loaded, connects and reconciles the
+// controller, and turns the real-time record into channel values and
+// status-line texts on every tick.
+class TVekDevice : public TKeyDisplayValue,
+                   public virtual IDevice,
+                   public virtual IDeviceConnect,
+                   public virtual IUIQuery,
+                   public virtual IExportChannelQuery,
+                   public virtual IExportControlChannelQuery,
+                   public virtual IOnTime,
+                   public IVekDeviceContext
+{
+public:
+    explicit TVekDevice(TVekDeviceEnv env = {});
+    // Withdraws the registrations (timer listener, control channels, force
+    // channels, bar, in this order), then frees the controller and the parts.
+    ~TVekDevice() override;
+
+    // ---- IDevice
+    bool CheckReady() override;
+    bool CheckChannel(int channel) override;
+    // Reads the definition, registers with the managers and applies the
+    // timing. Raises "file not exists %s", the reading's errors and a timing
+    // that is missing or out of range; a failure after the registrations
+    // withdraws them again.
+    bool LoadFromFile(const QString& fileName) override;
+    void Reserved1() override {}
+    IUIList* GetSampleList() override { return &m_samples; }
+    // The all-parameters panel comes with the parameter editors; none yet.
+    IUI* GetParamUI() override { return nullptr; }
+    IDeviceConnect* GetConnect() override { return this; }
+    IController* GetController() override;
+    // The calibration run comes with its own panels; none yet.
+    ITest* GetTest(const QString&) override { return nullptr; }
+    bool UnloadTest(const QString&) override { return false; }
+    void Backup() override {}
+    void Restore() override {}
+    int Reserved2() override { return 0; }
+    void ShowStatus(int channel) override;
+    // -10 Status, -2 Valve, -1 Time in s, 0 Code0, 1 Code1 of the last record.
+    bool GetChannelValue(int code, double& value) override;
+
+    // ---- IDeviceConnect
+    bool Connect(const QString& link, int port, const QString& settings) override;
+    QString GetVersion() override;
+    bool CheckParam() override;
+    // The connection panel comes with the device panels; none yet.
+    IUI* GetConnectUI() override { return nullptr; }
+    bool IsConnected() override { return m_connected; }
+    int GetErrorCode() override;
+    bool ClearError(bool sendClear, bool reconnect) override;
+    QString GetErrorText(int code) override;
+    int GetLostTime() override;
+
+    // ---- IUIQuery, IExportChannelQuery, IExportControlChannelQuery: the
+    // descriptor of the bar, a force channel or a control channel by its
+    // full key ("VEK01.EC00"), letter case ignored; nullptr otherwise.
+    IKeyDisplayValue* GetKDV(const QString& key) override;
+    // The bar panel comes with the device panels; none yet.
+    IUI* GetUI(const QString&) override { return nullptr; }
+    IKeyDisplayValue* GetOwner() override { return this; }
+    IExportChannel* GetChannel(const QString& key) override;
+    IExportControlChannel* GetControlChannel(const QString& key) override;
+
+    // ---- IOnTime: poll the controller, copy its record.
+    void OnTime(QObject* sender) override;
+
+    // ---- IVekDeviceContext
+    TSampleParam* SampleParamOf(IExportControlChannel* channel) override;
+    QString DefinitionFile() const override { return m_fileName; }
+    TController* Controller() override { return m_controller.get(); }
+    IWaitForm* WaitForm() override;
+
+    // ---- inside the plug-in
+    TDeviceSettings& GetSettings() { return m_settings; }
+    TSampleList& Samples() { return m_samples; }
+    TController& ControllerObject() { return *m_controller; }
+    TExportChannelLoad& LoadChannel(int index) { return index == 0 ? m_ec00 : m_ec01; }
+    TExportChannelValve& ValveChannel() { return m_valve; }
+    TVekExportControlChannel& ControlChannel(int index) { return index == 0 ? m_ecc00 : m_ecc01; }
+    // EC00/EC01 whose value is the text, else the valve channel for "VALVE", else nullptr.
+    IExportChannel* FindChannelByValue(const QString& text);
+    IExportControlChannel* FindControlChannelByValue(const QString& text);
+    // The own control channel whose key is the channel's key (ECC00 first).
+    TVekExportControlChannel* FindControlChannel(IExportControlChannel* channel);
+
+    // Connect with the stored settings, then CheckParam. Shows "设备联机失败!"
+    // (and clears the connected flag) or "软件与设备参数核对失败!".
+    bool Reconnect();
+    // The seven DS values of the settings into the link; DS00 kept here.
+    void ApplyTiming();
+    // Writes the device into a definition document's root element: its own
+    // attributes, settings, channel parameters, force and control channels
+    // (the other parts of the document stay). False on any error.
+    bool SaveTo(pugi::xml_node root) override;
+    // -1 before the first reconciliation, else its remaining differences.
+    int CheckResult() const { return m_checkResult; }
+    TRealtimeRecord Record() const { return m_record; }
+    // The controller now holds this zero code for the channel of dataindex:
+    // the force channels bound to it take it.
+    void ZeroCodeSent(int dataIndex, qint32 code);
+    // Polls the controller until its record reflects every command
+    // acknowledged so far (a frame sent after them), at most DS13 ms.
+    bool AwaitConfirmedRecord();
+    // Shows an error through the dialog service.
+    void ShowError(const QString& text);
+
+private:
+    void LoadParts(pugi::xml_node root);
+    void RegisterWithManagers();
+    void ReleaseRegistrations();
+    bool ReadyChannels();
+
+    TVekDeviceEnv m_env;
+    IVekClock* m_clock = nullptr;
+    QString m_appPath;
+    std::unique_ptr<TController> m_controller;
+    TKeyDisplayValue m_bar;
+    TDeviceSettings m_settings;
+    TSampleList m_samples;
+    TExportChannelLoad m_ec00;
+    TExportChannelLoad m_ec01;
+    TExportChannelValve m_valve;
+    TVekExportControlChannel m_ecc00;
+    TVekExportControlChannel m_ecc01;
+
+    QString m_fileName;
+    bool m_connected = false;
+    int m_checkResult = -1;
+    TRealtimeRecord m_record;
+    quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
+    std::vector<TRegistration> m_registrations;  // in the order made
+};
+
+// The text of a device status code: the controller's 1 .. 7, 254 and 255;
+// empty for 0 and any other code.
+QString VekStatusText(int code);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "intf/DeviceIntf.h"
+#include "model/KeyDisplayValue.h"
+#include "model/VekDevice.h"
+
+#include <memory>
+#include <vector>
+
+// The device type of the plug-in: registered under the plug-in's module file
+// name, it opens device definitions whose root names it and owns the devices
+// made from them.
+class TVek : public TKeyDisplayValue, public virtual IDeviceType
+{
+public:
+    // env: handed to every device made (see TVekDeviceEnv).
+    explicit TVek(TVekDeviceEnv env = {});
+    // Frees the devices, last loaded first.
+    ~TVek() override;
+
+    // Opens a definition; the new device's position. Raises "not find file
+    // %s", "xml not find node name DEVICE %s", "DeviceType error %s" (the
+    // root's value names another type), "key exists %s", and whatever the
+    // device's loading raises; a device that fails is freed and leaves nothing
+    // registered.
+    int LoadDevice(const QString& fileName) override;
+    // Frees the device at the position; a position outside the list does nothing.
+    void UnloadDevice(int index) override;
+    int Count() const override { return int(m_devices.size()); }
+    // Letter case ignored; -1 when absent.
+    int IndexOf(const QString& key) const override;
+    // nullptr outside the list.
+    IDevice* GetDevice(int index) override;
+    // The definition editor comes with the device panels; none yet.
+    IUI* GetDeviceSettings(const QString&) override { return nullptr; }
+
+    TVekDevice* Device(int index) const;
+
+private:
+    TVekDeviceEnv m_env;
+    std::vector<std::unique_ptr<TVekDevice>> m_devices;
+};
