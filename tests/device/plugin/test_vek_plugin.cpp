@@ -105,7 +105,7 @@ protected:
 
     void SetUp() override
     {
-        FreeSys();
+        RenewSys();
         QDir root(dir.path());
         ASSERT_TRUE(root.mkpath(QStringLiteral("device/xml")));
         for (const char* name : {"device/Vek.so", "UDPDLL.so", "SysData.mdb"})
@@ -122,8 +122,7 @@ protected:
         if (started)
             BeforeUnLoadPackage();
         dialogReg.Release();
-        FreeSys();
-        TSysRootIntfObj::SetProgramFolder(QString());
+        RenewSys();
         sim.reset();
     }
 
