@@ -160,6 +160,31 @@ TEST_F(VekType, TheRecordGivesTheChannelValuesAndTheTimeInSeconds)
     EXPECT_FALSE(device->GetChannelValue(-3, value));
 }
 
+TEST_F(VekType, ADeviceWritesItselfIntoItsDefinitionWhichLoadsAgain)
+{
+    Open({}, {}, false);
+    device->LoadChannel(1).SetValue(QStringLiteral("SP00"));
+    device->Samples().Channel(1)->GetChildByKey("PID")->GetChildByKey("PID25")->SetValue(QStringLiteral("7"));
+    pugi::xml_document document;
+    LoadXMLFile(document, file);
+    document.document_element().remove_child("EXPORTCONTROLCHANNEL");
+    ASSERT_TRUE(device->SaveTo(document.document_element()));
+    EXPECT_TRUE(document.document_element().child("KDVUI")) << "parts the device does not write stay";
+    EXPECT_TRUE(document.document_element().child("LAYOUT"));
+    EXPECT_EQ(QString::fromUtf8(NodeByKeys(document, QStringLiteral("EXPORTCONTROLCHANNEL/ECC01")).name()), "ITEM")
+        << "a missing part is made";
+
+    const QString copy = stand.Folder() + QStringLiteral("/copy.xml");
+    ASSERT_TRUE(SaveXMLFile(document, copy));
+    type->UnloadDevice(0);
+    device = type->Device(type->LoadDevice(copy));
+    EXPECT_EQ(device->GetDisplay(), "压力试验机");
+    EXPECT_EQ(device->LoadChannel(1).Param(), device->Samples().Channel(0)) << "bound as it was saved";
+    EXPECT_EQ(device->ControlChannel(1).Param(), device->Samples().Channel(1));
+    EXPECT_EQ(device->Samples().Channel(1)->GetChildByKey("PID")->GetChildValue("PID25"), "7");
+    EXPECT_EQ(device->ControllerObject().Adapter().Timing().DS11, 200u);
+}
+
 TEST_F(VekType, StatusCodesHaveTheirTexts)
 {
     Open({}, {}, false);
