@@ -4,6 +4,7 @@
 // window is the plug-in's own, answered here as an operator would.
 #include "DefinitionFiles.h"
 #include "FakeMainWindow.h"
+#include "ModalDriver.h"
 #include "RecordingDialog.h"
 #include "VekSimProcess.h"
 
@@ -41,33 +42,6 @@ QT_END_NAMESPACE
 namespace {
 
 const QString kProgram = QStringLiteral(OSTRANA_PROGRAM_DIR);
-
-// Answers the modal windows that open while it lives: records each window's
-// title and hands the window to the action (none: the window is cancelled).
-class ModalDriver : public QObject
-{
-public:
-    explicit ModalDriver(std::function<void(QDialog&)> action = {})
-        : m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            titles << dialog->windowTitle();
-            if (m_action)
-                m_action(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-        m_timer.start(20);
-    }
-    QStringList titles;
-
-private:
-    std::function<void(QDialog&)> m_action;
-    QTimer m_timer;
-};
 
 // The rows of a reconciliation window whose sides differ, as "channel key" (the hidden column 1).
 QStringList DifferingRows(QDialog& window)
