@@ -122,4 +122,57 @@ TEST_F(CheckReady, EachBranchAnswersAsTheDeviceStands)
     }
 }
 
+// Clearing an error as a run asks for it: nothing to do at status 0, a
+// reconnection for a lost or unconfirmed link (only when allowed), the
+// controller's own clearing for its faults (only when allowed).
+TEST_F(CheckReady, ClearErrorTakesTheWayTheStatusAllows)
+{
+    const auto lost = [](CheckReady& t, TSimCommunication& l) { SilenceFor(t, l, 11); };
+    const auto fault = [](CheckReady& t, TSimCommunication& l) {
+        SilenceFor(t, l, 4);
+        t.Ticks(2);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(CheckReady&, TSimCommunication&)> before;
+        int status;
+        bool sendClear;
+        bool reconnect;
+        bool cleared;
+        quint16 sent;  // the command that does it, 0 for none
+    } cases[] = {
+        {"no error", {}, 0, true, true, true, 0},
+        {"contact lost, reconnection allowed", lost, 255, false, true, true, kClearCommands},
+        {"contact lost, no reconnection", lost, 255, true, false, false, 0},
+        {"controller fault, clearing allowed", fault, 6, true, false, true, kClearErrorBits},
+        {"controller fault, no clearing", fault, 6, false, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type.reset();
+        Open();
+        Ticks(2);
+        if (c.before)
+            c.before(*this, *link);
+        ASSERT_EQ(device->GetErrorCode(), c.status);
+        stand.dialog.calls.clear();
+        link->Writes.clear();
+
+        EXPECT_EQ(device->ClearError(c.sendClear, c.reconnect), c.cleared);
+
+        std::vector<quint16> sent = link->Commands();
+        sent.erase(std::remove_if(sent.begin(), sent.end(),
+                                  [](quint16 code) { return code != kClearCommands && code != kClearErrorBits; }),
+                   sent.end());
+        if (c.sent) {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.front(), c.sent);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        EXPECT_TRUE(stand.dialog.calls.filter(QStringLiteral("error: ")).isEmpty());
+    }
+}
+
 }  // namespace
