@@ -153,7 +153,8 @@ TEST_F(DeviceStartUp, TheDeviceConnectsAgreesAndMeasuresInNewtons)
 TEST_F(DeviceStartUp, DifferencesAtTheStartAreShownAndTheProgramSideWins)
 {
     StartSim({"--set", "0:MaxValve=25000", "--set", "1:EntryValue=20000"});
-    ModalDriver windows([](QDialog& window) {
+    ModalDriver windows([this](QDialog& window) {
+        EXPECT_EQ(window.parentWidget(), &Window()) << "centred on the main window";
         window.resize(720, 600);
         window.show();
         Picture(window, QStringLiteral("TfrmVekCheckParam-startup.png"));

@@ -3,6 +3,7 @@
 #include "ui_TfrmVekCheckParam.h"
 
 #include "model/SampleParam.h"
+#include "registry/Sys.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -174,8 +175,25 @@ void TfrmVekCheckParam::btn4Click()
     m_check.ShowNotes();
 }
 
+namespace {
+
+// The main window when it is a widget (the window is centred on it), else
+// the active window.
+QWidget* OwnerWindow()
+{
+    try {
+        if (auto* main = dynamic_cast<QWidget*>(sys().MainForm()))
+            return main;
+    } catch (const std::exception&) {
+        // no main window registered
+    }
+    return QApplication::activeWindow();
+}
+
+}  // namespace
+
 void ShowVekCheckParam(TVekParamCheck& check)
 {
-    TfrmVekCheckParam window(check, QApplication::activeWindow());
+    TfrmVekCheckParam window(check, OwnerWindow());
     window.exec();
 }

@@ -50,5 +50,5 @@ private:
     std::vector<std::array<QTableWidget*, TVekParamCheck::kGroups>> m_grids;
 };
 
-// Shows the window modally over the reconciliation (centred on the active window).
+// Shows the window modally over the reconciliation, centred on the main window.
 void ShowVekCheckParam(TVekParamCheck& check);
