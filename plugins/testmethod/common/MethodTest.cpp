@@ -1,0 +1,462 @@
+#include "MethodTest.h"
+
+#include "NumberText.h"
+#include "TestText.h"
+
+#include "files/SysFunction.h"
+#include "registry/Sys.h"
+#include "startup/OnTimeManager.h"
+#include "startup/QueryManagers.h"
+
+#include <QFileInfo>
+
+namespace TestMethod {
+
+namespace {
+const char* const kUITestParam = "UITESTPARAM";
+const char* const kTestParamList = "TESTPARAMLIST";
+const char* const kExportChannel = "EXPORTCHANNEL";
+const char* const kExportControlChannel = "EXPORTCONTROLCHANNEL";
+
+pugi::xml_node Child(pugi::xml_node root, const char* path)
+{
+    return FindNodeByPath(root, QString::fromLatin1(path));
+}
+
+pugi::xml_node KeyedChild(pugi::xml_node root, const char* path, const char* key)
+{
+    return FindNodeByAttr(Child(root, path), QStringLiteral("key"), QString::fromLatin1(key));
+}
+
+bool SameKey(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Loads the packed file; raises what LoadXMLFile raises.
+void LoadDocument(pugi::xml_document& document, const QString& fileName)
+{
+    LoadXMLFile(document, fileName);
+}
+} // namespace
+
+TMethodTest::TMethodTest(TTestForms forms)
+    : m_forms(std::move(forms))
+{
+}
+
+TMethodTest::~TMethodTest()
+{
+    UnregisterTest();
+}
+
+// ---- definition file -------------------------------------------------------------------------
+
+bool TMethodTest::LoadFromFile(const QString& fileName)
+{
+    LoadTestFile(fileName);
+    return true;
+}
+
+void TMethodTest::LoadTestFile(const QString& fileName)
+{
+    m_fileName = fileName;
+    CreateParts();
+    if (!QFileInfo::exists(fileName))
+        throw Exception(Format(Utf8("file not exists %s"), {fileName}));
+    pugi::xml_document document;
+    LoadDocument(document, fileName);
+    LoadFrom(document.document_element());
+    RegisterTest();
+    ActivateTest();
+}
+
+void TMethodTest::CreateParts()
+{
+    if (!m_uiTestParam)
+        m_uiTestParam = std::make_unique<TUITestParam>();
+    if (!m_testParamList)
+        m_testParamList = std::make_unique<TTestParamList>();
+    if (!m_testParamKDV)
+        m_testParamKDV = std::make_unique<TKeyDisplayValue>();
+    if (!m_chartKDV)
+        m_chartKDV = std::make_unique<TKeyDisplayValue>();
+    if (!m_timeChannel)
+        m_timeChannel = std::make_unique<TExportChannelTestTime>();
+    if (!m_strengthChannel)
+        m_strengthChannel = std::make_unique<TExportChannelStrength>();
+    if (!m_controlChannel)
+        m_controlChannel = std::make_unique<TExportControlChannelStrength>();
+    if (!m_axisList)
+        m_axisList = std::make_unique<TAxisList>();
+    if (!m_onlineParams)
+        m_onlineParams = std::make_unique<TParamAttrList>();
+    if (!m_sysParams)
+        m_sysParams = std::make_unique<TParamAttrList>();
+    if (!m_riseForm && m_forms.RisePrompt) {
+        m_riseForm = m_forms.RisePrompt();
+        if (m_riseForm)
+            m_riseForm->SetCallback([this] {
+                try {
+                    RiseConfirmed();
+                } catch (const std::exception& e) {
+                    sys().Dialogs()->ShowError(e);
+                }
+            });
+    }
+}
+
+void TMethodTest::FreeParts()
+{
+    m_record = TSampleRecord();
+    m_riseForm.reset();
+    m_chartListeners.clear();
+    m_runPanel = nullptr;
+    m_testParamKDV.reset();
+    m_chartKDV.reset();
+    m_uiTestParam.reset();
+    m_testParamList.reset();
+    m_timeChannel.reset();
+    m_strengthChannel.reset();
+    m_controlChannel.reset();
+    m_axisList.reset();
+    m_onlineParams.reset();
+    m_sysParams.reset();
+    m_unitItem.reset();
+}
+
+bool TMethodTest::LoadFrom(pugi::xml_node root)
+{
+    try {
+        if (!TKeyDisplayValue::LoadFrom(root))
+            return false;
+        m_uiTestParam->LoadFrom(Child(root, kUITestParam));
+        m_axisList->LoadFrom(Child(root, "UICHARTAXIS"));
+        m_testParamList->LoadFrom(Child(root, kTestParamList));
+        m_timeChannel->LoadFrom(KeyedChild(root, kExportChannel, "ECTIME"));
+        m_strengthChannel->LoadFrom(KeyedChild(root, kExportChannel, "ECSTRENGTH"));
+        m_controlChannel->LoadFrom(KeyedChild(root, kExportControlChannel, "ECCSTRENGTH"));
+        m_testParamKDV->LoadFrom(KeyedChild(root, "KDVUI", "KDVUITESTPARAM"));
+        m_chartKDV->LoadFrom(KeyedChild(root, "KDVUI", "KDVUICHART"));
+        ReadNoControlFlag();
+        m_onlineParams->LoadFrom(Child(root, "ONLINE"));
+        m_sysParams->LoadFrom(Child(root, "SYS"));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodTest::SaveTo(pugi::xml_node root)
+{
+    if (!TKeyDisplayValue::SaveTo(root))
+        return false;
+    m_uiTestParam->SaveTo(Child(root, kUITestParam));
+    m_testParamList->SaveTo(Child(root, kTestParamList));
+    m_timeChannel->SaveTo(KeyedChild(root, kExportChannel, "ECTIME"));
+    m_strengthChannel->SaveTo(KeyedChild(root, kExportChannel, "ECSTRENGTH"));
+    m_controlChannel->SaveTo(KeyedChild(root, kExportControlChannel, "ECCSTRENGTH"));
+    return true;
+}
+
+void TMethodTest::SaveTestParamList(TTestParamList& list, const QString& fileName)
+{
+    QString file = fileName;
+    if (file.isEmpty()) {
+        file = m_fileName;
+        ReadNoControlFlag();
+    }
+    pugi::xml_document document;
+    LoadDocument(document, file);
+    pugi::xml_node root = document.document_element();
+    pugi::xml_node element = Child(root, kTestParamList);
+    if (!element)
+        element = root.append_child(kTestParamList);
+    list.SaveTo(element);
+    SaveXMLFile(document, file);
+}
+
+void TMethodTest::SaveParamGroup(TParamAttrItem& tree, const QString& groupKey, const QString& fileName)
+{
+    const QString file = fileName.isEmpty() ? m_fileName : fileName;
+    pugi::xml_document document;
+    LoadDocument(document, file);
+    pugi::xml_node group = FindNodeByAttr(Child(document.document_element(), kUITestParam), QStringLiteral("key"),
+                                          groupKey);
+    TParamAttrItem* item = tree.GetChildByKey(groupKey);
+    if (!group || !item)
+        throw Exception(Format(Utf8("参数组[%s]不存在,未保存!"), {groupKey}));
+    item->SaveTo(group);
+    SaveXMLFile(document, file);
+}
+
+void TMethodTest::ReadNoControlFlag()
+{
+    m_noControlDevice = TextToBool(TestParamValue(QStringLiteral("TP01")), false);
+}
+
+TTestParam* TMethodTest::TestParams() const
+{
+    return m_testParamList ? m_testParamList->TestParams() : nullptr;
+}
+
+QString TMethodTest::TestParamValue(const QString& key) const
+{
+    TTestParam* params = TestParams();
+    return params ? params->GetChildValue(key) : QString();
+}
+
+TUnitListItem& TMethodTest::UnitItem()
+{
+    if (!m_unitItem)
+        m_unitItem = std::make_unique<TUnitListItem>();
+    if (!m_unitItem->id.isEmpty())
+        return *m_unitItem;
+    m_unitItem->utid = m_sysParams ? m_sysParams->GetChildValue(QStringLiteral("S00")) : QString();
+    m_unitItem->id = m_sysParams ? m_sysParams->GetChildValue(QStringLiteral("S01")) : QString();
+    bool found = false;
+    try {
+        found = !m_unitItem->id.isEmpty() && m_unitItem->LoadByKey();
+    } catch (const std::exception&) {
+        found = false;
+    }
+    if (!found) {
+        m_unitItem->id.clear();
+        throw Exception(Utf8("UNIT ERROR"));
+    }
+    return *m_unitItem;
+}
+
+// ---- panels ----------------------------------------------------------------------------------
+
+void TMethodTest::AddChartListener(ITestChart* chart)
+{
+    if (chart && std::find(m_chartListeners.begin(), m_chartListeners.end(), chart) == m_chartListeners.end())
+        m_chartListeners.push_back(chart);
+}
+
+void TMethodTest::RemoveChartListener(ITestChart* chart)
+{
+    std::erase(m_chartListeners, chart);
+}
+
+bool TMethodTest::CheckRunPanel()
+{
+    if (m_runPanel)
+        return m_runPanel->CheckData();
+    sys().Dialogs()->ShowError(Utf8("找不到") + (m_testParamKDV ? m_testParamKDV->GetDisplay() : QString()));
+    return false;
+}
+
+// ---- registration ----------------------------------------------------------------------------
+
+template <class Manager, class Query>
+void TMethodTest::RegKey(Manager* manager, const QString& key, Query* query)
+{
+    m_registrations.push_back(RegQuery(manager, key, query));
+}
+
+void TMethodTest::RegEvent(IDelegateEvent* event, const TNotifyEvent& handler)
+{
+    if (event)
+        m_registrations.push_back(AppendHandler(event, handler));
+}
+
+void TMethodTest::RegisterTest()
+{
+    TSys& s = sys();
+    for (TKeyDisplayValue* part : std::initializer_list<TKeyDisplayValue*>{
+             m_testParamKDV.get(), m_chartKDV.get(), m_strengthChannel.get(), m_timeChannel.get(),
+             m_controlChannel.get()})
+        part->ToDup(this);
+    RegKey(s.UIManager(), m_testParamKDV->GetKey(), static_cast<IUIQuery*>(this));
+    RegKey(s.UIManager(), m_chartKDV->GetKey(), static_cast<IUIQuery*>(this));
+    RegKey(s.ChannelManager(), m_strengthChannel->GetKey(), static_cast<IExportChannelQuery*>(this));
+    RegKey(s.ChannelManager(), m_timeChannel->GetKey(), static_cast<IExportChannelQuery*>(this));
+    RegKey(s.ControlChannelManager(), m_controlChannel->GetKey(), static_cast<IExportControlChannelQuery*>(this));
+    IMainForm* mainForm = s.MainForm();
+    RegEvent(mainForm->GetEvent(2), TNotifyEvent(this, &TMethodTest::DisplayRefreshed));
+    RegEvent(mainForm->GetEvent(3), TNotifyEvent(this, &TMethodTest::ProtectEventHandler));
+    RegEvent(s.TestChangedState(), TNotifyEvent(this, &TMethodTest::TestStateChanged));
+    m_registrations.push_back(AppendOnTime(s.OnTimeManager(), this));
+}
+
+void TMethodTest::UnregisterTest()
+{
+    while (!m_registrations.empty()) {
+        TRegistration last = std::move(m_registrations.back());
+        m_registrations.pop_back();
+        last.Release();
+    }
+}
+
+bool TMethodTest::CloseTest()
+{
+    bool closed = true;
+    const auto step = [&closed](auto&& action) {
+        try {
+            action();
+        } catch (const std::exception&) {
+            closed = false;
+        }
+    };
+    step([this] { DisconnectTest(); });
+    step([this] { UnregisterTest(); });
+    step([this] { FreeParts(); });
+    return closed;
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+IKeyDisplayValue* TMethodTest::GetKDV(const QString& key)
+{
+    for (TKeyDisplayValue* part : std::initializer_list<TKeyDisplayValue*>{
+             m_testParamKDV.get(), m_chartKDV.get(), m_timeChannel.get(), m_strengthChannel.get(),
+             m_controlChannel.get()}) {
+        if (part && SameKey(part->GetKey(), key))
+            return part;
+    }
+    return nullptr;
+}
+
+IUI* TMethodTest::GetUI(const QString&)
+{
+    return nullptr;
+}
+
+IExportChannel* TMethodTest::GetChannel(const QString& key)
+{
+    if (m_timeChannel && SameKey(m_timeChannel->GetKey(), key))
+        return m_timeChannel.get();
+    if (m_strengthChannel && SameKey(m_strengthChannel->GetKey(), key))
+        return m_strengthChannel.get();
+    return nullptr;
+}
+
+IExportControlChannel* TMethodTest::GetControlChannel(const QString& key)
+{
+    if (m_controlChannel && SameKey(m_controlChannel->GetKey(), key))
+        return m_controlChannel.get();
+    return nullptr;
+}
+
+void TMethodTest::OnTime(QObject*)
+{
+    if (m_loadDevice)
+        m_loadDevice->ShowStatus(m_loadChannelIndex);
+    if (m_noControlDevice)
+        ShowStatus(2, Utf8("显示"));
+}
+
+// ---- operator commands -----------------------------------------------------------------------
+
+void TMethodTest::ShowStatus(int panel, const QString& text)
+{
+    TSys& s = sys();
+    if (s.IsRegistered(QString::fromLatin1(IMainForm::IID)))
+        s.MainForm()->ShowStatus(panel, text, false);
+}
+
+QString TMethodTest::StopMachine()
+{
+    try {
+        sys().Stop();
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    }
+    return QString();
+}
+
+void TMethodTest::ReportStopFailure(const QString& failure)
+{
+    if (!failure.isEmpty())
+        sys().Dialogs()->ShowError(failure);
+}
+
+bool TMethodTest::Stop()
+{
+    const QString failure = StopMachine();
+    if (m_riseForm)
+        m_riseForm->ClosePrompt();
+    const TTestState before = sys().TestState();
+    ShowStatus(5, Utf8("试验停止"));
+    if (before != tsNone && before != tsStop)
+        sys().SetTestState(tsStop);
+    ReportStopFailure(failure);
+    return true;
+}
+
+bool TMethodTest::Up()
+{
+    if (sys().TestState() != tsNone || !m_loadDevice)
+        return false;
+    IController* controller = m_loadDevice->GetController();
+    return controller && controller->Up(m_loadChannelIndex);
+}
+
+bool TMethodTest::Position()
+{
+    if (sys().TestState() != tsNone || !m_loadDevice)
+        return false;
+    IController* controller = m_loadDevice->GetController();
+    return controller && controller->Position(m_loadChannelIndex);
+}
+
+bool TMethodTest::EndTest()
+{
+    ReportStopFailure(StopMachine());
+    return true;
+}
+
+bool TMethodTest::SendProtect(const QString&)
+{
+    return m_loadDevice && SendProtection();
+}
+
+void TMethodTest::SendRise()
+{
+    if (!Up()) {
+        sys().Dialogs()->ShowError(Utf8("发送上升指令出错!"));
+        return;
+    }
+    if (m_riseForm)
+        m_riseForm->ShowPrompt();
+}
+
+void TMethodTest::RiseConfirmed()
+{
+    if (m_loadChannel)
+        m_loadChannel->Zero();
+    SendSteps();
+}
+
+// ---- event handlers --------------------------------------------------------------------------
+
+void TMethodTest::TestStateChanged(QObject* sender)
+{
+    bool editable = true;
+    if (auto* change = qobject_cast<TTCState*>(sender))
+        editable = change->NewState == tsNone || change->NewState == tsAfter || change->NewState == tsStop;
+    if (m_runPanel)
+        m_runPanel->SetEditState(editable, !editable);
+    if (editable)
+        SetSpeedDamping(false, 0);
+}
+
+void TMethodTest::ProtectEventHandler(QObject*)
+{
+    bool sent = false;
+    try {
+        sent = SendProtection();
+    } catch (const std::exception&) {
+        sent = false;
+    }
+    if (!sent)
+        sys().Dialogs()->ShowError(Utf8("保护参数发送失败!"));
+}
+
+void TMethodTest::DisplayRefreshed(QObject*)
+{
+}
+
+} // namespace TestMethod

@@ -1,0 +1,332 @@
+#pragma once
+
+#include "AxisList.h"
+#include "ControlChannelStrength.h"
+#include "SampleRecord.h"
+#include "StrengthChannel.h"
+#include "TestPanels.h"
+#include "TestParams.h"
+#include "TestSample.h"
+#include "TestTimeChannel.h"
+
+#include "db/SysDataRows.h"
+#include "intf/ManagerIntf.h"
+#include "intf/TestIntf.h"
+#include "model/KeyDisplayValue.h"
+#include "registry/Registration.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace TestMethod {
+
+// One configured test of a test-method plug-in, loaded from its definition
+// file test/xml/<key>.xml: its parameter trees, its three channels, its
+// panels' descriptors, its sample record and its bindings to the loading
+// machine. The plug-ins' tests (TLumoTest, TKeltTest) derive from it and
+// supply their own load program and block result.
+//
+// Lifecycle: made by its type, LoadTestFile (parts made, definition read,
+// registered under keys dotted with the test key, activated: databases
+// open, channels bound, state tsNone), runs, CloseTest (unbound,
+// databases closed, unregistered, parts freed), freed by its type. Its
+// interface pointers are not counted: the type owns it.
+//
+// The run state machine, the storage, the run panel, the chart, the report
+// query and the online upload are added by the parts of the plug-in that
+// build on this one; the operations that belong to them answer here as the
+// comment on each says.
+class TMethodTest : public TKeyDisplayValue,
+                    public virtual IExportControlChannelQuery,
+                    public virtual IExportChannelQuery,
+                    public virtual IUIQuery,
+                    public virtual IOnTime,
+                    public virtual ITest
+{
+public:
+    explicit TMethodTest(TTestForms forms = {});
+    ~TMethodTest() override;
+
+    // ---- ITest
+    // LoadTestFile; true, or the exception.
+    bool LoadFromFile(const QString& fileName) override;
+    // DisconnectTest, UnregisterTest and FreeParts, each even when an earlier
+    // one raised; false when any did.
+    bool CloseTest() override;
+    QString GetFileName() const override { return m_fileName; }
+    void Reserved1() override {}
+    // The environment-parameter form and the parameter-list editor come with
+    // their panels; none yet.
+    IUI* GetCustomParamUI() override { return nullptr; }
+    IUI* GetTestParamUI() override { return nullptr; }
+    // New group, run and end of group come with the run state machine: until
+    // then no group is started (false), no run starts (false) and there is
+    // no half-done group to end (true).
+    bool NewTest() override { return false; }
+    bool Run() override { return false; }
+    bool EndGroup() override { return true; }
+    // The machine is stopped (every controller), the rise prompt closed, the
+    // status line says "试验停止", and the state becomes tsStop unless it was
+    // tsNone; true. (Keeping a stopped block comes with the run state machine.)
+    bool Stop() override;
+    // In tsNone with a load device: its controller's Up / Position on the
+    // load channel; otherwise false.
+    bool Up() override;
+    bool Position() override;
+    // Stops every controller; true.
+    bool EndTest() override;
+    // One step of the run state machine (which comes with it): true.
+    bool Execute() override { return true; }
+    // The report query and the online upload come with their Parts: false.
+    bool QueryReport() override { return false; }
+    bool PrintReport() override { return false; }
+    bool ReportSettings() override { return false; }
+    bool OnLineLink() override { return false; }
+    bool OnLineUpload() override { return false; }
+    // SendProtection when a load device is bound, else false (the key is not used).
+    bool SendProtect(const QString& deviceKey) override;
+
+    // ---- the queries the managers ask with a dotted key
+    // The run panel's or chart's descriptor, a channel or the control channel by its dotted key.
+    IKeyDisplayValue* GetKDV(const QString& key) override;
+    // The run panel and chart windows come with their Parts: nullptr.
+    IUI* GetUI(const QString& key) override;
+    IKeyDisplayValue* GetOwner() override { return this; }
+    IExportChannel* GetChannel(const QString& key) override;
+    IExportControlChannel* GetControlChannel(const QString& key) override;
+    // Each tick after the state machine: the load device's status panels;
+    // "显示" in status panel 2 without a control device.
+    void OnTime(QObject* sender) override;
+
+    // ---- definition file
+    // Stores the name, makes the parts, reads the packed file ("file not
+    // exists %s" when missing), LoadFrom, RegisterTest, ActivateTest.
+    // Exceptions reach the caller; the caller releases the test (CloseTest).
+    void LoadTestFile(const QString& fileName);
+    // The root's attributes, then every part from its element; false when
+    // anything raised (the parts read so far stay).
+    bool LoadFrom(pugi::xml_node root) override;
+    // The root's attributes, UITESTPARAM, TESTPARAMLIST and the three
+    // channels into their elements; the other elements stay as they are.
+    bool SaveTo(pugi::xml_node root) override;
+    // Writes the list into TESTPARAMLIST of the file (empty: the test's own,
+    // after ReadNoControlFlag); the element is added when missing.
+    void SaveTestParamList(TTestParamList& list, const QString& fileName);
+    // Writes the tree's group of that key into the same group of the file's
+    // UITESTPARAM (empty: the test's own). A group the file or the tree lacks
+    // raises, and the file is left as it was.
+    void SaveParamGroup(TParamAttrItem& tree, const QString& groupKey, const QString& fileName);
+    // NoControlDevice := the Boolean value of "TP01" (false when it is none).
+    void ReadNoControlFlag();
+
+    // ---- parts
+    const QString& FileName() const { return m_fileName; }
+    TUITestParam* UITestParam() const { return m_uiTestParam.get(); }
+    TTestParamList* TestParamList() const { return m_testParamList.get(); }
+    // The first TESTPARAMLIST item, holder of the TP keys; nullptr when there is none.
+    TTestParam* TestParams() const;
+    TKeyDisplayValue* TestParamKDV() const { return m_testParamKDV.get(); }
+    TKeyDisplayValue* ChartKDV() const { return m_chartKDV.get(); }
+    TExportChannelTestTime* TimeChannel() const { return m_timeChannel.get(); }
+    TExportChannelStrength* StrengthChannel() const { return m_strengthChannel.get(); }
+    TExportControlChannelStrength* ControlChannel() const { return m_controlChannel.get(); }
+    TAxisList* AxisList() const { return m_axisList.get(); }
+    TParamAttrList* OnlineParams() const { return m_onlineParams.get(); }
+    TParamAttrList* SysParams() const { return m_sysParams.get(); }
+    IRisePrompt* RiseForm() const { return m_riseForm.get(); }
+    // The force unit of the definition ("S00" unit type, "S01" unit), looked
+    // up once in the system database's unit list; raises "UNIT ERROR" when
+    // it is not there. Its k converts the display unit to N.
+    TUnitListItem& UnitItem();
+
+    // Chart windows fed with the samples (borrowed; each leaves before it goes).
+    void AddChartListener(ITestChart* chart);
+    void RemoveChartListener(ITestChart* chart);
+    // The run panel (borrowed; it sets nullptr when it goes).
+    void SetRunPanel(ITestRunPanel* panel) { m_runPanel = panel; }
+    ITestRunPanel* RunPanel() const { return m_runPanel; }
+    // The run panel's CheckData; without a panel the error "找不到" + the
+    // panel descriptor's display text, and false.
+    bool CheckRunPanel();
+
+    // ---- bindings (ActivateTest); all borrowed from their publishers
+    IExportChannel* LoadChannel() const { return m_loadChannel; }
+    IExportControlChannel* ControlSource() const { return m_controlSource; }
+    IDevice* LoadDevice() const { return m_loadDevice; }
+    int LoadChannelIndex() const { return m_loadChannelIndex; }
+    IDevice* ControlDevice() const { return m_controlDevice; }
+    IExportChannel* LoadSpeedChannel() const { return m_loadSpeedChannel; }
+    IExportChannel* StrengthSpeedChannel() const { return m_strengthSpeedChannel; }
+    bool ProtectSent() const { return m_protectSent; }
+    bool NoControlDevice() const { return m_noControlDevice; }
+
+    // ---- registration and activation
+    // Registers the descriptors, channels and control channel under dotted
+    // keys, the main window's events 2 and 3, TestChangedState and the
+    // on-time listener, in this order. Raises when a registration fails;
+    // what was registered so far stays until UnregisterTest.
+    void RegisterTest();
+    // Undoes every registration of RegisterTest, last first.
+    void UnregisterTest();
+    // Databases, channel binding, axis units, a reset group, speed channels,
+    // the newest group's parameters, the next group number, tsNone, online.
+    void ActivateTest();
+    // Opens the test's databases on TSys::DBIndex, DBData and DBRep.
+    void OpenTestDatabases();
+    void BindChannels();
+    void SetAxisUnits();
+    // The "used" PARAM items take their values from the newest stored group.
+    void RestoreParams();
+    // tsNone, the speed channels back to their defaults and dropped, the
+    // channels unbound, the databases this test opened disconnected.
+    void DisconnectTest();
+
+    // ---- run support used on activation and by the load program
+    // A new group: no block done, an empty record of at least 1024 samples,
+    // the charts cleared.
+    void ResetGroup();
+    // Binds the speed channels of the load channel and of the strength
+    // channel (their keys + "@SPEED") where unbound, then SetSpeedRing(true).
+    void FindSpeedChannels();
+    // SPEED "P00".."P02" (strict) to each bound speed channel, enabled only with use.
+    void SetSpeedRing(bool use);
+    // Damping (SPEED "P03".."P05") around base (N/s) for the load speed
+    // channel, and base and band over the area for the strength speed channel.
+    void SetSpeedDamping(bool use, double base);
+    // PROTECT "P00".."P02" × k to the load device's controller; ProtectSent := the answer.
+    bool SendProtection();
+    // The online group numbers come with the online upload: nothing yet.
+    void InitOnline() {}
+
+    // ---- parameter values
+    // The PARAM item with that key; nullptr when there is none.
+    TParamAttrItem* ParamItem(const QString& key) const;
+    // A group of UITESTPARAM; nullptr when there is none.
+    TParamAttrItem* ParamGroup(const QString& key) const;
+    // A run parameter's text ("TP20"); empty when there is none.
+    QString TestParamValue(const QString& key) const;
+    // The item's text: the key of the child holding the value for
+    // valuetype "key", multiplied by the attribute "k" when it has one
+    // (strict: a malformed text or factor raises EConvertError).
+    QString ParamItemValue(TParamAttrItem* item) const;
+    // ParamItemValue of the PARAM item; for "SD" and "MB" given in MPa (the
+    // display text and value contain "MPA") the value × the area.
+    QString GetParamValue(const QString& key) const;
+    // GetParamValue("SD") as a number (strict), N/s.
+    double GetSpeed() const;
+    // True when the item's display text and value, upper-cased, contain "MPA".
+    static bool IsStressItem(const TParamAttrItem* item);
+
+    // ---- specimen area and samples
+    // The area from the chosen shape's formula when "SS" is used, else from
+    // "GG"; a formula that fails, and an area not above 0, give 0. Stored in
+    // the strength channel and the STRENGTH axis.
+    void UpdateArea();
+    // The specimen area, mm², as last computed.
+    float Area() const;
+    // Sets "spv<index>" (0..2) of the chosen shape when it differs and recomputes the area.
+    void SetShapeValue(int index, const QString& text);
+    // The record and break settings from the run parameters "TP20".."TP37"
+    // (strict: an empty or malformed text raises EConvertError).
+    TBreakSettings ReadBreakSettings();
+    // Before a block: the record emptied with these settings, the chart threshold (s).
+    void InitRecord(const TBreakSettings& settings, float chartStart);
+    // One sample (time s, load N) of a loading block: recorded unless before
+    // the record start, the load program advanced, the break detectors run
+    // while the program is on its last step, the charts fed.
+    void ProcessSample(float time, float load);
+    const TSampleRecord& Record() const { return m_record; }
+
+    // ---- block results
+    // Block n's (0-based) two result texts from the record (the plug-in's rule).
+    virtual void CalcBlockResult(int n) = 0;
+    const TQDData& Block(int n) const { return m_blocks.at(size_t(n)); }
+    int BlockCount() const { return m_blockCount; }
+
+    // ---- load program (the plug-in's own) and piston rise
+    // Sends the load program; the plug-in's own rule.
+    virtual void SendSteps() = 0;
+    // Up; shown prompt on success, else the error "发送上升指令出错!".
+    void SendRise();
+    // The prompt's callback: the load channel zeroed, then SendSteps.
+    void RiseConfirmed();
+
+    // ---- event handlers
+    // Editable in tsNone, tsAfter, tsStop (and for no sender): the run panel
+    // follows; when editable the speed channels lose their damping.
+    void TestStateChanged(QObject* sender);
+    // Main-window event 3: SendProtection; a failure shows "保护参数发送失败!".
+    void ProtectEventHandler(QObject* sender);
+    // Main-window event 2: nothing.
+    void DisplayRefreshed(QObject* sender);
+
+protected:
+    // Makes the parts that are not there yet; the plug-in adds its own.
+    virtual void CreateParts();
+    // Frees every part; the plug-in frees its own too.
+    virtual void FreeParts();
+    // Forgets the bindings (the plug-in drops what it keeps of them).
+    virtual void DropBindings();
+    // Advances the plug-in's load program by one sample; true while the
+    // program is on its last step, when the break detectors work.
+    virtual bool AdvanceProgram() = 0;
+
+    // Writes a status panel of the main window, when there is one.
+    static void ShowStatus(int panel, const QString& text);
+    // Tells every controller to stop, each even when another fails; the
+    // failures' text, empty when every controller stopped. Callers set their
+    // own state first and then report it (ReportStopFailure).
+    static QString StopMachine();
+    static void ReportStopFailure(const QString& failure);
+    // The break: the machine stopped, tsFinally, the text in status panel 5.
+    void DeclareBreak(const QString& text);
+    TQDData& BlockData(int n) { return m_blocks.at(size_t(n)); }
+    void SetBlockCount(int count) { m_blockCount = count; }
+
+private:
+    template <class Manager, class Query>
+    void RegKey(Manager* manager, const QString& key, Query* query);
+    void RegEvent(IDelegateEvent* event, const TNotifyEvent& handler);
+    void FeedCharts(const TTestSample& sample);
+    void ResetSpeedChannel(IExportChannel* channel);
+    IDevice* FindDevice(const QString& key) const;
+
+    TTestForms m_forms;
+    QString m_fileName;
+    std::unique_ptr<TUITestParam> m_uiTestParam;
+    std::unique_ptr<TTestParamList> m_testParamList;
+    std::unique_ptr<TKeyDisplayValue> m_testParamKDV;
+    std::unique_ptr<TKeyDisplayValue> m_chartKDV;
+    std::unique_ptr<TExportChannelTestTime> m_timeChannel;
+    std::unique_ptr<TExportChannelStrength> m_strengthChannel;
+    std::unique_ptr<TExportControlChannelStrength> m_controlChannel;
+    std::unique_ptr<TAxisList> m_axisList;
+    std::unique_ptr<TParamAttrList> m_onlineParams;
+    std::unique_ptr<TParamAttrList> m_sysParams;
+    std::unique_ptr<TUnitListItem> m_unitItem;
+    std::unique_ptr<IRisePrompt> m_riseForm;
+    std::vector<ITestChart*> m_chartListeners;
+    ITestRunPanel* m_runPanel = nullptr;
+
+    IExportChannel* m_loadChannel = nullptr;
+    IExportControlChannel* m_controlSource = nullptr;
+    IDevice* m_loadDevice = nullptr;
+    int m_loadChannelIndex = -1;
+    IDevice* m_controlDevice = nullptr;
+    IExportChannel* m_loadSpeedChannel = nullptr;
+    IExportChannel* m_strengthSpeedChannel = nullptr;
+    bool m_protectSent = false;
+    bool m_noControlDevice = false;
+    bool m_databasesOpen = false;
+
+    TSampleRecord m_record;
+    float m_chartStart = 0; // s: samples after it reach the charts
+    std::array<TQDData, kMaxBlocks> m_blocks;
+    int m_blockCount = 0;
+
+    // Declared last: the registrations go first when the test goes.
+    std::vector<TRegistration> m_registrations;
+};
+
+} // namespace TestMethod

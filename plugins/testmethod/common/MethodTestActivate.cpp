@@ -1,0 +1,273 @@
+// Activation of a test: its databases, its bindings to the loading machine,
+// the parameters of the newest stored group; and the speed channels and
+// protection limits set up on the way.
+#include "MethodTest.h"
+
+#include "NumberText.h"
+#include "TestDatabases.h"
+
+#include "channels/ExportChannel.h"
+#include "db/DataSet.h"
+#include "files/SysFunction.h"
+#include "registry/Sys.h"
+
+namespace TestMethod {
+
+namespace {
+const QString kSpeedSuffix = QStringLiteral("@SPEED");
+
+IExportChannel* FindChannel(const QString& key)
+{
+    IChannelManager* manager = sys().ChannelManager();
+    const int index = manager->IndexOf(key);
+    return index < 0 ? nullptr : manager->GetItem(index);
+}
+
+IExportControlChannel* FindControlChannel(const QString& key)
+{
+    IControlChannelManager* manager = sys().ControlChannelManager();
+    const int index = manager->IndexOf(key);
+    return index < 0 ? nullptr : manager->GetItem(index);
+}
+
+void SetAxisUnit(TAxisType* axis, IExportChannel* channel)
+{
+    if (!axis || !channel)
+        return;
+    axis->UnitType = channel->UnitType();
+    if (axis->GetDisplay().isEmpty())
+        axis->SetDisplay(channel->KDV()->GetDisplay());
+}
+} // namespace
+
+void TMethodTest::ActivateTest()
+{
+    OpenTestDatabases();
+    BindChannels();
+    SetAxisUnits();
+    ResetGroup();
+    FindSpeedChannels();
+    RestoreParams();
+    if (TParamAttrItem* zh = ParamItem(QStringLiteral("ZH")))
+        zh->SetValue(NextStr(zh->GetValue()));
+    sys().SetTestState(tsNone);
+    InitOnline();
+}
+
+void TMethodTest::OpenTestDatabases()
+{
+    TSys& s = sys();
+    m_databasesOpen = true;
+    TTestDatabases(s.SysRoot()->AppPath(), m_fileName).Open(s.DBIndex(), s.DBData(), s.DBRep());
+}
+
+IDevice* TMethodTest::FindDevice(const QString& key) const
+{
+    IDeviceManager* devices = sys().DeviceManager();
+    const int index = devices->IndexOf(key);
+    return index < 0 ? nullptr : devices->GetDevice(index);
+}
+
+void TMethodTest::BindChannels()
+{
+    m_protectSent = false;
+    m_loadSpeedChannel = nullptr;
+    m_strengthSpeedChannel = nullptr;
+    m_timeChannel->Bind(nullptr);
+    m_loadChannel = FindChannel(m_strengthChannel->GetValue());
+    m_strengthChannel->Bind(m_loadChannel);
+    m_controlSource = FindControlChannel(m_controlChannel->GetValue());
+    m_controlChannel->Bind(m_controlSource);
+    m_loadDevice = nullptr;
+    m_loadChannelIndex = -1;
+    if (m_loadChannel && m_loadChannel->ECType() == kECTypeDevice) {
+        if (auto* dev = dynamic_cast<IExportChannelDev*>(m_loadChannel)) {
+            m_loadDevice = dev->GetDevice();
+            m_loadChannelIndex = dev->GetChannelIndex();
+        }
+    }
+    m_controlDevice = nullptr;
+    if (m_controlSource) {
+        if (IKeyDisplayValue* base = m_controlSource->GetBaseDevice())
+            m_controlDevice = FindDevice(base->GetKey());
+    }
+    m_timeChannel->SetAux(m_loadChannel);
+    m_timeChannel->Rate = 0;
+    m_timeChannel->Factor = 0;
+    if (m_loadDevice) {
+        try {
+            SendProtection();
+        } catch (const std::exception&) {
+            m_protectSent = false;
+        }
+    }
+}
+
+void TMethodTest::SetAxisUnits()
+{
+    SetAxisUnit(m_axisList->Kind(QString::fromLatin1(TAxisList::kTime)), m_timeChannel.get());
+    SetAxisUnit(m_axisList->Kind(QString::fromLatin1(TAxisList::kLoad)), m_loadChannel);
+    SetAxisUnit(m_axisList->Kind(QString::fromLatin1(TAxisList::kStrength)), m_strengthChannel.get());
+}
+
+void TMethodTest::RestoreParams()
+{
+    TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
+    if (!params)
+        return;
+    TDataSet newest;
+    newest.SetSQL(QStringLiteral("select * from info where [key]=? order by syrq desc, zh desc"), {GetKey()});
+    sys().DBData()->OpenSQL(&newest);
+    if (newest.IsEmpty())
+        return;
+    newest.First();
+    for (int i = 0; i < params->Count(); ++i) {
+        TParamAttrItem* item = params->GetChild(i);
+        QVariant stored;
+        if (!newest.FindField(item->GetKey(), stored) || !XmlBoolean(item->GetAttrValue(QStringLiteral("used"))))
+            continue;
+        const QString text = OleToStr(stored);
+        if (item->Count() > 0 && !item->GetChildByValue(text))
+            continue;
+        item->SetValue(text);
+    }
+}
+
+void TMethodTest::ResetSpeedChannel(IExportChannel* channel)
+{
+    auto* speed = dynamic_cast<IExportChannelSpeed*>(channel);
+    if (!speed)
+        return;
+    try {
+        speed->SetSpeedCustom(TSpeedCustom{});
+        speed->SetSpeedOpen(TSpeedOpen{});
+    } catch (const std::exception&) {
+        // Back to the defaults as far as the channel lets it; the binding goes anyway.
+    }
+}
+
+void TMethodTest::DropBindings()
+{
+    m_loadSpeedChannel = nullptr;
+    m_strengthSpeedChannel = nullptr;
+    m_loadChannel = nullptr;
+    m_controlSource = nullptr;
+    m_loadDevice = nullptr;
+    m_loadChannelIndex = -1;
+    m_controlDevice = nullptr;
+    if (m_strengthChannel)
+        m_strengthChannel->Unbind();
+    if (m_controlChannel)
+        m_controlChannel->Unbind();
+    if (m_timeChannel)
+        m_timeChannel->Unbind();
+}
+
+void TMethodTest::DisconnectTest()
+{
+    TSys& s = sys();
+    s.SetTestState(tsNone);
+    ResetSpeedChannel(m_loadSpeedChannel);
+    ResetSpeedChannel(m_strengthSpeedChannel);
+    DropBindings();
+    if (m_databasesOpen) {
+        m_databasesOpen = false;
+        s.DBIndex()->DisConnect();
+        s.DBData()->DisConnect();
+        if (s.DBRep() != s.DBData())
+            s.DBRep()->DisConnect();
+    }
+}
+
+void TMethodTest::ResetGroup()
+{
+    m_blockCount = 0;
+    m_record.Reset(m_record.Settings());
+    m_record.Reserve(TSampleRecord::kCapacityStep);
+    for (ITestChart* chart : m_chartListeners)
+        chart->ClearChart();
+}
+
+void TMethodTest::FindSpeedChannels()
+{
+    if (!m_loadSpeedChannel && m_loadChannel)
+        m_loadSpeedChannel = FindChannel(m_loadChannel->KDV()->GetKey() + kSpeedSuffix);
+    if (!m_strengthSpeedChannel && m_strengthChannel)
+        m_strengthSpeedChannel = FindChannel(m_strengthChannel->GetKey() + kSpeedSuffix);
+    SetSpeedRing(true);
+}
+
+void TMethodTest::SetSpeedRing(bool use)
+{
+    auto* load = dynamic_cast<IExportChannelSpeed*>(m_loadSpeedChannel);
+    auto* strength = dynamic_cast<IExportChannelSpeed*>(m_strengthSpeedChannel);
+    if (!load && !strength)
+        return;
+    TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));
+    const auto value = [speed](const char* key) {
+        return speed ? speed->GetChildValue(QString::fromLatin1(key)) : QString();
+    };
+    TSpeedCustom ring;
+    ring.Enabled = use && StrictBool(value("P00"));
+    ring.Count = StrictInt(value("P01"));
+    ring.Span = StrictInt(value("P02"));
+    if (load)
+        load->SetSpeedCustom(ring);
+    if (strength)
+        strength->SetSpeedCustom(ring);
+}
+
+void TMethodTest::SetSpeedDamping(bool use, double base)
+{
+    auto* load = dynamic_cast<IExportChannelSpeed*>(m_loadSpeedChannel);
+    auto* strength = dynamic_cast<IExportChannelSpeed*>(m_strengthSpeedChannel);
+    if (!load && !strength)
+        return;
+    TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));
+    const auto value = [speed](const char* key) {
+        return speed ? speed->GetChildValue(QString::fromLatin1(key)) : QString();
+    };
+    TSpeedOpen damping;
+    damping.Enabled = use && TextToBool(value("P03"), false);
+    if (!damping.Enabled) {
+        if (load)
+            load->SetSpeedOpen(damping);
+        if (strength)
+            strength->SetSpeedOpen(damping);
+        return;
+    }
+    damping.Base = base;
+    damping.Band = TextToFloat(value("P04"), 0) * UnitItem().k;
+    damping.Factor = TextToFloat(value("P05"), 0);
+    if (load)
+        load->SetSpeedOpen(damping);
+    const float area = Area();
+    if (strength && area != 0) {
+        damping.Base /= area;
+        damping.Band /= area;
+        strength->SetSpeedOpen(damping);
+    }
+}
+
+bool TMethodTest::SendProtection()
+{
+    m_protectSent = false;
+    IController* controller = m_loadDevice ? m_loadDevice->GetController() : nullptr;
+    if (!controller)
+        return false;
+    TParamAttrItem* protect = ParamGroup(QStringLiteral("PROTECT"));
+    const double k = UnitItem().k;
+    const auto limit = [protect, k](const char* key) {
+        return TextToFloat(protect ? protect->GetChildValue(QString::fromLatin1(key)) : QString(), 0) * k;
+    };
+    TProtectValue record;
+    record.Enabled0 = true;
+    record.Value0 = limit("P00");
+    record.Enabled1 = true;
+    record.Value1 = limit("P01");
+    record.Value2 = limit("P02");
+    m_protectSent = controller->SetProtect(m_loadChannelIndex, record);
+    return m_protectSent;
+}
+
+} // namespace TestMethod

@@ -1,0 +1,184 @@
+#include "NumberText.h"
+
+#include "registry/SysException.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace TestMethod {
+
+namespace {
+
+// Significant digits of a value and the power of ten of the first one:
+// 31234.1 is ("312341", 4).
+struct TDigits
+{
+    bool Negative = false;
+    QString Digits;
+    int Exponent = 0;
+};
+
+// Splits a scientific text "-3.12341e+04" into its digits and exponent,
+// trailing zeros of the digits removed.
+TDigits FromScientific(const char* text)
+{
+    TDigits d;
+    const char* p = text;
+    if (*p == '-') {
+        d.Negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e' && *p != 'E'; ++p) {
+        if (*p != '.')
+            d.Digits += QLatin1Char(*p);
+    }
+    if (*p)
+        d.Exponent = std::atoi(p + 1);
+    while (d.Digits.size() > 1 && d.Digits.endsWith(QLatin1Char('0')))
+        d.Digits.chop(1);
+    return d;
+}
+
+// Fixed notation from 0.00001 up to 15 digits before the point, else
+// "d.dddE-6" with the exponent's own digits only.
+QString LayOut(const TDigits& d)
+{
+    if (d.Digits == QLatin1String("0"))
+        return QStringLiteral("0");
+    QString text;
+    const int n = int(d.Digits.size());
+    if (d.Exponent < -5 || d.Exponent >= 15) {
+        text = d.Digits.left(1);
+        if (n > 1)
+            text += QLatin1Char('.') + d.Digits.mid(1);
+        text += QLatin1Char('E') + QString::number(d.Exponent);
+    } else if (d.Exponent < 0) {
+        text = QStringLiteral("0.") + QString(-d.Exponent - 1, QLatin1Char('0')) + d.Digits;
+    } else if (d.Exponent + 1 >= n) {
+        text = d.Digits + QString(d.Exponent + 1 - n, QLatin1Char('0'));
+    } else {
+        text = d.Digits.left(d.Exponent + 1) + QLatin1Char('.') + d.Digits.mid(d.Exponent + 1);
+    }
+    return d.Negative ? QLatin1Char('-') + text : text;
+}
+
+QString Special(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+}
+
+// A decimal number as the definitions write it: sign, digits, point, exponent.
+bool ReadNumber(const QString& text, double& value)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return false;
+    bool ok = false;
+    value = trimmed.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+bool ReadInt(const QString& text, int& value)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    const QString trimmed = text.trimmed();
+    if (!whole.match(trimmed).hasMatch())
+        return false;
+    bool ok = false;
+    value = trimmed.toInt(&ok);
+    return ok;
+}
+
+bool ReadBool(const QString& text, bool& value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        value = true;
+    else if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        value = false;
+    else {
+        double number = 0;
+        if (!ReadNumber(trimmed, number))
+            return false;
+        value = number != 0;
+    }
+    return true;
+}
+
+[[noreturn]] void RaiseConvert(const QString& text, const char* kind)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
+}
+
+} // namespace
+
+QString FloatToStr(double value)
+{
+    if (!std::isfinite(value))
+        return Special(value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14e", value);
+    return LayOut(FromScientific(text));
+}
+
+QString FloatToStr(float value)
+{
+    if (!std::isfinite(value))
+        return Special(value);
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific);
+    *result.ptr = '\0';
+    return LayOut(FromScientific(text));
+}
+
+double TextToFloat(const QString& text, double def)
+{
+    double value = 0;
+    return ReadNumber(text, value) ? value : def;
+}
+
+int TextToInt(const QString& text, int def)
+{
+    int value = 0;
+    return ReadInt(text, value) ? value : def;
+}
+
+bool TextToBool(const QString& text, bool def)
+{
+    bool value = false;
+    return ReadBool(text, value) ? value : def;
+}
+
+double StrictFloat(const QString& text)
+{
+    double value = 0;
+    if (!ReadNumber(text, value))
+        RaiseConvert(text, "floating point");
+    return value;
+}
+
+int StrictInt(const QString& text)
+{
+    int value = 0;
+    if (!ReadInt(text, value))
+        RaiseConvert(text, "integer");
+    return value;
+}
+
+bool StrictBool(const QString& text)
+{
+    bool value = false;
+    if (!ReadBool(text, value))
+        RaiseConvert(text, "Boolean");
+    return value;
+}
+
+} // namespace TestMethod

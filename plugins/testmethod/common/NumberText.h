@@ -1,0 +1,34 @@
+#pragma once
+
+// Numbers read from and written as parameter texts. Every number of a test
+// definition is a text; the rules of the test say, for each one, whether a
+// text that is not a number falls back to a default or raises.
+
+#include <QString>
+
+namespace TestMethod {
+
+// The text of a double as the result texts show it: at most 15 significant
+// digits, the shortest that reads back (33.3, never 33.300000000000004),
+// "." as decimal point whatever the locale, an exponent ("1E-6", "1E15")
+// only below 0.00001 or from 1E15 on.
+QString FloatToStr(double value);
+// The text of a single: the shortest text that reads back to that single
+// (31234.1, not the double expansion 31234.099609375), laid out as above.
+QString FloatToStr(float value);
+
+// A decimal number with an optional sign, point and exponent, blanks around
+// it ignored; the default for anything else (empty, malformed, infinite).
+double TextToFloat(const QString& text, double def);
+// A whole decimal number within the int range; the default for anything else.
+int TextToInt(const QString& text, int def);
+// "True"/"False" in any case or a number (true when not 0); the default for anything else.
+bool TextToBool(const QString& text, bool def);
+
+// The same readings without a default: anything that is not a number of the
+// kind raises EConvertError naming the text.
+double StrictFloat(const QString& text);
+int StrictInt(const QString& text);
+bool StrictBool(const QString& text);
+
+} // namespace TestMethod

@@ -1,0 +1,61 @@
+#pragma once
+
+// What the test asks of its windows. The windows live in the plug-in's ui/
+// part; the test, which must run without a display, sees only these.
+
+#include "TestSample.h"
+
+#include <functional>
+#include <memory>
+
+namespace TestMethod {
+
+// The piston-rise prompt: a small window shown while the operator watches
+// the piston rise; confirming it (its button, or Space anywhere in the
+// program while it is shown) calls the callback and closes it.
+class IRisePrompt
+{
+public:
+    virtual ~IRisePrompt() = default;
+    // The routine called on confirmation (before the prompt closes).
+    virtual void SetCallback(std::function<void()> callback) = 0;
+    // Shows the prompt, not modal; harmless when shown.
+    virtual void ShowPrompt() = 0;
+    // Closes it without confirming; harmless when closed.
+    virtual void ClosePrompt() = 0;
+    virtual bool IsShown() const = 0;
+};
+
+// The test's run panel, as far as the test drives it. Owned by the panel's
+// host; the panel tells the test when it goes (TMethodTest::SetRunPanel(nullptr)).
+class ITestRunPanel
+{
+public:
+    virtual ~ITestRunPanel() = default;
+    // Commits a pending edit; true when the panel's values may be used.
+    virtual bool CheckData() = 0;
+    // Editable: the operator may change parameters; running: a block is under way.
+    virtual void SetEditState(bool editable, bool running) = 0;
+    // Shows block n's (0-based) two result texts.
+    virtual void SetBlockResult(int block, const QString& text1, const QString& text2) = 0;
+};
+
+// A chart window fed with the samples of the current block. Enrolled in the
+// test's ChartListeners by the window itself, which leaves before it goes.
+class ITestChart
+{
+public:
+    virtual ~ITestChart() = default;
+    virtual void AddSample(const TTestSample& sample) = 0;
+    // Clears the curve and restores the initial axes.
+    virtual void ClearChart() = 0;
+};
+
+// Makes the windows the test owns; the plug-in supplies the real ones,
+// the tests their stand-ins. An empty maker makes nothing.
+struct TTestForms
+{
+    std::function<std::unique_ptr<IRisePrompt>()> RisePrompt;
+};
+
+} // namespace TestMethod

@@ -1,0 +1,12 @@
+#include "Lumo.h"
+
+#include "LumoTest.h"
+
+namespace TestMethod {
+
+std::unique_ptr<TMethodTest> TLumo::NewTest(const TTestForms& forms)
+{
+    return std::make_unique<TLumoTest>(forms);
+}
+
+} // namespace TestMethod

@@ -1,0 +1,29 @@
+// The plug-in Lumo.so: the elastic-modulus test method. Loading the library
+// registers its type under the library's file name; the loader unregisters
+// it before freeing the library.
+#include "Lumo.h"
+#include "TfrmMCL.h"
+
+#include "intf/MainFormIntf.h"
+#include "startup/TypeRegistration.h"
+
+namespace {
+
+std::unique_ptr<TestMethod::IRisePrompt> MakeRisePrompt()
+{
+    return std::make_unique<TestMethod::TfrmMCL>();
+}
+
+const TTestTypeReg registration([] {
+    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt});
+});
+
+} // namespace
+
+extern "C" QUENDA_EXPORT void AfterLoadDll(IMainForm*)
+{
+}
+
+extern "C" QUENDA_EXPORT void BeforeUnLoadDll()
+{
+}

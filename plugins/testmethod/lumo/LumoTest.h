@@ -1,0 +1,63 @@
+#pragma once
+
+#include "MethodTest.h"
+#include "StepList.h"
+
+#include <memory>
+
+namespace TestMethod {
+
+// A test of the elastic-modulus method: each block is cycled between the
+// lower load F0 and the upper load Fa with holds, then loaded to failure;
+// its results are the failure strength and the elastic modulus.
+class TLumoTest : public TMethodTest
+{
+public:
+    // clock: the time of the program's holds (its TickCount, ms); borrowed,
+    // nullptr takes the system's.
+    explicit TLumoTest(TTestForms forms = {}, IChannelContext* clock = nullptr);
+    ~TLumoTest() override;
+
+    // The program of a block: (+v, F0, h1), (+v, Fa, h1), (-v, F0, h2);
+    // cycles - 1 times (+v, Fa, h2), (-v, F0, h2); (+v, Fa, h2), (-v, F0, h1),
+    // (+v, Fa, h1); then +v without target and hold until the break. v from
+    // "SD" (strict), h1 "P08" (90 s), h2 "P09" (60 s). The error text, empty
+    // when built: "重复次数不能小于2", "F0\Fa必须大于0".
+    QString BuildModulusSteps();
+    // Builds the program and sends its first step (nothing without a control
+    // device); the messages of the Part's failures; tsBefore once sent.
+    void SendSteps() override;
+    // The status-line text of a step: its speed, target and hold.
+    QString StepText(const TStepValue& step);
+    // Block n's strength ("lz" pattern over PeakLoad / area) and modulus.
+    void CalcBlockResult(int n) override;
+    // The last block computed again (after the gauge length and deformations
+    // were entered) and shown on the run panel; its storage comes with the
+    // test's storage.
+    void RecalcLastBlock();
+
+    TStepList& Steps() { return *m_steps; }
+    int CurrentStep() const { return m_currentStep; }
+    float F0() const { return m_f0; }
+    float Fa() const { return m_fa; }
+
+protected:
+    void CreateParts() override;
+    void FreeParts() override;
+    void DropBindings() override;
+    // Steps.Advance, announcing each new step; true on the last step.
+    bool AdvanceProgram() override;
+
+private:
+    // "P02" and "P03" as F0 and Fa (0 when not numbers).
+    void ReadCycleLoads();
+    void AnnounceStep(int index, const char* prefix);
+
+    IChannelContext* m_clock = nullptr;
+    std::unique_ptr<TStepList> m_steps;
+    int m_currentStep = -1;
+    float m_f0 = 0; // N
+    float m_fa = 0; // N
+};
+
+} // namespace TestMethod

@@ -1,0 +1,167 @@
+#pragma once
+
+// A loading machine as the test plug-ins see it through the managers: the
+// device VEK01 with a controller that records what it is asked, its force
+// channel VEK01.EC01 (a value the test sets), the force's speed channel
+// VEK01.EC01@SPEED and the control channel VEK01.ECC01.
+
+#include "channels/ExportChannel.h"
+#include "channels/ExportControlChannel.h"
+#include "intf/DeviceIntf.h"
+#include "intf/ManagerIntf.h"
+#include "model/KeyDisplayValue.h"
+#include "registry/Registration.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace tmfakes {
+
+class RecordingController : public TKeyDisplayValue, public virtual IController
+{
+public:
+    std::vector<TStepValue> steps;   // every RunStep, as it arrived
+    std::vector<TProtectValue> protects;
+    QStringList calls;               // "Up 1", "Position 1", "Stop", "SetProtect 1"
+    int refuseStepsFrom = -1;        // RunStep answers false from this call on (0-based)
+    bool answerProtect = true;
+
+    IUI* GetControllerUI() override { return nullptr; }
+    int Reserved1() override { return 0; }
+    int Reserved2() override { return 0; }
+    bool IsConnected() override { return true; }
+    void Start() override {}
+    bool Up(int channel) override { calls << QStringLiteral("Up %1").arg(channel); return true; }
+    bool Position(int channel) override { calls << QStringLiteral("Position %1").arg(channel); return true; }
+    bool Stop() override { calls << QStringLiteral("Stop"); return true; }
+    bool Reset() override { calls << QStringLiteral("Reset"); return true; }
+    void Keep() override {}
+    IStepRule* GetStepRule() override { return nullptr; }
+    bool RunStep(const TStepValue& step) override
+    {
+        const bool refused = refuseStepsFrom >= 0 && int(steps.size()) >= refuseStepsFrom;
+        steps.push_back(step);
+        return !refused;
+    }
+    void SendStep() override {}
+    int Reserved3() override { return 0; }
+    int GetStepKind() override { return 0; }
+    void Reserved4() override {}
+    bool SetProtect(int channel, const TProtectValue& protect) override
+    {
+        calls << QStringLiteral("SetProtect %1").arg(channel);
+        protects.push_back(protect);
+        return answerProtect;
+    }
+    TDeviceState GetDeviceState() override { return dsNone; }
+    int GetValve() override { return 0; }
+};
+
+class FakeDevice : public TKeyDisplayValue, public virtual IDevice
+{
+public:
+    explicit FakeDevice(const QString& key) { SetKey(key); }
+    RecordingController controller;
+    QList<int> shownChannels; // ShowStatus calls
+
+    bool CheckReady() override { return true; }
+    bool CheckChannel(int) override { return true; }
+    bool LoadFromFile(const QString&) override { return true; }
+    void Reserved1() override {}
+    IUIList* GetSampleList() override { return nullptr; }
+    IUI* GetParamUI() override { return nullptr; }
+    IDeviceConnect* GetConnect() override { return nullptr; }
+    IController* GetController() override { return &controller; }
+    ITest* GetTest(const QString&) override { return nullptr; }
+    bool UnloadTest(const QString&) override { return false; }
+    void Backup() override {}
+    void Restore() override {}
+    int Reserved2() override { return 0; }
+    void ShowStatus(int channel) override { shownChannels << channel; }
+    bool GetChannelValue(int, double&) override { return false; }
+};
+
+// A device force channel whose value the test sets (N).
+class ForceChannel : public TExportChannel, public virtual IExportChannelDev
+{
+public:
+    ForceChannel(IDevice* device, int index);
+    double value = 0;
+    int zeroed = 0;
+    IDevice* GetDevice() override { return m_device; }
+    int GetChannelIndex() const override { return m_index; }
+    void Zero() override { ++zeroed; TExportChannel::Zero(); }
+
+protected:
+    void GetCurrValue() override { m_currValue = value; }
+
+private:
+    IDevice* m_device;
+    int m_index;
+};
+
+// A speed channel that records its settings.
+class SpeedChannel : public TExportChannel, public virtual IExportChannelSpeed
+{
+public:
+    std::vector<TSpeedCustom> rings;
+    std::vector<TSpeedOpen> dampings;
+    void SetSpeedCustom(const TSpeedCustom& settings) override { rings.push_back(settings); }
+    void SetSpeedOpen(const TSpeedOpen& settings) override { dampings.push_back(settings); }
+};
+
+// A device control channel: its base device is the device.
+class DeviceControlChannel : public TExportControlChannel
+{
+public:
+    explicit DeviceControlChannel(IKeyDisplayValue* device) : m_device(device) {}
+    IKeyDisplayValue* GetBaseDevice() override { return m_device; }
+
+private:
+    IKeyDisplayValue* m_device;
+};
+
+// The machine VEK01 with its channels published in sys()'s managers while it lives.
+class Machine : public virtual IExportChannelQuery, public virtual IExportControlChannelQuery
+{
+public:
+    // channel: the load channel's number (its dataindex on the controller).
+    explicit Machine(int channel = 1, bool publishSpeed = true);
+    ~Machine() override;
+
+    FakeDevice device{QStringLiteral("VEK01")};
+    ForceChannel force;
+    SpeedChannel speed;
+    DeviceControlChannel control{&device};
+
+    IKeyDisplayValue* GetKDV(const QString& key) override;
+    IExportChannel* GetChannel(const QString& key) override;
+    IExportControlChannel* GetControlChannel(const QString& key) override;
+    IKeyDisplayValue* GetOwner() override { return &device; }
+
+private:
+    std::vector<TRegistration> m_regs;
+    bool m_publishSpeed;
+};
+
+// The device manager with the machine's device as its only device.
+class DeviceManager : public virtual IDeviceManager
+{
+public:
+    explicit DeviceManager(IDevice* device) : m_device(device) {}
+    void LoadFromFile() override {}
+    int Count() const override { return m_device ? 1 : 0; }
+    int IndexOf(const QString& key) const override
+    {
+        return m_device && key.compare(m_device->GetKey(), Qt::CaseInsensitive) == 0 ? 0 : -1;
+    }
+    IMainInfo* GetDeviceInfo(int) override { return nullptr; }
+    IDevice* GetDevice(int) override { return m_device; }
+    IUI* GetTestSettings(int) override { return nullptr; }
+
+private:
+    IDevice* m_device;
+};
+
+} // namespace tmfakes
