@@ -38,3 +38,24 @@ function(ostrana_installation_database target)
     VERBATIM)
   add_dependencies(${target} mkdb)
 endfunction()
+
+# ostrana_packed_definitions(<target> FOLDER <folder>)
+# The default definitions data/<folder>/*.xml (plain XML), each packed by
+# tools/packxml into <folder> of the program folder when that file is
+# missing ("device/xml", "test/xml"). <target> builds them all.
+function(ostrana_packed_definitions target)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  add_custom_target(${target} ALL)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/${ARG_FOLDER}/*.xml)
+  string(MAKE_C_IDENTIFIER ${ARG_FOLDER} prefix)
+  foreach(source IN LISTS sources)
+    get_filename_component(name ${source} NAME)
+    get_filename_component(stem ${source} NAME_WE)
+    ostrana_installation_file(${prefix}_${stem}
+      FILE ${OSTRANA_PROGRAM_DIR}/${ARG_FOLDER}/${name}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:packxml> ${source}
+      DEPENDS ${source})
+    add_dependencies(${prefix}_${stem} packxml)
+    add_dependencies(${target} ${prefix}_${stem})
+  endforeach()
+endfunction()

@@ -63,6 +63,7 @@ class FakeDevice : public TKeyDisplayValue, public virtual IDevice
 public:
     explicit FakeDevice(const QString& key) { SetKey(key); }
     RecordingController controller;
+    IController* realController = nullptr; // answers in place of the recording one when set
     QList<int> shownChannels; // ShowStatus calls
 
     bool CheckReady() override { return true; }
@@ -72,7 +73,7 @@ public:
     IUIList* GetSampleList() override { return nullptr; }
     IUI* GetParamUI() override { return nullptr; }
     IDeviceConnect* GetConnect() override { return nullptr; }
-    IController* GetController() override { return &controller; }
+    IController* GetController() override { return realController ? realController : &controller; }
     ITest* GetTest(const QString&) override { return nullptr; }
     bool UnloadTest(const QString&) override { return false; }
     void Backup() override {}

@@ -8,42 +8,18 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 namespace tmfakes {
 
 namespace {
-// Makes a database file from the statements of every .sql file of the folder, in name order.
-void MakeDatabase(const QString& schemaFolder, const QString& file)
+// A file of the build's program folder copied into the scratch folder, writable.
+void CopyInstalled(const QString& relative, const QString& to)
 {
-    const QString connection = QStringLiteral("testmethod-schema");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open()) << qPrintable(file);
-        QDir folder(schemaFolder);
-        for (const QString& name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile sql(folder.filePath(name));
-            ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
-            QString statement;
-            for (const QString& line : QString::fromUtf8(sql.readAll()).split(QLatin1Char('\n'))) {
-                if (line.trimmed().startsWith(QLatin1String("--")))
-                    continue;
-                statement += line + QLatin1Char('\n');
-                if (line.trimmed().endsWith(QLatin1Char(';'))) {
-                    QSqlQuery query(db);
-                    ASSERT_TRUE(query.exec(statement)) << qPrintable(query.lastError().text());
-                    statement.clear();
-                }
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    const QString from = QStringLiteral(OSTRANA_PROGRAM_DIR "/") + relative;
+    ASSERT_TRUE(QFile::copy(from, to)) << qPrintable(from);
+    QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 } // namespace
 
@@ -67,21 +43,14 @@ QString DefaultDefinitionSource()
     return QStringLiteral(OSTRANA_SOURCE_DIR "/data/test/xml/LUMO01.xml");
 }
 
-QString SchemaFolder(const QString& kind)
-{
-    return QStringLiteral(OSTRANA_SOURCE_DIR "/data/test/") + kind + QStringLiteral("/Lumo");
-}
-
 TestSystem::TestSystem(const std::function<void(TestSystem&)>& beforeStart)
 {
     FreeSys();
     QDir root(m_dir.path());
     for (const char* folder : {"device/xml", "test/xml", "test/index", "test/data"})
         root.mkpath(QString::fromLatin1(folder));
-    QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/SysData.mdb"), Path(QStringLiteral("SysData.mdb")));
-    QFile(Path(QStringLiteral("SysData.mdb"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    MakeDatabase(SchemaFolder(QStringLiteral("index")), Path(QStringLiteral("test/index/Lumo.mdb")));
-    MakeDatabase(SchemaFolder(QStringLiteral("data")), Path(QStringLiteral("test/data/Lumo.mdb")));
+    for (const char* file : {"SysData.mdb", "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+        CopyInstalled(QString::fromLatin1(file), Path(QString::fromLatin1(file)));
     TSysRootIntfObj::SetProgramFolder(m_dir.path() + QLatin1Char('/'));
     if (beforeStart)
         beforeStart(*this);

@@ -74,15 +74,14 @@ public:
     TRegistration dialogReg;
 };
 
-// Source of the default definition and the template schemas in the repository.
+// The default definition's plain source in the repository.
 QString DefaultDefinitionSource();
-QString SchemaFolder(const QString& kind); // "index" or "data"
 
 class TestSystem
 {
 public:
-    // Starts the system over a fresh scratch program folder holding
-    // SysData.mdb and the templates test/index/Lumo.mdb, test/data/Lumo.mdb;
+    // Starts the system over a fresh scratch program folder holding copies of
+    // the build's SysData.mdb and templates test/index/Lumo.mdb, test/data/Lumo.mdb;
     // beforeStart runs on the folder before the start-up reads it.
     explicit TestSystem(const std::function<void(TestSystem&)>& beforeStart = {});
     ~TestSystem();

@@ -34,7 +34,6 @@ void TfrmMCL::ShowPrompt()
 {
     CentreOnMainWindow();
     show();
-    raise();
 }
 
 void TfrmMCL::ClosePrompt()
