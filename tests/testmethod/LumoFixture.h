@@ -7,7 +7,7 @@
 #include "LumoTest.h"
 #include "TestSystem.h"
 
-#include "channels/ChannelContext.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +33,15 @@ public:
     }
 };
 
-// The system's channels and sample index, with a clock the test moves (ms).
-class ManualClock : public IChannelContext
-{
-public:
-    double ms = 0;
-    int SampleIndex() override { return SystemChannelContext().SampleIndex(); }
-    IExportChannel* FindChannel(const QString& key) override { return SystemChannelContext().FindChannel(key); }
-    double TickCount() override { return ms; }
-};
-
 class LumoFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         system = std::make_unique<TestSystem>();
+        auto manual = std::make_unique<fakes::ManualClock>();
+        clock = manual.get();
+        sys().SetClock(std::move(manual));
         system->InstallMachine();
     }
     void TearDown() override
@@ -68,7 +61,7 @@ protected:
             prompt = made.get();
             return made;
         };
-        test = std::make_unique<TestMethod::TLumoTest>(forms, &clock);
+        test = std::make_unique<TestMethod::TLumoTest>(forms);
         test->LoadTestFile(file);
         return *test;
     }
@@ -83,7 +76,7 @@ protected:
     std::unique_ptr<TestSystem> system;
     std::unique_ptr<TestMethod::TLumoTest> test;
     RecordingRisePrompt* prompt = nullptr;
-    ManualClock clock;
+    fakes::ManualClock* clock = nullptr; // the system's clock, moved by the case (ms)
     QString file;
 };
 

@@ -45,7 +45,7 @@ QString DefaultDefinitionSource()
 
 TestSystem::TestSystem(const std::function<void(TestSystem&)>& beforeStart)
 {
-    FreeSys();
+    RenewSys();
     QDir root(m_dir.path());
     for (const char* folder : {"device/xml", "test/xml", "test/index", "test/data"})
         root.mkpath(QString::fromLatin1(folder));
@@ -64,8 +64,7 @@ TestSystem::~TestSystem()
     BeforeUnLoadPackage();
     m_devicesReg.Release();
     window.dialogReg.Release();
-    FreeSys();
-    TSysRootIntfObj::SetProgramFolder(QString());
+    RenewSys();
 }
 
 QString TestSystem::Path(const QString& relative) const

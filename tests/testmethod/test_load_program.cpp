@@ -142,17 +142,17 @@ TEST_F(LoadProgram, TargetsAreReachedWithinHalfASecondsTravelAndHoldsAreCountedO
     // Step 0: +500 N/s towards 10 000 N, reached from 9 750 N on.
     EXPECT_TRUE(Advance(9749));
     EXPECT_FALSE(steps.Holding());
-    clock.ms = 1000;
+    clock->now = 1000;
     EXPECT_TRUE(Advance(9750));
     EXPECT_TRUE(steps.Holding());
     EXPECT_DOUBLE_EQ(steps.HoldStart(), 1.5) << "0.5 s after reaching the target";
     EXPECT_EQ(test->TimeChannel()->Rate, 0) << "no travel while holding";
 
     // Held 90 s from 1.5 s: still at 91.4 s, the next step at 91.5 s.
-    clock.ms = 91400;
+    clock->now = 91400;
     EXPECT_TRUE(Advance(10000));
     EXPECT_EQ(steps.CurrentIndex(), 0);
-    clock.ms = 91500;
+    clock->now = 91500;
     EXPECT_TRUE(Advance(10000));
     EXPECT_EQ(steps.CurrentIndex(), 1);
     EXPECT_FALSE(steps.Holding());
@@ -160,7 +160,7 @@ TEST_F(LoadProgram, TargetsAreReachedWithinHalfASecondsTravelAndHoldsAreCountedO
 
     // Step 1 reached, held 90 s; step 2 unloads towards 10 000 N: reached at 10 250 N.
     EXPECT_TRUE(Advance(99750));
-    clock.ms += 90500;
+    clock->now += 90500;
     EXPECT_TRUE(Advance(100000));
     ASSERT_EQ(steps.CurrentIndex(), 2);
     EXPECT_EQ(test->TimeChannel()->Rate, -500);
@@ -171,14 +171,14 @@ TEST_F(LoadProgram, TargetsAreReachedWithinHalfASecondsTravelAndHoldsAreCountedO
 
     // The rest of the program, each hold counted; the last step holds until the break.
     for (int index = 2; index < 8; ++index) {
-        clock.ms += 1000.0 * (steps.Current().Hold + 0.5);
+        clock->now += 1000.0 * (steps.Current().Hold + 0.5);
         EXPECT_TRUE(Advance(steps.Current().Target));
         ASSERT_EQ(steps.CurrentIndex(), index + 1);
         EXPECT_TRUE(Advance(steps.Current().Target)) << "reached at once";
     }
     EXPECT_EQ(steps.CurrentIndex(), 8);
     EXPECT_TRUE(steps.Holding()) << "the last step's target 0 counts as reached at once";
-    clock.ms += 3600000;
+    clock->now += 3600000;
     EXPECT_TRUE(Advance(300000)) << "65535 s: held until the block breaks";
     EXPECT_EQ(SentHolds(), (std::vector<int>{100, 100, 70, 70, 70, 70, 100, 100, 65535}))
         << "every hold 10 s longer at the controller, 65535 kept";
@@ -191,10 +191,10 @@ TEST_F(LoadProgram, ARefusedStepEndsTheProgramAndStopsTheController)
     test->SendSteps();
     TStepList& steps = test->Steps();
     EXPECT_TRUE(Advance(10000));
-    clock.ms += 90500;
+    clock->now += 90500;
     EXPECT_TRUE(Advance(10000)) << "step 1 sent";
     EXPECT_TRUE(Advance(100000));
-    clock.ms += 90500;
+    clock->now += 90500;
     EXPECT_FALSE(Advance(100000)) << "step 2 refused";
     EXPECT_EQ(steps.CurrentIndex(), -1);
     EXPECT_EQ(machine().device.controller.calls.count("Stop"), 1);
@@ -240,18 +240,18 @@ TEST_F(LoadProgram, TheDetectorsWaitForTheLastStep)
         test->ProcessSample(t += 0.25f, float(force));
     };
     sample(10000);
-    clock.ms += 90500;
+    clock->now += 90500;
     sample(10000); // step 1 announced
     EXPECT_EQ(test->CurrentStep(), 1);
     EXPECT_EQ(Status(5), QString::fromUtf8("试验加载中 加载速度:0.5kN/s 目标值:100kN 保持时间:90s"));
     sample(100000);
-    clock.ms += 90500;
+    clock->now += 90500;
     sample(100000); // step 2: unloading
     sample(40000);
     sample(10000);
     EXPECT_EQ(sys().TestState(), tsTest) << "no break declared while cycling";
     for (int index = 2; index < 8; ++index) {
-        clock.ms += 1000.0 * (test->Steps().Current().Hold + 0.5);
+        clock->now += 1000.0 * (test->Steps().Current().Hold + 0.5);
         sample(test->Steps().Current().Target);
         sample(test->Steps().Current().Target);
     }

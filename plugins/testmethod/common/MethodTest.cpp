@@ -359,12 +359,7 @@ void TMethodTest::ShowStatus(int panel, const QString& text)
 
 QString TMethodTest::StopMachine()
 {
-    try {
-        sys().Stop();
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    }
-    return QString();
+    return sys().Stop().join(QLatin1Char('\n'));
 }
 
 void TMethodTest::ReportStopFailure(const QString& failure)

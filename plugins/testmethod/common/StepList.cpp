@@ -2,14 +2,11 @@
 
 #include "TestTimeChannel.h"
 
-#include "channels/ChannelContext.h"
+#include "registry/Sys.h"
 
 namespace TestMethod {
 
-TStepList::TStepList(IChannelContext* clock)
-    : m_clock(clock)
-{
-}
+TStepList::TStepList() = default;
 
 TStepList::~TStepList()
 {
@@ -47,8 +44,7 @@ void TStepList::DropReferences()
 
 double TStepList::Now() const
 {
-    IChannelContext& clock = m_clock ? *m_clock : SystemChannelContext();
-    return clock.TickCount() / 1000.0;
+    return double(sys().Clock().Milliseconds()) / 1000.0;
 }
 
 bool TStepList::Start(IController* controller, IExportChannel* loadChannel, TExportChannelTestTime* timeChannel)

@@ -5,8 +5,6 @@
 
 #include <vector>
 
-class IChannelContext;
-
 namespace TestMethod {
 
 class TExportChannelTestTime;
@@ -28,9 +26,8 @@ public:
     // A target counts as reached within this much of a second's travel at the step's speed, s.
     static constexpr double kReachTime = 0.5;
 
-    // clock: its TickCount (ms) is the time of the holds; borrowed, nullptr
-    // takes the system's.
-    explicit TStepList(IChannelContext* clock = nullptr);
+    // The holds are timed by the system's clock (TSys::Clock).
+    TStepList();
     ~TStepList();
     TStepList(const TStepList&) = delete;
     TStepList& operator=(const TStepList&) = delete;
@@ -46,7 +43,7 @@ public:
     bool GetStep(int index, TStepValue& step) const;
     const TStepValue& Current() const { return m_current; }
     bool Holding() const { return m_holding; }
-    // When the hold of the current step began, s of the clock (0.5 s after reaching the target).
+    // When the hold of the current step began, s of the system clock (0.5 s after reaching the target).
     double HoldStart() const { return m_holdStart; }
 
     // Keeps the three (borrowed) and sends step 0. No steps: true, nothing
@@ -70,7 +67,6 @@ private:
     bool TargetReached(double load) const;
     bool EndProgram();
 
-    IChannelContext* m_clock = nullptr;
     std::vector<TStepValue> m_items;
     int m_index = -1;
     TStepValue m_current;

@@ -16,10 +16,9 @@ QString Param(const TMethodTest& test, const char* key)
 }
 } // namespace
 
-TLumoTest::TLumoTest(TTestForms forms, IChannelContext* clock)
+TLumoTest::TLumoTest(TTestForms forms)
     : TMethodTest(std::move(forms))
-    , m_clock(clock)
-    , m_steps(std::make_unique<TStepList>(clock))
+    , m_steps(std::make_unique<TStepList>())
 {
 }
 
@@ -34,13 +33,13 @@ void TLumoTest::CreateParts()
 {
     TMethodTest::CreateParts();
     if (!m_steps)
-        m_steps = std::make_unique<TStepList>(m_clock);
+        m_steps = std::make_unique<TStepList>();
 }
 
 void TLumoTest::FreeParts()
 {
     TMethodTest::FreeParts();
-    m_steps = std::make_unique<TStepList>(m_clock);
+    m_steps = std::make_unique<TStepList>();
     m_currentStep = -1;
 }
 

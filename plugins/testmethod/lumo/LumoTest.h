@@ -13,9 +13,7 @@ namespace TestMethod {
 class TLumoTest : public TMethodTest
 {
 public:
-    // clock: the time of the program's holds (its TickCount, ms); borrowed,
-    // nullptr takes the system's.
-    explicit TLumoTest(TTestForms forms = {}, IChannelContext* clock = nullptr);
+    explicit TLumoTest(TTestForms forms = {});
     ~TLumoTest() override;
 
     // The program of a block: (+v, F0, h1), (+v, Fa, h1), (-v, F0, h2);
@@ -53,7 +51,6 @@ private:
     void ReadCycleLoads();
     void AnnounceStep(int index, const char* prefix);
 
-    IChannelContext* m_clock = nullptr;
     std::unique_ptr<TStepList> m_steps;
     int m_currentStep = -1;
     float m_f0 = 0; // N
