@@ -111,7 +111,7 @@ TEST_F(DefaultTest, EveryValueTheRunReadsStrictlyIsANumberAndEveryShapeHasItsAre
     EXPECT_FLOAT_EQ(settings.DecayDrop, 20000);
     EXPECT_FLOAT_EQ(settings.SlopeRatio, 0.3f);
     for (const char* key : {"TP20", "TP21"})
-        EXPECT_NO_THROW(StrictFloat(test->TestParamValue(key))) << key;
+        EXPECT_NO_THROW(StrToFloat(test->TestParamValue(key))) << key;
     EXPECT_FALSE(test->NoControlDevice());
     EXPECT_EQ(test->GetParamValue("KS"), "3");
     EXPECT_EQ(test->ParamGroup("RESULT")->GetValue(), "R01");

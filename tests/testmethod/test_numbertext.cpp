@@ -1,6 +1,8 @@
 // Parameter texts read as numbers and results written as texts.
 #include "NumberText.h"
 
+#include "files/SysFunction.h"
+
 #include "registry/SysException.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +59,13 @@ TEST(NumberText, LenientReadingsFallBackAndStrictOnesRaise)
     EXPECT_EQ(TextToFloat(QStringLiteral("1e3"), 0), 1000);
     for (const char* bad : {"", "abc", "1,5", "1.2.3", "inf", "nan", "%.1f", "5 kN"}) {
         EXPECT_EQ(TextToFloat(QString::fromLatin1(bad), -7), -7) << bad;
-        EXPECT_THROW(StrictFloat(QString::fromLatin1(bad)), EConvertError) << bad;
+        EXPECT_THROW(StrToFloat(QString::fromLatin1(bad)), EConvertError) << bad;
     }
     EXPECT_EQ(TextToInt(QStringLiteral("90"), 0), 90);
     EXPECT_EQ(TextToInt(QStringLiteral("2.0"), 0), 0) << "a whole number has no point";
-    EXPECT_THROW(StrictInt(QStringLiteral("99999999999")), EConvertError);
+    EXPECT_THROW(StrToInt(QStringLiteral("99999999999")), EConvertError);
     EXPECT_TRUE(TextToBool(QStringLiteral("TRUE"), false));
     EXPECT_FALSE(TextToBool(QStringLiteral("0"), true));
     EXPECT_TRUE(TextToBool(QStringLiteral("yes"), true)) << "not a Boolean: the default";
-    EXPECT_THROW(StrictBool(QStringLiteral("")), EConvertError);
+    EXPECT_THROW(StrToBool(QStringLiteral("")), EConvertError);
 }

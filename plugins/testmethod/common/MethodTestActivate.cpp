@@ -208,9 +208,9 @@ void TMethodTest::SetSpeedRing(bool use)
         return speed ? speed->GetChildValue(QString::fromLatin1(key)) : QString();
     };
     TSpeedCustom ring;
-    ring.Enabled = use && StrictBool(value("P00"));
-    ring.Count = StrictInt(value("P01"));
-    ring.Span = StrictInt(value("P02"));
+    ring.Enabled = use && StrToBool(value("P00"));
+    ring.Count = StrToInt(value("P01"));
+    ring.Span = StrToInt(value("P02"));
     if (load)
         load->SetSpeedCustom(ring);
     if (strength)

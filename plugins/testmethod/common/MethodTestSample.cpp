@@ -4,6 +4,8 @@
 #include "NumberText.h"
 
 #include "channels/ExportChannel.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
 #include "formula/ExpEvaluator.h"
 #include "registry/Sys.h"
 
@@ -44,7 +46,7 @@ QString TMethodTest::ParamItemValue(TParamAttrItem* item) const
     }
     const QString k = item->GetAttrValue(QStringLiteral("k"));
     if (!k.isEmpty())
-        text = FloatToStr(StrictFloat(text) * StrictFloat(k));
+        text = FloatToStr(StrToFloat(text) * StrToFloat(k));
     return text;
 }
 
@@ -67,7 +69,7 @@ QString TMethodTest::GetParamValue(const QString& key) const
 
 double TMethodTest::GetSpeed() const
 {
-    return StrictFloat(GetParamValue(QStringLiteral("SD")));
+    return StrToFloat(GetParamValue(QStringLiteral("SD")));
 }
 
 // ---- specimen area ---------------------------------------------------------------------------
@@ -129,14 +131,14 @@ TBreakSettings TMethodTest::ReadBreakSettings()
     const double k = UnitItem().k;
     TBreakSettings settings;
     settings.RecordStart = float(TextToFloat(Tp(*this, "TP22"), 0));
-    settings.ArmForce = float(StrictFloat(Tp(*this, "TP30")) * k);
-    settings.DecayOn = StrictBool(Tp(*this, "TP31"));
-    settings.DecayDrop = float(StrictFloat(Tp(*this, "TP32")) * k);
-    settings.DecayCount = StrictInt(Tp(*this, "TP33"));
-    settings.SlopeOn = StrictBool(Tp(*this, "TP34"));
-    settings.SlopeRatio = float(StrictFloat(Tp(*this, "TP35")) / 100);
-    settings.SlopeSpan = float(StrictFloat(Tp(*this, "TP36")));
-    settings.SlopeCount = StrictInt(Tp(*this, "TP37"));
+    settings.ArmForce = float(StrToFloat(Tp(*this, "TP30")) * k);
+    settings.DecayOn = StrToBool(Tp(*this, "TP31"));
+    settings.DecayDrop = float(StrToFloat(Tp(*this, "TP32")) * k);
+    settings.DecayCount = StrToInt(Tp(*this, "TP33"));
+    settings.SlopeOn = StrToBool(Tp(*this, "TP34"));
+    settings.SlopeRatio = float(StrToFloat(Tp(*this, "TP35")) / 100);
+    settings.SlopeSpan = float(StrToFloat(Tp(*this, "TP36")));
+    settings.SlopeCount = StrToInt(Tp(*this, "TP37"));
     return settings;
 }
 

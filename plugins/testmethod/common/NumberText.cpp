@@ -1,8 +1,7 @@
 #include "NumberText.h"
 
+#include "files/SysFunction.h"
 #include "registry/SysException.h"
-
-#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -73,49 +72,15 @@ QString Special(double value)
     return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
 }
 
-// A decimal number as the definitions write it: sign, digits, point, exponent.
-bool ReadNumber(const QString& text, double& value)
+// A strict reading, or the default for a text it refuses.
+template <class T, class Reader>
+T OrDefault(Reader read, const QString& text, T def)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
-        return false;
-    bool ok = false;
-    value = trimmed.toDouble(&ok);
-    return ok && std::isfinite(value);
-}
-
-bool ReadInt(const QString& text, int& value)
-{
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
-    const QString trimmed = text.trimmed();
-    if (!whole.match(trimmed).hasMatch())
-        return false;
-    bool ok = false;
-    value = trimmed.toInt(&ok);
-    return ok;
-}
-
-bool ReadBool(const QString& text, bool& value)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-        value = true;
-    else if (trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-        value = false;
-    else {
-        double number = 0;
-        if (!ReadNumber(trimmed, number))
-            return false;
-        value = number != 0;
+    try {
+        return read(text);
+    } catch (const EConvertError&) {
+        return def;
     }
-    return true;
-}
-
-[[noreturn]] void RaiseConvert(const QString& text, const char* kind)
-{
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, QLatin1String(kind)));
 }
 
 } // namespace
@@ -141,44 +106,17 @@ QString FloatToStr(float value)
 
 double TextToFloat(const QString& text, double def)
 {
-    double value = 0;
-    return ReadNumber(text, value) ? value : def;
+    return OrDefault<double>(StrToFloat, text, def);
 }
 
 int TextToInt(const QString& text, int def)
 {
-    int value = 0;
-    return ReadInt(text, value) ? value : def;
+    return OrDefault<int>(StrToInt, text, def);
 }
 
 bool TextToBool(const QString& text, bool def)
 {
-    bool value = false;
-    return ReadBool(text, value) ? value : def;
-}
-
-double StrictFloat(const QString& text)
-{
-    double value = 0;
-    if (!ReadNumber(text, value))
-        RaiseConvert(text, "floating point");
-    return value;
-}
-
-int StrictInt(const QString& text)
-{
-    int value = 0;
-    if (!ReadInt(text, value))
-        RaiseConvert(text, "integer");
-    return value;
-}
-
-bool StrictBool(const QString& text)
-{
-    bool value = false;
-    if (!ReadBool(text, value))
-        RaiseConvert(text, "Boolean");
-    return value;
+    return OrDefault<bool>(StrToBool, text, def);
 }
 
 } // namespace TestMethod

@@ -17,18 +17,11 @@ QString FloatToStr(double value);
 // (31234.1, not the double expansion 31234.099609375), laid out as above.
 QString FloatToStr(float value);
 
-// A decimal number with an optional sign, point and exponent, blanks around
-// it ignored; the default for anything else (empty, malformed, infinite).
+// The library's strict readings (StrToFloat, StrToInt, StrToBool of
+// files/SysFunction.h) with a default for a text they refuse: where the
+// rules of the test say "0 when not a number".
 double TextToFloat(const QString& text, double def);
-// A whole decimal number within the int range; the default for anything else.
 int TextToInt(const QString& text, int def);
-// "True"/"False" in any case or a number (true when not 0); the default for anything else.
 bool TextToBool(const QString& text, bool def);
-
-// The same readings without a default: anything that is not a number of the
-// kind raises EConvertError naming the text.
-double StrictFloat(const QString& text);
-int StrictInt(const QString& text);
-bool StrictBool(const QString& text);
 
 } // namespace TestMethod
