@@ -1,0 +1,82 @@
+#include "admin/TfrmUIContainer.h"
+
+#include "ui_TfrmUIContainer.h"
+
+#include "intf/DialogIntf.h"
+#include "registry/Sys.h"
+
+TfrmUIContainer::TfrmUIContainer(QWidget* parent)
+    : TfrmBaseForm(parent)
+    , ui(std::make_unique<Ui::TfrmUIContainer>())
+{
+    ui->setupUi(this);
+    connect(ui->btn3, &QPushButton::clicked, this, &TfrmUIContainer::btn3Click);
+    connect(ui->btn1, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// A panel still hosted goes with its container: closed, never deleted here.
+TfrmUIContainer::~TfrmUIContainer()
+{
+    try {
+        ReleaseUI();
+    } catch (...) {
+        // The panel's own close failed; nothing more can be done for it here.
+    }
+}
+
+void TfrmUIContainer::HostUI(IUI* panel, QWidget* centreOn)
+{
+    if (!panel)
+        return;
+    m_ui = panel;
+    panel->LoadData();
+    QWidget* form = panel->GetControl();
+    if (!form)
+        return;
+    // The panel form's designed size decides the dialog's: one pixel of
+    // border on each side, the button panel below.
+    const QSize formSize = form->size();
+    resize(formSize.width() + 2, ui->pnlButtons->sizeHint().height() + formSize.height() + 2);
+    if (centreOn) {
+        const QPoint centre = centreOn->frameGeometry().center();
+        move(centre.x() - width() / 2, centre.y() - height() / 2);
+    }
+    form->setWindowFlags(Qt::Widget);
+    form->setFont(font());
+    ::HostUI(panel, ui->pnlClient);
+}
+
+void TfrmUIContainer::ReleaseUI()
+{
+    DropUI(m_ui);
+}
+
+void TfrmUIContainer::btn3Click()
+{
+    if (m_ui && !m_ui->CheckData())
+        return;
+    accept();
+}
+
+bool TfrmUIContainer::Execute(IUI* panel, const QString& caption, QWidget* centreOn, const TModalRunner& runModal)
+{
+    if (!panel)
+        return false;
+    TfrmUIContainer dialog(centreOn);
+    dialog.setWindowTitle(caption);
+    try {
+        dialog.HostUI(panel, centreOn);
+        const bool ok = (runModal ? runModal(dialog) : dialog.exec()) == QDialog::Accepted;
+        bool saved = false;
+        if (ok) {
+            saved = panel->SaveData();
+            if (!saved)
+                sys().Dialogs()->ShowError(QStringLiteral("保存参数时失败!"));
+        }
+        dialog.ReleaseUI();
+        return ok && saved;
+    } catch (...) {
+        dialog.ReleaseUI();
+        throw;
+    }
+}
