@@ -12,9 +12,8 @@ const char* const kTag = "tag";
 const char* const kCommand = "command";
 
 // available = false: the command's window or service is not part of the
-// program yet (test parameters and information hosts, test, device and
-// display management, layout designer, connection and device settings,
-// application and button settings, units, the after-sales window).
+// program yet (test, device and display management, layout designer,
+// connection and device settings, application and button settings, units).
 struct TActionSpec
 {
     const char* name;
@@ -26,8 +25,8 @@ const TActionSpec kActions[] = {
     {"actSelectTest", "", true},
     {"actNewTest", "新建试验", true},
     {"actContinueTest", "继续试验", true},
-    {"actTestParam", "试验设置", false},
-    {"actCustomParam", "试验信息", false},
+    {"actTestParam", "试验设置", true},
+    {"actCustomParam", "试验信息", true},
     {"actReportSettings", "报表设置", true},
     {"actTestManage", "试验管理", false},
     {"actRun", " 上  升 ", true},
@@ -67,7 +66,7 @@ const TActionSpec kActions[] = {
     {"actPower", "权限管理", true},
     {"actCHS", "中文", true},
     {"actENG", "English", true},
-    {"actAbout", "售后服务", false},
+    {"actAbout", "售后服务", true},
     {"actExit", " 退 出 ", true},
 };
 

@@ -1,7 +1,9 @@
 #include "app/MainCommands.h"
 
 #include "admin/NetworkLogin.h"
+#include "admin/TfrmAbout.h"
 #include "admin/TfrmLogin.h"
+#include "admin/TfrmUIContainer.h"
 #include "app/MainActions.h"
 #include "app/SkinController.h"
 #include "app/TfrmMain.h"
@@ -42,6 +44,12 @@ void TMainCommands::Install()
     actions.SetHandler(QStringLiteral("actNext"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actCHS"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actExit"), [this](QAction*) { Exit(); });
+    actions.SetHandler(QStringLiteral("actTestParam"), [this](QAction*) {
+        HostPanel("actTestParam", &ITest::GetTestParamUI, QStringLiteral("找不到可视化窗体:TestParamList"));
+    });
+    actions.SetHandler(QStringLiteral("actCustomParam"),
+                       [this](QAction*) { HostPanel("actCustomParam", &ITest::GetCustomParamUI, QString()); });
+    actions.SetHandler(QStringLiteral("actAbout"), [this](QAction*) { ShowAbout(); });
     for (const QString& name : actions.ActionNames()) {
         if (!TMainActions::Hint(actions.Action(name)).isEmpty())
             actions.SetHandler(name, [this](QAction* sender) { SelectSkin(sender); });
@@ -106,6 +114,27 @@ void TMainCommands::ToggleTimer()
     if (m_window.TimerEnabled() && TfrmMain::RunInProgress())
         return;
     m_window.SetTimerEnabled(!m_window.TimerEnabled());
+}
+
+void TMainCommands::HostPanel(const char* command, IUI* (ITest::*panel)(), const QString& missingError)
+{
+    ITest* test = sys().Test();
+    if (!test)
+        return;
+    IUI* ui = (test->*panel)();
+    if (!ui) {
+        if (!missingError.isEmpty())
+            sys().Dialogs()->ShowError(missingError);
+        return;
+    }
+    TfrmUIContainer::Execute(ui, m_window.Actions().Action(QString::fromLatin1(command))->text(), &m_window);
+}
+
+void TMainCommands::ShowAbout()
+{
+    TfrmAbout about(TAfterSalesContact::FromSysParam(), &m_window);
+    about.setWindowTitle(m_window.Actions().Action(QStringLiteral("actAbout"))->text());
+    about.exec();
 }
 
 void TMainCommands::SelectSkin(QAction* sender)

@@ -6,6 +6,7 @@
 
 class QAction;
 class ITest;
+class IUI;
 class TfrmMain;
 
 // The handlers of the main window's commands, installed in its action list
@@ -33,6 +34,10 @@ private:
     void Exit();
     void ToggleTimer();
     void SelectSkin(QAction* sender);
+    // The loaded test's panel in the container dialog, captioned with the
+    // command; missingError: what to show when the test offers no panel.
+    void HostPanel(const char* command, IUI* (ITest::*panel)(), const QString& missingError);
+    void ShowAbout();
 
     TfrmMain& m_window;
 };
