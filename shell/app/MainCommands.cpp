@@ -4,6 +4,8 @@
 #include "admin/TfrmAbout.h"
 #include "admin/TfrmLogin.h"
 #include "admin/TfrmUIContainer.h"
+#include "admin/TfrmRole.h"
+#include "admin/TfrmUser.h"
 #include "app/MainActions.h"
 #include "app/SkinController.h"
 #include "app/TfrmMain.h"
@@ -50,6 +52,8 @@ void TMainCommands::Install()
     actions.SetHandler(QStringLiteral("actCustomParam"),
                        [this](QAction*) { HostPanel("actCustomParam", &ITest::GetCustomParamUI, QString()); });
     actions.SetHandler(QStringLiteral("actAbout"), [this](QAction*) { ShowAbout(); });
+    actions.SetHandler(QStringLiteral("actUser"), [this](QAction*) { OpenDialog<TfrmUser>("actUser"); });
+    actions.SetHandler(QStringLiteral("actRule"), [this](QAction*) { OpenDialog<TfrmRole>("actRule"); });
     for (const QString& name : actions.ActionNames()) {
         if (!TMainActions::Hint(actions.Action(name)).isEmpty())
             actions.SetHandler(name, [this](QAction* sender) { SelectSkin(sender); });
@@ -135,6 +139,14 @@ void TMainCommands::ShowAbout()
     TfrmAbout about(TAfterSalesContact::FromSysParam(), &m_window);
     about.setWindowTitle(m_window.Actions().Action(QStringLiteral("actAbout"))->text());
     about.exec();
+}
+
+template <class TDialog>
+void TMainCommands::OpenDialog(const char* command)
+{
+    TDialog dialog(*sys().SysDB(), &m_window);
+    dialog.setWindowTitle(m_window.Actions().Action(QString::fromLatin1(command))->text());
+    dialog.exec();
 }
 
 void TMainCommands::SelectSkin(QAction* sender)

@@ -38,6 +38,9 @@ private:
     // command; missingError: what to show when the test offers no panel.
     void HostPanel(const char* command, IUI* (ITest::*panel)(), const QString& missingError);
     void ShowAbout();
+    // A dialog of the shell, captioned with its command and shown modally.
+    template <class TDialog>
+    void OpenDialog(const char* command);
 
     TfrmMain& m_window;
 };

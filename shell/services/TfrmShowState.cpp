@@ -2,6 +2,8 @@
 
 #include "ui_TfrmShowState.h"
 
+#include "registry/Sys.h"
+
 TfrmShowState::TfrmShowState(QWidget* owner)
     : QDialog(owner)
     , ui(std::make_unique<Ui::TfrmShowState>())
@@ -28,8 +30,13 @@ void TfrmShowState::SetOKAction(const QString& caption, TAction action)
 
 void TfrmShowState::btnOKClick()
 {
-    if (m_okAction)
-        m_okAction(ui->btnOK);
+    try {
+        if (m_okAction)
+            m_okAction(ui->btnOK);
+    } catch (const std::exception& e) {
+        // The action's failure is shown; the window closes as it would.
+        sys().Dialogs()->ShowError(e);
+    }
     accept();
 }
 
