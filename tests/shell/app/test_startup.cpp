@@ -6,6 +6,9 @@
 #include "app/MainRibbon.h"
 #include "app/SkinController.h"
 #include "services/StatusPanels.h"
+#include "services/WaitForms.h"
+
+#include <QLabel>
 
 #include <QAction>
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QTimer>
 
 using namespace shelltest;
@@ -305,4 +309,44 @@ TEST_F(NetworkStartUp, MissingLoginProgramIsReportedAndEndsTheProgram)
     w.FormCreate();
     EXPECT_TRUE(w.Terminated());
     EXPECT_EQ(dialog.calls, QStringList({"error: file not exists " + Path("Network/Login.exe")}));
+}
+
+TEST_F(StartUp, DoubleClickOnTheOperatorPanelLogsInAgainAndCancelKeepsTheOperator)
+{
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    bool shown = false;
+    WhenModal([&](QWidget* modal) {
+        shown = true;
+        modal->findChild<QPushButton*>("btn1")->click();
+    });
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w.StatusPanels().Panel(0), &click);
+    EXPECT_TRUE(shown) << "a new login never takes the stored automatic login";
+    EXPECT_FALSE(w.Terminated());
+    EXPECT_EQ(sys().UserID(), OSTRANA_ADMIN_ACCOUNT);
+    EXPECT_EQ(w.StatusPanels().PanelText(0), OSTRANA_ADMIN_ACCOUNT);
+}
+
+TEST_F(StartUp, PlugInsReachTheWindowsServicesThroughTheRegistry)
+{
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_EQ(sys().MainForm(), static_cast<IMainForm*>(&w));
+    EXPECT_EQ(sys().AppConfig()->GetValue("time"), "0.2");
+    QStringList categories;
+    EXPECT_TRUE(sys().AppConfig()->GetList("TESTCATEGORY", categories));
+    EXPECT_EQ(categories.first(), "TC00=弹性模量");
+    EXPECT_EQ(sys().SysForm()->Reserved2(), 0);
+    const quint32 id = sys().WaitForm()->ShowWait("等待", 2);
+    EXPECT_EQ(w.WaitForms().Count(), 1);
+    sys().WaitForm()->CloseWait(id);
+    EXPECT_EQ(fakes::RaisedText([] { sys().PrintReport()->Print(nullptr); }), "报表服务不可用!")
+        << "no report is taken for printed while there is no report service";
+    QString error;
+    sys().OnLine()->UpLoadParam(etOnSingle, {}, false, error);
+    EXPECT_EQ(error, "没有加载在线模块!");
 }
