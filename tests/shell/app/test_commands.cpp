@@ -249,3 +249,28 @@ TEST_F(Commands, SelectingAnotherTestDuringARunIsRefused)
     EXPECT_EQ(TakeLog(), QStringList({"Stop T1", "close T1", "load T2"}));
     EXPECT_TRUE(w.Ribbon().Button("bbtnTestCategory0")->isEnabled());
 }
+
+TEST_F(Commands, CommandsFollowTheTestState)
+{
+    TestWindow& w = Started();
+    const struct
+    {
+        TTestState state;
+        bool upAndPosition; // only in tsNone
+        bool idle;          // tsNone, tsAfter, tsStop
+    } cases[] = {
+        {tsPrepare, false, false}, {tsBefore, false, false}, {tsEntry, false, false}, {tsTest, false, false},
+        {tsFinally, false, false}, {tsAfter, false, true},   {tsStop, false, true},   {tsNone, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        sys().SetTestState(c.state);
+        EXPECT_EQ(w.Actions().Action("actUp")->isEnabled(), c.upAndPosition);
+        EXPECT_EQ(w.Ribbon().Button("bbtnStop")->isEnabled(), c.upAndPosition) << "the quick-bar button of actPosi";
+        for (const char* name : {"actNewTest", "actReset", "actPrint", "actReport", "actEndGroup"})
+            EXPECT_EQ(w.Actions().Action(name)->isEnabled(), c.idle) << name;
+        for (const char* name : {"bbtnTestCategory2", "bbtnLWCZ", "bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
+            EXPECT_EQ(w.Ribbon().Button(name)->isEnabled(), c.idle) << name;
+        EXPECT_FALSE(w.Actions().Action("actDevParam")->isEnabled()) << "a command not built yet stays disabled";
+    }
+}
