@@ -298,13 +298,20 @@ void TfrmMain::tmr1Timer()
             ShowStatus(1, QStringLiteral("设备未配置"), false);
         m_lastTickError.clear();
     } catch (const std::exception& e) {
-        const QString message = ExceptionMessage(e);
-        if (message != m_lastTickError) {
-            m_lastTickError = message;
-            ReportError(message);
-        }
+        ReportTickError(ExceptionMessage(e));
+    } catch (...) {
+        ReportTickError(QStringLiteral("unknown exception"));
     }
     m_inTick = false;
+}
+
+void TfrmMain::ReportTickError(const QString& message)
+{
+    // A fault that repeats on every tick is shown once, not five times a second.
+    if (message == m_lastTickError)
+        return;
+    m_lastTickError = message;
+    ReportError(message);
 }
 
 // ---- test state and test events ----------------------------------------------------------

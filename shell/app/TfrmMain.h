@@ -117,6 +117,7 @@ private:
     void AfterTestLoaded(QObject* sender);
     void BeforeTestUnloaded(QObject* sender);
     void StopRun();
+    void ReportTickError(const QString& message);
     void ShutdownStep(const char* name, const std::function<void()>& step);
 
     TDelegateEvent m_refreshEvent;

@@ -344,8 +344,7 @@ TEST_F(StartUp, PlugInsReachTheWindowsServicesThroughTheRegistry)
     const quint32 id = sys().WaitForm()->ShowWait("等待", 2);
     EXPECT_EQ(w.WaitForms().Count(), 1);
     sys().WaitForm()->CloseWait(id);
-    EXPECT_EQ(fakes::RaisedText([] { sys().PrintReport()->Print(nullptr); }), "报表服务不可用!")
-        << "no report is taken for printed while there is no report service";
+    EXPECT_EQ(sys().PrintReport(), static_cast<IPrintReport*>(&w)) << "the window's print service";
     QString error;
     sys().OnLine()->UpLoadParam(etOnSingle, {}, false, error);
     EXPECT_EQ(error, "没有加载在线模块!");
