@@ -2,6 +2,7 @@
 // registrations with the managers and the query interfaces behind them.
 #include "model/VekDevice.h"
 
+#include "calibration/VekTest.h"
 #include "files/SysFunction.h"
 #include "model/Controller.h"
 #include "registry/Sys.h"
@@ -75,8 +76,40 @@ TVekDevice::TVekDevice(TVekDeviceEnv env)
 
 TVekDevice::~TVekDevice()
 {
+    if (m_test) {
+        try {
+            m_test->CloseTest();
+        } catch (const std::exception&) {
+        }
+        m_test.reset();
+    }
     ReleaseRegistrations();
     m_controller.reset();
+}
+
+ITest* TVekDevice::GetTest(const QString& key)
+{
+    if (m_test)
+        return m_test.get();
+    auto test = std::make_unique<TVekTest>();
+    test->InitTest(*this, key);
+    try {
+        test->LoadFromFile(m_fileName);
+    } catch (...) {
+        test->CloseTest();
+        throw;
+    }
+    m_test = std::move(test);
+    return m_test.get();
+}
+
+bool TVekDevice::UnloadTest(const QString&)
+{
+    if (!m_test)
+        return false;
+    m_test->CloseTest();
+    m_test.reset();
+    return true;
 }
 
 IController* TVekDevice::GetController()

@@ -15,6 +15,7 @@
 class IVekClock;
 class TController;
 class TVekParamCheck;
+class TVekTest;
 
 // What a device takes from outside besides the system object. Empty members
 // take the system's: its transport loader, the machine's clock, the program
@@ -64,9 +65,12 @@ public:
     IUI* GetParamUI() override { return nullptr; }
     IDeviceConnect* GetConnect() override { return this; }
     IController* GetController() override;
-    // The calibration run comes with its own panels; none yet.
-    ITest* GetTest(const QString&) override { return nullptr; }
-    bool UnloadTest(const QString&) override { return false; }
+    // The calibration run, made and loaded on the first call for the channel
+    // the key names ("VEK01@SP00"), the same run on later calls. Raises what
+    // the run's loading raises (no run is kept then).
+    ITest* GetTest(const QString& key) override;
+    // Closes and frees the calibration run; false when there is none.
+    bool UnloadTest(const QString& key) override;
     void Backup() override {}
     void Restore() override {}
     int Reserved2() override { return 0; }
@@ -130,6 +134,10 @@ public:
     // -1 before the first reconciliation, else its remaining differences.
     int CheckResult() const { return m_checkResult; }
     TRealtimeRecord Record() const { return m_record; }
+    // The machine's millisecond clock (borrowed, outlives the device).
+    IVekClock& Clock() { return *m_clock; }
+    // The calibration run while one exists.
+    TVekTest* CalibrationRun() const { return m_test.get(); }
     // The controller now holds this zero code for the channel of dataindex:
     // the force channels bound to it take it.
     void ZeroCodeSent(int dataIndex, qint32 code);
@@ -164,6 +172,7 @@ private:
     TRealtimeRecord m_record;
     quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
     std::vector<TRegistration> m_registrations;  // in the order made
+    std::unique_ptr<TVekTest> m_test;
 };
 
 // The text of a device status code: the controller's 1 .. 7, 254 and 255;

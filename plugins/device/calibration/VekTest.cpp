@@ -1,0 +1,313 @@
+#include "calibration/VekTest.h"
+
+#include "calibration/VekTestView.h"
+#include "files/PackedXml.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
+#include "model/DelegateEvent.h"
+#include "model/ExportChannelTestTime.h"
+#include "model/SampleParam.h"
+#include "model/VekDevice.h"
+#include "link/VekClock.h"
+#include "registry/Sys.h"
+#include "registry/SysException.h"
+#include "startup/OnTimeManager.h"
+#include "startup/QueryManagers.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+const QString kEcTime = QStringLiteral("ECTIME");
+const QString kTestParamKey = QStringLiteral("KDVUITESTPARAM");
+const QString kChartKey = QStringLiteral("KDVUICHART");
+
+bool SameKey(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The channel registered under the key; nullptr when none is.
+IExportChannel* RegisteredChannel(const QString& key)
+{
+    IChannelManager* channels = sys().ChannelManager();
+    const int index = channels->IndexOf(key);
+    return index >= 0 ? channels->GetItem(index) : nullptr;
+}
+
+} // namespace
+
+TVekTest::TVekTest() = default;
+
+TVekTest::~TVekTest()
+{
+    m_registrations.clear();
+}
+
+void TVekTest::InitTest(TVekDevice& device, const QString& key)
+{
+    m_device = &device;
+    const QString channelKey = GetParam(key, 0);
+    m_channel = device.Samples().Channel(channelKey);
+    if (!m_channel)
+        throw Exception(QStringLiteral("VekDevice SampleList can not find %1").arg(channelKey));
+    const int index = m_channel->GetDataIndex();
+    if (index != 0 && index != 1)
+        throw Exception(QStringLiteral("dataindex error %1").arg(index));
+    if (m_descriptor.StoredKey().isEmpty()) {
+        m_descriptor.SetKey(device.GetKey() + QLatin1Char('@') + m_channel->StoredKey());
+        m_descriptor.SetDisplay(device.GetDisplay() + QLatin1Char('.') + m_channel->GetDisplay());
+    }
+    m_procedure = std::make_unique<TVekProcedure>(*m_channel);
+}
+
+// ---- loading ---------------------------------------------------------------------------
+
+void TVekTest::CreateParts()
+{
+    if (!m_testParamKDV)
+        m_testParamKDV = std::make_unique<TKeyDisplayValue>(kTestParamKey);
+    if (!m_chartKDV)
+        m_chartKDV = std::make_unique<TKeyDisplayValue>(kChartKey);
+    if (!m_testTime) {
+        m_testTime = std::make_unique<TExportChannelTestTime>();
+        m_testTime->SetKey(kEcTime);
+    }
+    if (!m_axisList) {
+        m_axisList = std::make_unique<TAxisList>();
+        m_axisList->SetLoadKey(m_channel ? m_channel->StoredKey() : QString());
+    }
+}
+
+bool TVekTest::LoadFromFile(const QString& fileName)
+{
+    m_fileName = fileName;
+    CreateParts();
+    if (!QFileInfo::exists(fileName))
+        throw Exception(QStringLiteral("file not exists %1").arg(fileName));
+    pugi::xml_document document;
+    LoadXMLFile(document, fileName);
+    LoadFrom(document.document_element());
+    RegisterParts();
+    BindChannels();
+    SetupAxes();
+    ResetSamples();
+    BindSpeedChannel();
+    ApplySpeedCustom(true);
+    sys().SetTestState(tsNone);
+    return true;
+}
+
+bool TVekTest::LoadFrom(pugi::xml_node element)
+{
+    try {
+        TKeyDisplayValue::LoadFrom(element);
+        m_axisList->LoadFrom(FindNodeByPath(element, QStringLiteral("UICHARTAXIS")));
+        m_testTime->LoadFrom(FindNodeByAttr(FindNodeByPath(element, QStringLiteral("EXPORTCHANNEL")),
+                                            QStringLiteral("key"), kEcTime));
+        const pugi::xml_node ui = FindNodeByPath(element, QStringLiteral("KDVUI"));
+        m_testParamKDV->LoadFrom(FindNodeByAttr(ui, QStringLiteral("key"), kTestParamKey));
+        m_chartKDV->LoadFrom(FindNodeByAttr(ui, QStringLiteral("key"), kChartKey));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TVekTest::SaveTo(pugi::xml_node element)
+{
+    TKeyDisplayValue::SaveTo(element);
+    const pugi::xml_node ui = FindNodeByPath(element, QStringLiteral("KDVUI"));
+    m_testParamKDV->SaveTo(FindNodeByAttr(ui, QStringLiteral("key"), kTestParamKey));
+    m_chartKDV->SaveTo(FindNodeByAttr(ui, QStringLiteral("key"), kChartKey));
+    return true;
+}
+
+void TVekTest::RegisterParts()
+{
+    m_registrations.clear();
+    TSys& s = sys();
+    m_testParamKDV->ToDup(this);
+    m_chartKDV->ToDup(this);
+    m_testTime->ToDup(this);
+    m_registrations.push_back(RegQuery(s.UIManager(), m_testParamKDV->GetKey(), static_cast<IUIQuery*>(this)));
+    m_registrations.push_back(RegQuery(s.UIManager(), m_chartKDV->GetKey(), static_cast<IUIQuery*>(this)));
+    m_registrations.push_back(
+        RegQuery(s.ChannelManager(), m_testTime->GetKey(), static_cast<IExportChannelQuery*>(this)));
+    if (IDelegateEvent* protect = s.MainForm()->GetEvent(3))
+        m_registrations.push_back(AppendHandler(protect, TNotifyEvent(this, &TVekTest::ProtectEventHandler)));
+    m_registrations.push_back(AppendHandler(s.TestChangedState(), TNotifyEvent(this, &TVekTest::TestStateChanged)));
+    m_registrations.push_back(AppendOnTime(s.OnTimeManager(), this));
+}
+
+void TVekTest::BindChannels()
+{
+    m_protectSent = false;
+    m_testTime->Bind(nullptr);
+    m_loadChannel = m_device->FindChannelByValue(m_channel->StoredKey());
+    m_valveChannel = m_device->FindChannelByValue(QStringLiteral("VALVE"));
+    m_speedChannel = RegisteredChannel(m_device->LoadChannel(DataIndex()).GetKey() + QStringLiteral("@SPEED"));
+    m_testTime->SetAux(m_loadChannel);
+    m_testTime->Rate = 0;
+    m_testTime->Factor = 0;
+    SendProtectLimits();
+}
+
+void TVekTest::BindSpeedChannel()
+{
+    if (m_speedChannel || !m_loadChannel)
+        return;
+    m_speedChannel = RegisteredChannel(m_loadChannel->KDV()->GetKey() + QStringLiteral("@SPEED"));
+}
+
+void TVekTest::SetupAxes()
+{
+    const auto fill = [](TAxisType* axis, const QString& display, const QString& value) {
+        if (!axis)
+            return;
+        if (axis->GetDisplay().isEmpty())
+            axis->SetDisplay(display);
+        if (axis->GetValue().isEmpty())
+            axis->SetValue(value);
+    };
+    const QString key = m_channel->StoredKey();
+    const QString forceDisplay = m_device->LoadChannel(DataIndex()).GetDisplay();
+    if (TAxisType* time = m_axisList->Axis(QStringLiteral("TIME"))) {
+        time->UnitType = m_testTime->UnitType();
+        fill(time, m_testTime->GetDisplay(), time->GetValue());
+    }
+    if (TAxisType* load = m_axisList->Axis(key)) {
+        load->UnitType = m_channel->GetUnitType();
+        load->UsedUnit = m_channel->GetUsedUnit();
+        double master = 0;
+        if (TParamAttrItem* group = m_channel->GetChildByKey(QStringLiteral("MASTER")))
+            if (IsFloat(group->GetChildValue(QStringLiteral("MASTER00")).trimmed()))
+                master = StrToFloat(group->GetChildValue(QStringLiteral("MASTER00")));
+        fill(load, forceDisplay, QString::number(std::nearbyint(master * UnitFactor()), 'f', 0));
+    }
+    if (TAxisType* valve = m_axisList->Axis(QStringLiteral("VALVE"))) {
+        if (valve->UnitType.isEmpty())
+            valve->UnitType = QStringLiteral("NONE");
+        if (valve->UsedUnit.isEmpty())
+            valve->UsedUnit = QStringLiteral("EMPTY");
+        fill(valve, QStringLiteral("控制量"), QStringLiteral("100"));
+    }
+    if (TAxisType* speed = m_axisList->Axis(key + QStringLiteral("@SPEED"))) {
+        if (speed->UnitType.isEmpty())
+            speed->UnitType = m_channel->GetUnitType();
+        if (speed->UsedUnit.isEmpty())
+            speed->UsedUnit = m_channel->GetUsedUnit();
+        fill(speed, forceDisplay + QStringLiteral("速度"), QStringLiteral("100"));
+    }
+}
+
+void TVekTest::ResetSamples()
+{
+    m_lastIndex = -1;
+    if (int(m_samples.size()) < kSampleBlock)
+        m_samples.resize(kSampleBlock);
+}
+
+// ---- closing ---------------------------------------------------------------------------
+
+bool TVekTest::CloseTest()
+{
+    bool ok = true;
+    // Closing during a run must not leave the machine loading.
+    const TTestState state = sys().TestState();
+    if (state != tsNone && state != tsAfter && state != tsStop) {
+        const QStringList failures = sys().Stop();
+        sys().SetTestState(tsStop);
+        if (!failures.isEmpty()) {
+            sys().Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
+            ok = false;
+        }
+    }
+    try {
+        ReleaseChannels();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    while (!m_registrations.empty()) {
+        m_registrations.back().Release();
+        m_registrations.pop_back();
+    }
+    m_samples.clear();
+    m_samples.shrink_to_fit();
+    return ok;
+}
+
+void TVekTest::ReleaseChannels()
+{
+    if (m_speedChannel) {
+        if (auto* speed = dynamic_cast<IExportChannelSpeed*>(m_speedChannel)) {
+            speed->SetSpeedCustom(TSpeedCustom{false, TSpeedCustom().Count, TSpeedCustom().Span});
+            speed->SetSpeedOpen(TSpeedOpen{});
+        }
+    }
+    m_speedChannel = nullptr;
+    m_loadChannel = nullptr;
+    m_valveChannel = nullptr;
+    if (m_testTime)
+        m_testTime->SetAux(nullptr);
+}
+
+// ---- queries ---------------------------------------------------------------------------
+
+IKeyDisplayValue* TVekTest::GetKDV(const QString& key)
+{
+    if (m_testParamKDV && SameKey(key, m_testParamKDV->GetKey()))
+        return m_testParamKDV.get();
+    if (m_chartKDV && SameKey(key, m_chartKDV->GetKey()))
+        return m_chartKDV.get();
+    if (m_testTime && SameKey(key, m_testTime->GetKey()))
+        return m_testTime.get();
+    return nullptr;
+}
+
+IExportChannel* TVekTest::GetChannel(const QString& key)
+{
+    return m_testTime && SameKey(key, m_testTime->GetKey()) ? m_testTime.get() : nullptr;
+}
+
+void TVekTest::OnTime(QObject*)
+{
+    if (m_device && m_channel)
+        m_device->ShowStatus(DataIndex());
+}
+
+// ---- helpers ---------------------------------------------------------------------------
+
+int TVekTest::DataIndex() const
+{
+    return m_channel->GetDataIndex();
+}
+
+float TVekTest::UnitFactor() const
+{
+    return m_channel->UnitFactor();
+}
+
+quint32 TVekTest::NowMs() const
+{
+    return m_device->Clock().Now();
+}
+
+void TVekTest::ShowStatus5(const QString& text)
+{
+    sys().MainForm()->ShowStatus(5, text, false);
+}
+
+QString TVekTest::SpeedSetting(const QString& key) const
+{
+    TParamAttrItem* group = m_channel->GetChildByKey(QStringLiteral("SPEED"));
+    return group ? group->GetChildValue(key) : QString();
+}
+
+void TVekTest::ProtectEventHandler(QObject*)
+{
+    if (!SendProtectLimits())
+        sys().Dialogs()->ShowError(QStringLiteral("保护参数发送失败!"));
+}

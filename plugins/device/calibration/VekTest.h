@@ -1,0 +1,166 @@
+#pragma once
+
+#include "calibration/VekProcedure.h"
+#include "intf/TestIntf.h"
+#include "model/AxisList.h"
+#include "model/KeyDisplayValue.h"
+#include "registry/Registration.h"
+
+#include <memory>
+#include <vector>
+
+class IVekTestView;
+class TExportChannelTestTime;
+class TSampleParam;
+class TVekDevice;
+
+// The calibration run of one force channel: the test the device supplies
+// under the key device key + "@" + channel key. It loads its parts from the
+// device definition, publishes its two panels and its elapsed-time channel,
+// and on every tick of the main window's timer walks the test state: waits
+// for the entry force, records the load curve, loads towards each check
+// point (automatic mode), captures the measured code of each point and stops
+// the machine after the last one. Its procedure (parameters, points,
+// measured values) lives in a TVekProcedure the run owns, which the
+// procedure panel shows.
+class TVekTest : public TKeyDisplayValue,
+                 public virtual IExportChannelQuery,
+                 public virtual IUIQuery,
+                 public virtual IOnTime,
+                 public virtual ITest
+{
+public:
+    // Samples are stored in blocks of this many records.
+    static constexpr int kSampleBlock = 1024;
+    // Captures are at least this far apart, ms.
+    static constexpr quint32 kCaptureSpacingMs = 2000;
+    // The hold of a calibration load step: until stopped, s.
+    static constexpr int kHoldUntilStopped = 65535;
+
+    TVekTest();
+    ~TVekTest() override;
+
+    // Binds to the device and to the channel the key names ("VEK01@SP00").
+    // Raises when the device has no such channel or its data index is not 0 or 1.
+    void InitTest(TVekDevice& device, const QString& key);
+
+    // ---- ITest
+    bool LoadFromFile(const QString& fileName) override;
+    bool CloseTest() override;
+    QString GetFileName() const override { return m_fileName; }
+    void Reserved1() override {}
+    IUI* GetCustomParamUI() override { return nullptr; }
+    IUI* GetTestParamUI() override { return nullptr; }
+    bool NewTest() override { return false; }
+    bool Run() override;
+    bool Stop() override;
+    bool Up() override;
+    bool Position() override;
+    bool EndTest() override { return false; }
+    bool EndGroup() override { return false; }
+    bool Execute() override;
+    bool QueryReport() override { return false; }
+    bool PrintReport() override { return false; }
+    bool ReportSettings() override { return false; }
+    bool OnLineLink() override { return false; }
+    bool OnLineUpload() override { return false; }
+    bool SendProtect(const QString&) override { return SendProtectLimits(); }
+
+    // ---- IUIQuery, IExportChannelQuery
+    IKeyDisplayValue* GetKDV(const QString& key) override;
+    // The panels come with the procedure panel and the chart; none yet.
+    IUI* GetUI(const QString&) override { return nullptr; }
+    IKeyDisplayValue* GetOwner() override { return this; }
+    IExportChannel* GetChannel(const QString& key) override;
+
+    // ---- IOnTime: the device's status into the main window's status line.
+    void OnTime(QObject* sender) override;
+
+    // ---- inside the plug-in
+    bool LoadFrom(pugi::xml_node element) override;
+    bool SaveTo(pugi::xml_node element) override;
+
+    // The panel's capture command: the raw code of the newest record for the
+    // next point (only in tsTest, captures 2000 ms apart).
+    void CapturePoint();
+    // One load step towards target at speed (both base units); false when
+    // the controller refused it (status panel 5 says so).
+    bool SendLoadStepText(double speed, double target);
+    // Damping of the speed channel near base (the channel's SPEED group).
+    void ApplySpeedOpen(bool enabled, double base);
+    bool ApplySpeedCustom(bool enabled);
+    // The channel's PROTECT limits to the controller; ProtectSent := its answer.
+    bool SendProtectLimits();
+
+    void SetView(IVekTestView* view) { m_view = view; }
+    TVekProcedure& Procedure() { return *m_procedure; }
+    TVekDevice* Device() const { return m_device; }
+    TSampleParam* Channel() const { return m_channel; }
+    TKeyDisplayValue& Descriptor() { return m_descriptor; }
+    TAxisList* AxisList() const { return m_axisList.get(); }
+    TExportChannelTestTime* TestTime() const { return m_testTime.get(); }
+
+    // The stored samples of the current run, oldest first.
+    std::vector<TTestData> StoredSamples() const;
+    int Capacity() const { return int(m_samples.size()); }
+    int PointIndex() const { return m_pointIndex; }
+    const TTestJudge& Judge() const { return m_judge; }
+    bool ProtectSent() const { return m_protectSent; }
+    // Records handed to storage (the record databases come separately).
+    int SavedRecords() const { return m_savedRecords; }
+
+private:
+    void CreateParts();
+    void RegisterParts();
+    void BindChannels();
+    void BindSpeedChannel();
+    void SetupAxes();
+    void ResetSamples();
+    bool RunPrecheck();
+    void ApplyTimeFactor();
+    void StartRun();
+    void NextPoint();
+    void WaitEntry();
+    bool WindowRising();
+    void EntryReached();
+    void RecordSample();
+    void AddSample(const TTestData& sample);
+    void StopRun();
+    void SaveRunResults();
+    bool LinkLost() const;
+    void TestStateChanged(QObject* sender);
+    void ProtectEventHandler(QObject* sender);
+    void ReleaseChannels();
+    int DataIndex() const;
+    float UnitFactor() const;
+    quint32 NowMs() const;
+    void ShowStatus5(const QString& text);
+    QString SpeedSetting(const QString& key) const;
+
+    QString m_fileName;
+    TKeyDisplayValue m_descriptor;
+    TVekDevice* m_device = nullptr;
+    TSampleParam* m_channel = nullptr;
+    std::unique_ptr<TVekProcedure> m_procedure;
+    IVekTestView* m_view = nullptr;
+    std::unique_ptr<TExportChannelTestTime> m_testTime;
+    IExportChannel* m_loadChannel = nullptr;
+    IExportChannel* m_valveChannel = nullptr;
+    IExportChannel* m_speedChannel = nullptr;
+    std::unique_ptr<TAxisList> m_axisList;
+    std::unique_ptr<TKeyDisplayValue> m_testParamKDV;
+    std::unique_ptr<TKeyDisplayValue> m_chartKDV;
+    bool m_protectSent = false;
+    std::vector<TTestData> m_samples;  // size() is the capacity
+    int m_lastIndex = -1;
+    TTestJudge m_judge;
+    std::vector<float> m_points;
+    TTestData m_lastSample;
+    quint32 m_lastCaptureTick = 0;
+    int m_pointIndex = 0;
+    bool m_slowPending = false;
+    double m_switchAt = 0;
+    int m_savedRecords = 0;
+    bool m_lastStopFailed = false;
+    std::vector<TRegistration> m_registrations;  // in the order made
+};

@@ -1,0 +1,433 @@
+// The calibration run's states: start, entry detection, recording, load
+// steps towards the check points, captures and stop.
+
+#include "calibration/VekTest.h"
+
+#include "calibration/VekTestView.h"
+#include "files/Format.h"
+#include "files/SysFunction.h"
+#include "link/VekClock.h"
+#include "model/Controller.h"
+#include "model/ExportChannelTestTime.h"
+#include "model/SampleParam.h"
+#include "model/VekDevice.h"
+#include "registry/Sys.h"
+
+#include <cmath>
+
+namespace {
+
+bool Running(TTestState state)
+{
+    return state != tsNone && state != tsAfter && state != tsStop;
+}
+
+// A setting text as a Boolean or number; fallback for anything unreadable.
+bool ReadBool(const QString& text, bool fallback)
+{
+    try {
+        return StrToBool(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+double ReadFloat(const QString& text, double fallback)
+{
+    try {
+        return StrToFloat(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+// ---- start ----------------------------------------------------------------------------
+
+bool TVekTest::Run()
+{
+    if (!m_procedure->CheckTestParams())
+        return false;
+    if (m_procedure->GroupNumber.trimmed().isEmpty())
+        m_procedure->GroupNumber = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!RunPrecheck())
+        return false;
+    ShowStatus5(QStringLiteral("开始校准"));
+    if (!m_speedChannel) {
+        BindSpeedChannel();
+        ApplySpeedCustom(true);
+    }
+    ApplyTimeFactor();
+    StartRun();
+    sys().SetTestState(tsBefore);
+    return true;
+}
+
+bool TVekTest::RunPrecheck()
+{
+    if (!m_device->CheckReady() || !m_device->ControllerObject().WaitAfterStop())
+        return false;
+    if (!m_protectSent && !SendProtectLimits()) {
+        sys().Dialogs()->ShowError(QStringLiteral("保护参数发送失败!"));
+        return false;
+    }
+    return true;
+}
+
+void TVekTest::ApplyTimeFactor()
+{
+    m_testTime->Factor = ReadBool(SpeedSetting(QStringLiteral("P06")), false)
+                             ? ReadFloat(SpeedSetting(QStringLiteral("P07")), 0)
+                             : 0;
+}
+
+void TVekTest::StartRun()
+{
+    BindSpeedChannel();
+    m_procedure->ClearMeasurements();
+    if (m_view)
+        m_view->PointsChanged();
+    m_judge = m_procedure->Judge();
+    m_points = m_procedure->GetCheckPoints();
+    m_lastIndex = -1;
+    m_pointIndex = 0;
+    m_lastCaptureTick = 0;
+    m_slowPending = false;
+    m_testTime->Start();
+    switch (m_judge.Mode) {
+    case 1:
+        NextPoint();
+        break;
+    case 2:
+        // The manual mode starts with one step at the fast speed towards 1.1
+        // times the last check point, as the panel's fast command does.
+        if (!m_points.empty() && SendLoadStepText(m_judge.FastSpeed, double(m_points.back()) * 1.1))
+            ApplySpeedOpen(true, m_judge.FastSpeed);
+        break;
+    default:
+        break;
+    }
+}
+
+void TVekTest::NextPoint()
+{
+    if (m_pointIndex >= int(m_points.size()))
+        return;
+    const double point = m_points[size_t(m_pointIndex)];
+    m_switchAt = point - m_judge.Advance;
+    double speed = m_judge.FastSpeed;
+    double target = point;
+    if (m_loadChannel && m_loadChannel->CurrValue() >= m_switchAt) {
+        m_slowPending = false;
+        speed = m_judge.SlowSpeed;
+        target = point + 10.0 * m_judge.Advance;
+    } else {
+        m_slowPending = true;
+    }
+    if (SendLoadStepText(speed, target))
+        ApplySpeedOpen(true, speed);
+    else
+        Stop();
+}
+
+bool TVekTest::SendLoadStepText(double speed, double target)
+{
+    IExportControlChannel* control = &m_device->ControlChannel(DataIndex());
+    TStepValue step;
+    step.Kind = 1;
+    step.SpeedChannel = control;
+    step.TargetChannel = control;
+    step.HoldChannel = control;
+    step.Speed = speed;
+    step.Target = target;
+    step.Hold = kHoldUntilStopped;
+    const bool accepted = m_device->ControllerObject().RunStep(step);
+    if (!accepted) {
+        ShowStatus5(QStringLiteral("发送加载步骤失败!"));
+        return false;
+    }
+    m_testTime->Rate = speed;
+    const double k = UnitFactor();
+    const QString sign = m_procedure->Judge().UnitSign;
+    ShowStatus5(QStringLiteral("加载速度:%1 目标值:%2 保持时间:%3")
+                    .arg(FormatStr(speed / k, 3) + sign + QStringLiteral("/s"), FormatStr(target / k, 3) + sign,
+                         QString::number(kHoldUntilStopped) + QStringLiteral("s")));
+    return true;
+}
+
+// ---- state machine --------------------------------------------------------------------
+
+bool TVekTest::Execute()
+{
+    TSys& s = sys();
+    // A run whose controller is out of reach cannot be steered: it ends,
+    // and the stop's failure is reported rather than a stopped machine claimed.
+    if (Running(s.TestState()) && s.TestState() != tsFinally && LinkLost()) {
+        Stop();
+        return s.TestState() != tsNone;
+    }
+    switch (s.TestState()) {
+    case tsPrepare:
+        s.SetTestState(tsBefore);
+        WaitEntry();
+        break;
+    case tsBefore:
+        WaitEntry();
+        break;
+    case tsEntry:
+        s.SetTestState(tsTest);
+        RecordSample();
+        break;
+    case tsTest:
+        RecordSample();
+        break;
+    case tsFinally:
+        s.SetTestState(tsAfter);
+        SaveRunResults();
+        s.SetTestState(tsNone);
+        break;
+    case tsAfter:
+    case tsStop:
+        s.SetTestState(tsNone);
+        break;
+    case tsNone:
+        break;
+    }
+    return s.TestState() != tsNone;
+}
+
+bool TVekTest::LinkLost() const
+{
+    const int status = m_device->ControllerObject().Status();
+    return !m_device->IsConnected() || status == kStatusContactLost;
+}
+
+void TVekTest::WaitEntry()
+{
+    if (!m_judge.Entered && m_loadChannel && m_loadChannel->CurrValue() >= m_judge.EntryValue)
+        m_judge.Entered = true;
+    if (m_judge.Entered && WindowRising())
+        EntryReached();
+}
+
+bool TVekTest::WindowRising()
+{
+    const int window = m_judge.Window;
+    if (window <= 0)
+        return true;
+    TTestData sample;
+    sample.time = float(NowMs() * 0.001);
+    sample.load = float(m_loadChannel ? m_loadChannel->CurrValue() : 0);
+    auto& buffer = m_judge.Buffer;
+    if (m_judge.Count < window) {
+        buffer[size_t(m_judge.Count)] = sample;
+    } else {
+        for (int i = 0; i + 1 < window; ++i)
+            buffer[size_t(i)] = buffer[size_t(i + 1)];
+        buffer[size_t(window - 1)] = sample;
+    }
+    ++m_judge.Count;
+    if (m_judge.Count <= window)
+        return false;
+    if (buffer[0].load < m_judge.EntryValue)
+        return false;
+    for (int i = 0; i + 1 < window; ++i)
+        if (buffer[size_t(i)].load >= buffer[size_t(i + 1)].load)
+            return false;
+    return true;
+}
+
+void TVekTest::EntryReached()
+{
+    m_testTime->Start();
+    sys().SetTestState(tsEntry);
+    const int window = m_judge.Window;
+    if (window <= 0) {
+        RecordSample();
+        return;
+    }
+    const float t0 = m_judge.Buffer[0].time;
+    const float tLast = m_judge.Buffer[size_t(window - 1)].time;
+    for (int i = 0; i < window; ++i) {
+        TTestData sample = m_judge.Buffer[size_t(i)];
+        sample.time -= t0;
+        AddSample(sample);
+    }
+    m_testTime->ShiftStart(m_testTime->StartTime() - double(tLast - t0));
+}
+
+void TVekTest::RecordSample()
+{
+    TTestData sample;
+    sample.time = float(m_testTime->CurrValue());
+    sample.load = float(m_loadChannel ? m_loadChannel->CurrValue() : 0);
+    sample.valve = float(m_valveChannel ? m_valveChannel->CurrValue() : 0);
+    sample.loadspeed = float(m_speedChannel ? m_speedChannel->CurrValue() : 0);
+    AddSample(sample);
+}
+
+void TVekTest::AddSample(const TTestData& sample)
+{
+    m_lastSample = sample;
+    if (sample.time < m_judge.MinTime)
+        return;
+    ++m_lastIndex;
+    m_samples[size_t(m_lastIndex)] = sample;
+    if (m_slowPending && m_judge.Mode == 1 && sample.load >= m_switchAt) {
+        m_slowPending = false;
+        if (SendLoadStepText(m_judge.SlowSpeed, m_switchAt + 11.0 * m_judge.Advance))
+            ApplySpeedOpen(true, m_judge.SlowSpeed);
+        else
+            Stop();
+    }
+    if (m_lastIndex >= int(m_samples.size()) - 3)
+        m_samples.resize(m_samples.size() + kSampleBlock);
+}
+
+std::vector<TTestData> TVekTest::StoredSamples() const
+{
+    return {m_samples.begin(), m_samples.begin() + (m_lastIndex + 1)};
+}
+
+// ---- captures and stop ----------------------------------------------------------------
+
+void TVekTest::CapturePoint()
+{
+    if (sys().TestState() != tsTest)
+        return;
+    const quint32 now = NowMs();
+    if (m_lastCaptureTick != 0 && now - m_lastCaptureTick < kCaptureSpacingMs)
+        return;
+    double code = 0;
+    if (!m_device->GetChannelValue(DataIndex(), code))
+        return;
+    const double shown = (m_loadChannel ? m_loadChannel->CurrValue() : 0) / UnitFactor();
+    m_procedure->SetMeasuredPoint(m_pointIndex, QString::number(shown, 'f', 2),
+                                  QString::number(std::nearbyint(code), 'f', 0));
+    m_lastCaptureTick = now;
+    ++m_pointIndex;
+    if (m_view)
+        m_view->PointsChanged();
+    if (m_pointIndex >= int(m_points.size())) {
+        const QStringList failures = sys().Stop();
+        sys().SetTestState(tsFinally);
+        if (!failures.isEmpty())
+            sys().Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
+    } else if (m_judge.Mode == 1) {
+        NextPoint();
+    }
+}
+
+bool TVekTest::Stop()
+{
+    StopRun();
+    return !m_lastStopFailed;
+}
+
+void TVekTest::StopRun()
+{
+    TSys& s = sys();
+    const QStringList failures = s.Stop();
+    m_lastStopFailed = !failures.isEmpty();
+    const TTestState before = s.TestState();
+    ShowStatus5(failures.isEmpty() ? QStringLiteral("试验停止") : failures.first());
+    if (before != tsNone && before != tsStop)
+        s.SetTestState(tsStop);
+    // Reported once the state is set, so the run has ended whatever the operator answers.
+    if (!failures.isEmpty())
+        s.Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
+    if ((before == tsTest && m_pointIndex >= 2) || before == tsFinally)
+        SaveRunResults();
+}
+
+bool TVekTest::Up()
+{
+    if (sys().TestState() != tsNone)
+        return false;
+    return m_device->ControllerObject().Up(DataIndex());
+}
+
+bool TVekTest::Position()
+{
+    if (sys().TestState() != tsNone)
+        return false;
+    return m_device->ControllerObject().Position(DataIndex());
+}
+
+void TVekTest::SaveRunResults()
+{
+    ++m_savedRecords;
+    if (m_view)
+        m_view->CorrectCaliTable();
+}
+
+void TVekTest::TestStateChanged(QObject* sender)
+{
+    auto* change = qobject_cast<TTCState*>(sender);
+    if (!change)
+        return;
+    const bool running = Running(change->NewState);
+    if (m_view) {
+        m_view->EnableEditing(running);
+        if (change->NewState == tsEntry)
+            m_view->RegisterHotKeys();
+        else if (change->NewState == tsFinally || change->NewState == tsStop)
+            m_view->UnregisterHotKeys();
+    }
+    if (!running)
+        ApplySpeedOpen(false, 0);
+}
+
+// ---- speed channel and protection -----------------------------------------------------
+
+bool TVekTest::ApplySpeedCustom(bool enabled)
+{
+    try {
+        TSpeedCustom custom;
+        custom.Enabled = enabled && StrToBool(SpeedSetting(QStringLiteral("P00")));
+        custom.Count = StrToInt(SpeedSetting(QStringLiteral("P01")));
+        custom.Span = StrToInt(SpeedSetting(QStringLiteral("P02")));
+        if (auto* speed = dynamic_cast<IExportChannelSpeed*>(m_speedChannel))
+            speed->SetSpeedCustom(custom);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TVekTest::ApplySpeedOpen(bool enabled, double base)
+{
+    auto* speed = dynamic_cast<IExportChannelSpeed*>(m_speedChannel);
+    if (!speed)
+        return;
+    try {
+        TSpeedOpen open;
+        open.Enabled = enabled && ReadBool(SpeedSetting(QStringLiteral("P03")), false);
+        open.Base = base;
+        open.Band = StrToFloat(SpeedSetting(QStringLiteral("P04"))) * UnitFactor();
+        open.Factor = StrToFloat(SpeedSetting(QStringLiteral("P05")));
+        speed->SetSpeedOpen(open);
+    } catch (const std::exception&) {
+    }
+}
+
+bool TVekTest::SendProtectLimits()
+{
+    m_protectSent = false;
+    if (!m_device)
+        return false;
+    TParamAttrItem* group = m_channel->GetChildByKey(QStringLiteral("PROTECT"));
+    const auto limit = [&](const char* key) {
+        return ReadFloat(group ? group->GetChildValue(QLatin1String(key)) : QString(), 0) * UnitFactor();
+    };
+    TProtectValue protect;
+    protect.Enabled0 = true;
+    protect.Enabled1 = true;
+    protect.Value0 = limit("P00");
+    protect.Value1 = limit("P01");
+    protect.Value2 = limit("P02");
+    const int position = m_device->Samples().IndexOf(m_channel->StoredKey());
+    m_protectSent = m_device->ControllerObject().SetProtect(position, protect);
+    return m_protectSent;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the calibration run asks of its procedure panel while one is open:
+// lock the inputs during a run, the capture and load hot keys from the entry
+// until the run ends, and the calibration-table correction after a record.
+// The panel registers itself with the run and withdraws before it goes.
+class IVekTestView
+{
+public:
+    virtual ~IVekTestView() = default;
+    // locked: a run is in progress (grids, start and reset are locked).
+    virtual void EnableEditing(bool locked) = 0;
+    virtual void RegisterHotKeys() = 0;
+    virtual void UnregisterHotKeys() = 0;
+    // The measured columns changed (cleared or a point captured).
+    virtual void PointsChanged() = 0;
+    // Opens the calibration-table correction over the captured points.
+    virtual void CorrectCaliTable() = 0;
+};
