@@ -22,6 +22,8 @@ public:
     virtual bool TryConnect(quint32 handle, int port, const QString& settings) = 0;
     // Reads what has arrived into buffer (capacity bytes); length receives the count.
     // False when nothing was read or for a handle that was not handed out.
+    // Raises when the link lost data it could not hand over whole (a datagram
+    // larger than the buffer): the bytes are gone, the next read goes on.
     virtual bool ReadData(quint32 handle, qint16& length, quint8* buffer, int capacity) = 0;
     virtual bool WriteData(quint32 handle, qint16 length, const quint8* buffer) = 0;
 };

@@ -167,8 +167,17 @@ bool TCommunication::ReadData(quint32 handle, qint16& length, quint8* buffer, in
     if (!connection || !buffer || capacity <= 0)
         return false;
     int16_t read = 0;
-    if (!connection->Dll->ReadData(connection->LibraryHandle, &read, buffer, capacity))
+    if (!connection->Dll->ReadData(connection->LibraryHandle, &read, buffer, capacity)) {
+        // A length of -1 with nothing read: the library dropped what could
+        // not be handed over whole (UDPDLL: a datagram larger than the buffer).
+        if (read < 0) {
+            length = 0;
+            throw Exception(QStringLiteral("通信库[%1]丢弃了超出接收缓冲区(%2字节)的数据!")
+                                .arg(connection->Dll->FileName)
+                                .arg(capacity));
+        }
         return false;
+    }
     // A count the buffer cannot hold is a fault of the library: nothing was read.
     if (read < 0 || read > capacity) {
         length = 0;

@@ -33,6 +33,8 @@ public:
     quint32 CreateConnect(const QString& libraryFile) override;
     void FreeConnect(quint32 handle) override;
     bool TryConnect(quint32 handle, int port, const QString& settings) override;
+    // Raises when the library reports that it dropped data it could not hand
+    // over whole (length -1 with nothing read).
     bool ReadData(quint32 handle, qint16& length, quint8* buffer, int capacity) override;
     bool WriteData(quint32 handle, qint16 length, const quint8* buffer) override;
 

@@ -1,11 +1,12 @@
 #pragma once
 
-// A transport library opened with dlopen, for tests that call its C entry
-// points directly.
+// A transport library opened through the system's module loader, for tests
+// that call its C entry points directly.
 
 #include "abi/TransportAbi.h"
+#include "modules/SharedLibrary.h"
 
-#include <dlfcn.h>
+#include <QFile>
 
 #include <stdexcept>
 #include <string>
@@ -15,22 +16,14 @@ class TransportLibrary
 public:
     explicit TransportLibrary(const std::string& file)
     {
-        m_module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_module)
-            throw std::runtime_error("dlopen " + file + ": " + ::dlerror());
+        if (!m_module.Open(QFile::decodeName(file.c_str())))
+            throw std::runtime_error("cannot load " + file + ": " + m_module.ErrorText().toStdString());
         Create = Symbol<TransportCreateConnectFn>("CreateConnect");
         Free = Symbol<TransportFreeConnectFn>("FreeConnect");
         Try = Symbol<TransportTryConnectFn>("TryConnect");
         Read = Symbol<TransportReadDataFn>("ReadData");
         Write = Symbol<TransportWriteDataFn>("WriteData");
     }
-    ~TransportLibrary()
-    {
-        if (m_module)
-            ::dlclose(m_module);
-    }
-    TransportLibrary(const TransportLibrary&) = delete;
-    TransportLibrary& operator=(const TransportLibrary&) = delete;
 
     TransportCreateConnectFn Create = nullptr;
     TransportFreeConnectFn Free = nullptr;
@@ -42,11 +35,11 @@ private:
     template <class F>
     F Symbol(const char* name)
     {
-        void* address = ::dlsym(m_module, name);
-        if (!address)
+        const F entry = m_module.Entry<F>(name);
+        if (!entry)
             throw std::runtime_error(std::string("missing entry ") + name);
-        return reinterpret_cast<F>(address);
+        return entry;
     }
 
-    void* m_module = nullptr;
+    TSharedLibrary m_module; // closed when the object goes
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -330,8 +331,8 @@ TEST_F(VekAdapterTest, ReceiveOverflowDropsWhatCameBefore)
 {
     const Bytes frame = Realtime(0, 0, 0, 42);
     // 20000 bytes without a frame stay in the buffer, ending in half a frame.
-    Bytes first(20000 - 10, 0x55);
-    first.insert(first.end(), frame.begin(), frame.begin() + 10);
+    Bytes first(20000, 0x55);
+    std::copy(frame.begin(), frame.begin() + 10, first.end() - 10);
     link.Deliver(first);
     EXPECT_FALSE(adapter.ReadRealtime());
     // The next read would fill the buffer to 32768 or more: the earlier bytes go,

@@ -1,6 +1,8 @@
 // A transport library for the loader's tests: connections numbered from 1,
 // each a loop-back (what is written is read back). TryConnect with the
-// settings "oversize" makes ReadData claim more bytes than the buffer holds.
+// settings "oversize" makes ReadData claim more bytes than the buffer holds;
+// with "dropping" it drops what is waiting and answers 0 with the length -1,
+// as UDPDLL.so does with a datagram larger than the buffer.
 // "FakeFreedHandles" tells which handles were freed, in order.
 #include "abi/TransportAbi.h"
 
@@ -16,6 +18,7 @@ struct Connection
 {
     bool open = false;
     bool oversize = false;
+    bool dropping = false;
     std::vector<uint8_t> pending;
 };
 
@@ -46,6 +49,7 @@ TRANSPORT_EXPORT uint8_t TryConnect(uint32_t handle, int32_t port, const char* s
         return 0;
     it->second.open = true;
     it->second.oversize = settings && std::strcmp(settings, "oversize") == 0;
+    it->second.dropping = settings && std::strcmp(settings, "dropping") == 0;
     return 1;
 }
 
@@ -55,6 +59,11 @@ TRANSPORT_EXPORT uint8_t ReadData(uint32_t handle, int16_t* length, uint8_t* buf
     if (it == connections.end() || !it->second.open || it->second.pending.empty())
         return 0;
     std::vector<uint8_t>& pending = it->second.pending;
+    if (it->second.dropping) {
+        pending.clear();
+        *length = -1;
+        return 0;
+    }
     const size_t count = std::min<size_t>(pending.size(), size_t(std::min<int32_t>(capacity, 32767)));
     std::memcpy(buffer, pending.data(), count);
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(count));

@@ -152,6 +152,22 @@ TEST_F(Transport, ACountBeyondTheBufferIsNotTakenAsRead)
     EXPECT_FALSE(loader->WriteData(handle, -1, bytes));
 }
 
+// UDPDLL.so drops a datagram larger than the buffer and says so with the
+// length -1; the caller learns of the loss as an error, not as "nothing came".
+TEST_F(Transport, DataTheLibraryDroppedIsReportedAsAnError)
+{
+    const quint32 handle = loader->CreateConnect(QStringLiteral("UDPDLL.so"));
+    ASSERT_TRUE(loader->TryConnect(handle, 0, QStringLiteral("dropping")));
+    const quint8 bytes[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(loader->WriteData(handle, 4, bytes));
+    quint8 buffer[4] = {};
+    qint16 length = 99;
+    EXPECT_EQ(RaisedText([&] { loader->ReadData(handle, length, buffer, sizeof buffer); }),
+              QStringLiteral("通信库[%1UDPDLL.so]丢弃了超出接收缓冲区(4字节)的数据!").arg(kTransport));
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(loader->ReadData(handle, length, buffer, sizeof buffer)) << "the next read goes on";
+}
+
 TEST_F(Transport, OpenConnectionsAreFreedInOpeningOrderAtTheEnd)
 {
     Open(QStringLiteral("COMDLL.so"));
