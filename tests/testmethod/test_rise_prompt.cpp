@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "Screenshot.h"
 
 using TestMethod::TfrmMCL;
 
@@ -27,8 +28,7 @@ TEST(RisePrompt, LooksAsSpecified)
     EXPECT_GE(prompt.width(), 351);
     EXPECT_GE(prompt.height(), 42);
     EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text())) << "the caption is not clipped";
-    if (!qEnvironmentVariableIsEmpty("OSTRANA_SCREENSHOTS"))
-        prompt.grab().save(qEnvironmentVariable("OSTRANA_SCREENSHOTS") + "/TfrmMCL.png");
+    SaveScreenshot(prompt, QStringLiteral("TfrmMCL"));
     prompt.ClosePrompt();
 }
 

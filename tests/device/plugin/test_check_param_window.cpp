@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include "Screenshot.h"
 
 namespace {
 
@@ -120,12 +121,9 @@ TEST_F(CheckParamWindow, RendersWithoutClippedCaptions)
 {
     form->resize(form->sizeHint().expandedTo(QSize(720, 600)));
     form->show();
-    // OSTRANA_SCREENSHOT_DIR: where to put pictures of the pages, to look at.
-    const QString target = qEnvironmentVariable("OSTRANA_SCREENSHOT_DIR");
     for (int group : {0, 2}) {
         form->GroupPages(0)->setCurrentIndex(group);
-        if (!target.isEmpty())
-            form->grab().save(target + QStringLiteral("/TfrmVekCheckParam-%1.png").arg(group));
+        SaveScreenshot(*form, QStringLiteral("TfrmVekCheckParam-%1").arg(group));
     }
     for (const char* name : {"btn1", "btn2", "btn3", "btnOK", "btn5", "btn4"}) {
         auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "Screenshot.h"
 
 using namespace shelltest;
 
@@ -107,8 +108,7 @@ TEST_F(UIContainer, TheDialogTakesThePanelsSizeAndFont)
         EXPECT_TRUE(container.isAncestorOf(panel)) << "the panel form sits in the dialog";
         EXPECT_FALSE(panel->isWindow());
         EXPECT_EQ(panel->font(), container.font());
-        if (getenv("OSTRANA_SHOTS"))
-            container.grab().save(QString(getenv("OSTRANA_SHOTS")) + "/container.png");
+        SaveScreenshot(container, QStringLiteral("container"));
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(result);
@@ -186,8 +186,7 @@ TEST_F(AfterSales, TheContactComesFromTheInstallationsSysParamRows)
     EXPECT_EQ(about.QQ(), "800012345");
     for (auto* field : about.findChildren<QLineEdit*>())
         EXPECT_TRUE(field->isReadOnly()) << field->objectName().toStdString();
-    if (getenv("OSTRANA_SHOTS"))
-        about.grab().save(QString(getenv("OSTRANA_SHOTS")) + "/about.png");
+    SaveScreenshot(about, QStringLiteral("about"));
     WhenModal([](QWidget* modal) { modal->findChild<QPushButton*>("btnClose")->click(); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
     EXPECT_FALSE(about.isVisible());

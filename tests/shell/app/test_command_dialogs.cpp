@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include "Screenshot.h"
 
 using namespace shelltest;
 
@@ -86,10 +87,10 @@ TEST_F(CommandDialogs, TheTestsPanelsAreHostedSavedAndClosed)
         {"actCustomParam", "试验信息", "CustomParamUI"},
     };
     TestWindow& w = Started({{"panels", "1"}});
-    if (getenv("OSTRANA_SHOTS")) {
+    if (!qEnvironmentVariableIsEmpty("OSTRANA_SCREENSHOT_DIR")) {
         w.resize(1024, 700);
         w.show();
-        w.grab().save(QString(getenv("OSTRANA_SHOTS")) + "/main.png");
+        SaveScreenshot(w, QStringLiteral("main"));
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.command);
