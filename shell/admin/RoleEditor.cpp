@@ -91,6 +91,23 @@ QString TRoleEditor::CheckDelete(const TRoleData& role, const QString& operatorA
     return QString();
 }
 
+QString TRoleEditor::CheckChange(const TRoleData& changed) const
+{
+    if (changed.issys)
+        return QString();
+    bool wasSystem = false;
+    int otherSystemRoles = 0;
+    for (const TRoleData& role : Roles()) {
+        if (role.id.compare(changed.id, Qt::CaseInsensitive) == 0)
+            wasSystem = role.issys;
+        else
+            otherSystemRoles += role.issys ? 1 : 0;
+    }
+    if (wasSystem && otherSystemRoles == 0)
+        return QStringLiteral("最后一个系统管理员角色不可以取消系统管理员!");
+    return QString();
+}
+
 void TRoleEditor::Delete(const QString& id)
 {
     if (m_roles->Locate(QStringLiteral("id"), id))

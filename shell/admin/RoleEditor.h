@@ -38,6 +38,9 @@ public:
     // and never the last system-administrator role.
     QString CheckDelete(const TRoleData& role, const QString& operatorAccount) const;
     void Delete(const QString& id);
+    // Empty when the changed role may be written, else the reason to show:
+    // the last system-administrator role keeps its flag.
+    QString CheckChange(const TRoleData& changed) const;
     bool Pending() const;
     // Writes every pending change in one transaction, then has the shared
     // Role and Power tables read again. Raises when the write fails (every

@@ -84,6 +84,11 @@ void TfrmRole::act2Click()
     if (editor.exec() != QDialog::Accepted)
         return;
     const TRoleData changed = editor.Role();
+    const QString refused = m_editor->CheckChange(changed);
+    if (!refused.isEmpty()) {
+        sys().Dialogs()->ShowMessage(refused);
+        return;
+    }
     m_editor->Change(changed);
     ui->tvRole->currentItem()->setText(0, changed.chs);
 }

@@ -148,6 +148,42 @@ TEST_F(Administration, SystemRoleDeletionNeedsASystemAdministratorAndKeepsTheLas
         << "the next node is selected after a delete";
 }
 
+TEST_F(Administration, LastSystemRoleKeepsItsAdministratorFlag)
+{
+    Start();
+    {
+        TfrmRole roles(*sys().SysDB());
+        SelectNode(&roles, "系统管理员");
+        WhenModal([](QWidget* editor) {
+            Fill(editor, "techs", "管理员");
+            editor->findChild<QCheckBox*>("chkissys")->setChecked(false);
+            Ok(editor);
+        });
+        Act(&roles, "act2")->trigger();
+        EXPECT_EQ(dialog.calls, QStringList({"message: 最后一个系统管理员角色不可以取消系统管理员!"}));
+        EXPECT_EQ(Nodes(&roles), QStringList({"系统管理员", "试验员"})) << "the refused change is not applied";
+        EXPECT_FALSE(roles.Editor().Pending());
+
+        // With a second system role the first may give its flag up.
+        SelectNode(&roles, "试验员");
+        WhenModal([](QWidget* editor) {
+            editor->findChild<QCheckBox*>("chkissys")->setChecked(true);
+            Ok(editor);
+        });
+        Act(&roles, "act2")->trigger();
+        SelectNode(&roles, "系统管理员");
+        WhenModal([](QWidget* editor) {
+            editor->findChild<QCheckBox*>("chkissys")->setChecked(false);
+            Ok(editor);
+        });
+        Act(&roles, "act2")->trigger();
+        Act(&roles, "act7")->trigger();
+        EXPECT_EQ(dialog.calls.last(), "info: 保存成功!");
+    }
+    EXPECT_EQ(Column("SELECT chs || '|' || issys FROM Role ORDER BY chs"),
+              QStringList({"系统管理员|0", "试验员|1"}));
+}
+
 TEST_F(Administration, OrdinaryOperatorCannotDeleteASystemRole)
 {
     Start("zhang");
