@@ -226,9 +226,11 @@ QMenu* TMainRibbon::Menu(const QString& name) const
 
 void TMainRibbon::ClearMenu(QMenu* menu)
 {
+    // QMenu::clear deletes the menu's own actions itself; each is taken out
+    // first so that a button is freed exactly once.
     const QList<QAction*> items = menu->actions();
-    menu->clear();
     for (QAction* item : items) {
+        menu->removeAction(item);
         if (item->parent() == menu)
             delete item;
     }
