@@ -1,5 +1,6 @@
 #include "app/MainCommands.h"
 
+#include "admin/AdminCommands.h"
 #include "admin/NetworkLogin.h"
 #include "admin/TfrmAbout.h"
 #include "admin/TfrmLogin.h"
@@ -54,6 +55,7 @@ void TMainCommands::Install()
     actions.SetHandler(QStringLiteral("actAbout"), [this](QAction*) { ShowAbout(); });
     actions.SetHandler(QStringLiteral("actUser"), [this](QAction*) { OpenDialog<TfrmUser>("actUser"); });
     actions.SetHandler(QStringLiteral("actRule"), [this](QAction*) { OpenDialog<TfrmRole>("actRule"); });
+    AdminCommands::Install(m_window);
     for (const QString& name : actions.ActionNames()) {
         if (!TMainActions::Hint(actions.Action(name)).isEmpty())
             actions.SetHandler(name, [this](QAction* sender) { SelectSkin(sender); });

@@ -1,0 +1,75 @@
+#include "admin/AdminCommands.h"
+
+#include "admin/TfrmAPPParamSettings.h"
+#include "admin/TfrmDispButton.h"
+#include "admin/TfrmTestManage.h"
+#include "admin/TfrmUnitSettings.h"
+#include "app/MainActions.h"
+#include "app/TfrmMain.h"
+#include "services/AppConfig.h"
+
+#include "registry/Sys.h"
+
+#include <QAction>
+
+namespace {
+
+QString Caption(TfrmMain& window, const char* command)
+{
+    return window.Actions().Action(QString::fromLatin1(command))->text();
+}
+
+void EditAppParams(TfrmMain& window)
+{
+    TfrmAPPParamSettings dialog(window.AppConfig().GetTree(), *sys().SysDB(), &window);
+    dialog.setWindowTitle(Caption(window, "actSysParam"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    window.AppConfig().SaveToFile();
+    window.ApplyAppParams();
+}
+
+void EditButtons(TfrmMain& window)
+{
+    TfrmDispButton dialog(*sys().SysDB(), &window);
+    dialog.setWindowTitle(Caption(window, "actButton"));
+    if (dialog.exec() == QDialog::Accepted)
+        window.ApplyButtonVisibility(&dialog.Editor().Rows());
+}
+
+void EditUnits(TfrmMain& window)
+{
+    TfrmUnitSettings dialog(*sys().SysDB(), &window);
+    dialog.setWindowTitle(Caption(window, "actUnit"));
+    dialog.exec();
+}
+
+void ManageTests(TfrmMain& window)
+{
+    bool changed = false;
+    {
+        TfrmTestManage dialog(&window);
+        dialog.setWindowTitle(Caption(window, "actTestManage"));
+        dialog.exec();
+        changed = dialog.Changed();
+    }
+    // The menus follow once the dialog and its panels are gone.
+    if (changed)
+        window.BuildTestMenus();
+}
+
+} // namespace
+
+namespace AdminCommands {
+
+void Install(TfrmMain& window)
+{
+    TMainActions& actions = window.Actions();
+    TfrmMain* w = &window;
+    actions.SetHandler(QStringLiteral("actSysParam"), [w](QAction*) { EditAppParams(*w); });
+    actions.SetHandler(QStringLiteral("actButton"), [w](QAction*) { EditButtons(*w); });
+    actions.SetHandler(QStringLiteral("actUnit"), [w](QAction*) { EditUnits(*w); });
+    actions.SetHandler(QStringLiteral("actTestManage"), [w](QAction*) { ManageTests(*w); });
+}
+
+} // namespace AdminCommands
