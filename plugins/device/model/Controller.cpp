@@ -266,6 +266,11 @@ bool TController::WaitAfterStop()
     return true;
 }
 
+IUI* TController::GetControllerUI()
+{
+    return m_device.ControllerUI(*this);
+}
+
 TVekMonitorList& TController::GetMonitorList()
 {
     if (!m_monitors)

@@ -54,8 +54,8 @@ public:
     ~TController() override;
 
     // ---- IController
-    // The monitor window comes with the device panels; none yet.
-    IUI* GetControllerUI() override { return nullptr; }
+    // A new monitor window (TfrmUIController), made by the device.
+    IUI* GetControllerUI() override;
     int Reserved1() override { return 0; }
     int Reserved2() override { return 0; }
     // The device's connected flag.

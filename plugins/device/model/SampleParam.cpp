@@ -17,6 +17,13 @@ constexpr const char* kGroupTag = "ITEM";  // tag of a group element made by a s
     throw Exception(QStringLiteral("找不到参数:") + key);
 }
 
+// A definition that cannot be written must not pass for saved.
+void SaveFile(const pugi::xml_document& document, const QString& fileName)
+{
+    if (!SaveXMLFile(document, fileName))
+        throw Exception(Format(QStringLiteral("保存文件失败:%s"), {fileName}));
+}
+
 // The child element found by its "key" attribute, made with the tag when missing.
 pugi::xml_node ChildByKey(pugi::xml_node parent, const QString& key, const char* tag)
 {
@@ -127,12 +134,14 @@ bool TSampleParam::LoadFrom(pugi::xml_node element)
 
 IUI* TSampleParam::GetUI()
 {
-    return nullptr;
+    return m_device ? m_device->ChannelUI(*this, QString()) : nullptr;
 }
 
-IUI* TSampleParam::GetUIs(const QString&)
+IUI* TSampleParam::GetUIs(const QString& name)
 {
-    return nullptr;
+    if (!m_device || name.isEmpty() || !GetChildByKey(name))
+        return nullptr;
+    return m_device->ChannelUI(*this, name);
 }
 
 QString TSampleParam::DeviceFile() const
@@ -163,7 +172,7 @@ void TSampleParam::SaveToFile(const QString& fileName)
 {
     pugi::xml_document document;
     SaveTo(ChannelElement(document, fileName));
-    SaveXMLFile(document, fileName);
+    SaveFile(document, fileName);
 }
 
 void TSampleParam::SaveGroup(const QString& groupKey, const QString& fileName)
@@ -174,7 +183,18 @@ void TSampleParam::SaveGroup(const QString& groupKey, const QString& fileName)
     const QString file = fileName.isEmpty() ? DeviceFile() : fileName;
     pugi::xml_document document;
     group->SaveTo(ChildByKey(ChannelElement(document, file), group->StoredKey(), kGroupTag));
-    SaveXMLFile(document, file);
+    SaveFile(document, file);
+}
+
+void TSampleParam::SaveGroups(const QStringList& groupKeys, const QString& fileName)
+{
+    const QString file = fileName.isEmpty() ? DeviceFile() : fileName;
+    pugi::xml_document document;
+    pugi::xml_node channel = ChannelElement(document, file);
+    for (const QString& key : groupKeys)
+        if (TParamAttrItem* group = GetChildByKey(key))
+            group->SaveTo(ChildByKey(channel, group->StoredKey(), kGroupTag));
+    SaveFile(document, file);
 }
 
 void TSampleParam::SaveZeroCode()
@@ -186,7 +206,7 @@ void TSampleParam::SaveZeroCode()
     pugi::xml_document document;
     pugi::xml_node element = ChildByKey(ChannelElement(document, file), cali->StoredKey(), kGroupTag);
     SetXmlAttribute(element, "value", cali->GetValue());
-    SaveXMLFile(document, file);
+    SaveFile(document, file);
 }
 
 void TSampleParam::SendParams(bool save, quint32 waitHandle)

@@ -4,6 +4,8 @@
 #include "model/ParamAttrItem.h"
 #include "model/VekClass.h"
 
+#include <QStringList>
+
 #include <array>
 #include <memory>
 
@@ -60,8 +62,11 @@ public:
     // The tree load, then RefreshCali (whose errors raise).
     bool LoadFrom(pugi::xml_node element) override;
 
-    // Editors of the channel's groups come with the parameter editors; none yet.
+    // The channel's editor (all its group editors on tabs), made by the
+    // device; nullptr for a channel of no device.
     IUI* GetUI() override;
+    // The editor of the group named (letter case ignored) when the channel
+    // has that group and the device has an editor for it; else nullptr.
     IUI* GetUIs(const QString& name) override;
 
     // Writes this channel into its element under SAMPLELIST of the file (the
@@ -70,6 +75,9 @@ public:
     // The same for one group only: just the group's element inside the
     // channel's element is rewritten. An empty file name means the device's file.
     void SaveGroup(const QString& groupKey, const QString& fileName = QString());
+    // The same for several groups in one write of the file: only their
+    // elements are rewritten; a key the channel has no group for is left out.
+    void SaveGroups(const QStringList& groupKeys, const QString& fileName = QString());
     // Sets the "value" of the channel's CALI element in the device's file to
     // the zero code in memory and saves the file.
     void SaveZeroCode();

@@ -61,8 +61,8 @@ public:
     bool LoadFromFile(const QString& fileName) override;
     void Reserved1() override {}
     IUIList* GetSampleList() override { return &m_samples; }
-    // The all-parameters panel comes with the parameter editors; none yet.
-    IUI* GetParamUI() override { return nullptr; }
+    // A new all-parameters panel (TfrmUIDeviceParamAll).
+    IUI* GetParamUI() override;
     IDeviceConnect* GetConnect() override { return this; }
     IController* GetController() override;
     // The calibration run, made and loaded on the first call for the channel
@@ -108,6 +108,9 @@ public:
     QString DefinitionFile() const override { return m_fileName; }
     TController* Controller() override { return m_controller.get(); }
     IWaitForm* WaitForm() override;
+    // The channel's panel (TfrmUISampleParam) or one of its group editors
+    // (CTRL, MASTER, CALI, PID; letter case ignored).
+    IUI* ChannelUI(TSampleParam& channel, const QString& group) override;
 
     // ---- inside the plug-in
     TDeviceSettings& GetSettings() { return m_settings; }

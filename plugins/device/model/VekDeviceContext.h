@@ -3,6 +3,7 @@
 #include <QString>
 
 class IExportControlChannel;
+class IUI;
 class IWaitForm;
 class TController;
 class TSampleParam;
@@ -24,4 +25,19 @@ public:
     virtual TController* Controller() = 0;
     // The main program's wait window; nullptr when none is there.
     virtual IWaitForm* WaitForm() = 0;
+    // A new editor panel for the channel: of its group named by group, or of
+    // the whole channel when group is empty; nullptr when there is none. The
+    // panels are widgets, which the device supplies; the model has none.
+    virtual IUI* ChannelUI(TSampleParam& channel, const QString& group)
+    {
+        (void)channel;
+        (void)group;
+        return nullptr;
+    }
+    // A new monitor window of the controller; nullptr when there is none.
+    virtual IUI* ControllerUI(TController& controller)
+    {
+        (void)controller;
+        return nullptr;
+    }
 };
