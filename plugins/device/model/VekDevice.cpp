@@ -84,6 +84,9 @@ TVekDevice::~TVekDevice()
         m_test.reset();
     }
     ReleaseRegistrations();
+    for (IVekBarPanel* bar : m_bars)
+        bar->DeviceGone();
+    m_bars.clear();
     m_controller.reset();
 }
 

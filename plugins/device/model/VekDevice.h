@@ -29,6 +29,16 @@ struct TVekDeviceEnv
     std::function<void(TVekParamCheck&)> ShowCheckWindow;
 };
 
+// An open bar panel of a device as the device sees it: ticked with the
+// device, told when the device goes first.
+class IVekBarPanel
+{
+public:
+    virtual ~IVekBarPanel() = default;
+    virtual void DeviceTick() = 0;
+    virtual void DeviceGone() = 0;
+};
+
 // One loading machine, described by one device definition file: its
 // controller, settings and channel parameters, the two force channels, the
 // valve channel and the two control channels. It publishes its bar panel,
@@ -82,8 +92,8 @@ public:
     bool Connect(const QString& link, int port, const QString& settings) override;
     QString GetVersion() override;
     bool CheckParam() override;
-    // The connection panel comes with the device panels; none yet.
-    IUI* GetConnectUI() override { return nullptr; }
+    // A new connection panel (TfrmUIConnect).
+    IUI* GetConnectUI() override;
     bool IsConnected() override { return m_connected; }
     int GetErrorCode() override;
     bool ClearError(bool sendClear, bool reconnect) override;
@@ -94,8 +104,8 @@ public:
     // descriptor of the bar, a force channel or a control channel by its
     // full key ("VEK01.EC00"), letter case ignored; nullptr otherwise.
     IKeyDisplayValue* GetKDV(const QString& key) override;
-    // The bar panel comes with the device panels; none yet.
-    IUI* GetUI(const QString&) override { return nullptr; }
+    // A new bar panel (TfrmVekBar) for the bar's key, letter case ignored; else nullptr.
+    IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;
     IExportControlChannel* GetControlChannel(const QString& key) override;
@@ -111,6 +121,8 @@ public:
     // The channel's panel (TfrmUISampleParam) or one of its group editors
     // (CTRL, MASTER, CALI, PID; letter case ignored).
     IUI* ChannelUI(TSampleParam& channel, const QString& group) override;
+    // A new controller monitor (TfrmUIController).
+    IUI* ControllerUI(TController& controller) override;
 
     // ---- inside the plug-in
     TDeviceSettings& GetSettings() { return m_settings; }
@@ -149,6 +161,11 @@ public:
     bool AwaitConfirmedRecord();
     // Shows an error through the dialog service.
     void ShowError(const QString& text);
+    // The open bar panels (borrowed): each adds itself when made and
+    // removes itself when it goes; they are ticked with the device.
+    void AddBar(IVekBarPanel* bar);
+    void RemoveBar(IVekBarPanel* bar);
+    int BarCount() const { return int(m_bars.size()); }
 
 private:
     void LoadParts(pugi::xml_node root);
@@ -176,6 +193,7 @@ private:
     quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
     std::vector<TRegistration> m_registrations;  // in the order made
     std::unique_ptr<TVekTest> m_test;
+    std::vector<IVekBarPanel*> m_bars;
 };
 
 // The text of a device status code: the controller's 1 .. 7, 254 and 255;

@@ -235,6 +235,9 @@ void TVekDevice::OnTime(QObject* sender)
 {
     m_controller->PollController(sender);
     m_record = m_controller->GetRealtimeRecord();
+    // By position: a panel may go while the others are ticked.
+    for (size_t i = 0; i < m_bars.size(); ++i)
+        m_bars[i]->DeviceTick();
 }
 
 bool TVekDevice::AwaitConfirmedRecord()

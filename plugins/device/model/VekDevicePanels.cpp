@@ -1,12 +1,17 @@
 // The panels a device hands out: the channel parameter editors and their
-// containers. The model asks the device for them (IVekDeviceContext), so
+// containers, the connection panel, the bar and the controller monitor. The model asks the device for them (IVekDeviceContext), so
 // that it stays free of widgets.
 #include "model/VekDevice.h"
 
+#include "ui/TfrmUIConnect.h"
+#include "ui/TfrmUIController.h"
 #include "ui/TfrmUIDeviceParamAll.h"
 #include "ui/TfrmUISPCALI.h"
 #include "ui/TfrmUISPKeyValue.h"
 #include "ui/TfrmUISampleParam.h"
+#include "ui/TfrmVekBar.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -35,4 +40,32 @@ IUI* TVekDevice::ChannelUI(TSampleParam& channel, const QString& group)
     if (Is(group, "PID"))
         return new TfrmUISPPID(channel);
     return nullptr;
+}
+
+IUI* TVekDevice::GetConnectUI()
+{
+    return new TfrmUIConnect(*this);
+}
+
+IUI* TVekDevice::GetUI(const QString& key)
+{
+    if (key.compare(m_bar.GetKey(), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    return new TfrmVekBar(*this);
+}
+
+IUI* TVekDevice::ControllerUI(TController& controller)
+{
+    return new TfrmUIController(controller);
+}
+
+void TVekDevice::AddBar(IVekBarPanel* bar)
+{
+    if (bar && std::find(m_bars.begin(), m_bars.end(), bar) == m_bars.end())
+        m_bars.push_back(bar);
+}
+
+void TVekDevice::RemoveBar(IVekBarPanel* bar)
+{
+    m_bars.erase(std::remove(m_bars.begin(), m_bars.end(), bar), m_bars.end());
 }

@@ -3,6 +3,7 @@
 #include "files/SysFunction.h"
 #include "model/VekClass.h"
 #include "registry/SysException.h"
+#include "ui/TfrmVekDeviceManage.h"
 
 #include <QFile>
 
@@ -58,4 +59,12 @@ IDevice* TVek::GetDevice(int index)
 TVekDevice* TVek::Device(int index) const
 {
     return index >= 0 && index < Count() ? m_devices[size_t(index)].get() : nullptr;
+}
+
+IUI* TVek::GetDeviceSettings(const QString& fileName)
+{
+    auto* editor = new TfrmVekDeviceManage(this);
+    editor->SetFileName(fileName);
+    editor->LoadData();
+    return editor;
 }

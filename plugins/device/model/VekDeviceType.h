@@ -31,8 +31,8 @@ public:
     int IndexOf(const QString& key) const override;
     // nullptr outside the list.
     IDevice* GetDevice(int index) override;
-    // The definition editor comes with the device panels; none yet.
-    IUI* GetDeviceSettings(const QString&) override { return nullptr; }
+    // A new definition editor (TfrmVekDeviceManage) of the file, loaded.
+    IUI* GetDeviceSettings(const QString& fileName) override;
 
     TVekDevice* Device(int index) const;
 

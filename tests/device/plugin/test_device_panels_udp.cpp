@@ -1,7 +1,9 @@
-// The channel parameter editors of Vek.so as the main program gets them,
-// against vek-sim through UDPDLL.so: a changed MASTER and CALI group saved
+// The panels of Vek.so as the main program gets them, against vek-sim
+// through the transport libraries: a changed MASTER and CALI group saved
 // into the definition and sent, then read back from the controller by
-// query; a calibration table that is not monotonic refused.
+// query; a calibration table that is not monotonic refused; the connection
+// panel moving the device to a serial link (a pseudo-terminal through
+// COMDLL.so) and back to UDP; the monitor showing the frames of a stop.
 #include "DefinitionFiles.h"
 #include "FakeMainWindow.h"
 #include "RecordingDialog.h"
@@ -15,6 +17,9 @@
 #include "startup/Startup.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -31,7 +36,7 @@ namespace {
 
 const QString kProgram = QStringLiteral(OSTRANA_PROGRAM_DIR);
 
-class ParamEditorsUdp : public ::testing::Test
+class VekPanelsUdp : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
@@ -48,7 +53,7 @@ protected:
         RenewSys();
         QDir root(dir.path());
         ASSERT_TRUE(root.mkpath(QStringLiteral("device/xml")));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "SysData.mdb"})
+        for (const char* name : {"device/Vek.so", "UDPDLL.so", "COMDLL.so", "SysData.mdb"})
             ASSERT_TRUE(QFile::copy(kProgram + QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name))))
                 << name;
         TSysRootIntfObj::SetProgramFolder(dir.path() + u'/');
@@ -80,6 +85,7 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ::unsetenv("OSTRANA_COM_PORTS");
         BeforeUnLoadPackage();
         dialogReg.Release();
         RenewSys();
@@ -101,7 +107,7 @@ protected:
     }
 };
 
-TEST_F(ParamEditorsUdp, ChangedMasterAndCaliGroupsAreSavedSentAndReadBack)
+TEST_F(VekPanelsUdp, ChangedMasterAndCaliGroupsAreSavedSentAndReadBack)
 {
     IUI* ui = device->GetSampleList()->GetUI(0);
     ASSERT_TRUE(ui);
@@ -142,7 +148,7 @@ TEST_F(ParamEditorsUdp, ChangedMasterAndCaliGroupsAreSavedSentAndReadBack)
     ui->CloseUI();
 }
 
-TEST_F(ParamEditorsUdp, ATableThatIsNotMonotonicIsRefusedAndNothingIsSent)
+TEST_F(VekPanelsUdp, ATableThatIsNotMonotonicIsRefusedAndNothingIsSent)
 {
     IUI* ui = device->GetSampleList()->GetUI(0);
     QWidget* panel = ui->GetControl();
@@ -156,6 +162,50 @@ TEST_F(ParamEditorsUdp, ATableThatIsNotMonotonicIsRefusedAndNothingIsSent)
     Vek::TCaliTable table{};
     ASSERT_TRUE(Reader()->GetCALI(0, table));
     EXPECT_EQ(table[2].Value, 180000);
+    ui->CloseUI();
+}
+
+TEST_F(VekPanelsUdp, TheConnectionPanelMovesTheDeviceToASerialLinkAndBack)
+{
+    VekSimProcess serial(QStringLiteral(VEK_SIM_PATH), QStringList({QStringLiteral("--pty")}));
+    ASSERT_TRUE(serial.Where().startsWith(QStringLiteral("PTY /dev/"))) << serial.Where().toStdString();
+    const QString pty = serial.Where().mid(4);
+    ::setenv("OSTRANA_COM_PORTS", ("3=" + pty.toStdString()).c_str(), 1);
+
+    IUI* ui = device->GetConnect()->GetConnectUI();
+    ASSERT_TRUE(ui);
+    QWidget* panel = ui->GetControl();
+    ASSERT_TRUE(ui->LoadData());
+    panel->findChild<QComboBox*>(QStringLiteral("cbbLink"))->setCurrentIndex(0);
+    panel->findChild<QComboBox*>(QStringLiteral("cbbComPort"))->setCurrentIndex(2);
+    ASSERT_TRUE(ui->CheckData()) << "connected through COMDLL.so";
+    ASSERT_TRUE(ui->SaveData());
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "link"), "COM");
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "port"), "3");
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "settings"), "9600,N,8,1");
+    EXPECT_TRUE(device->GetController()->Stop()) << "the serial controller answers";
+
+    panel->findChild<QComboBox*>(QStringLiteral("cbbLink"))->setCurrentIndex(1);
+    ASSERT_TRUE(ui->CheckData());
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "link"), "UDP");
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "port"), QString::number(port));
+    EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS"), "settings"), "127.0.0.1;127.0.0.1");
+    EXPECT_TRUE(device->GetController()->Stop()) << "the UDP controller answers again";
+    ui->CloseUI();
+}
+
+TEST_F(VekPanelsUdp, TheMonitorShowsTheFramesOfAStop)
+{
+    IUI* ui = device->GetController()->GetControllerUI();
+    ASSERT_TRUE(ui);
+    auto* log = ui->GetControl()->findChild<QPlainTextEdit*>(QStringLiteral("mSendData"));
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(device->GetController()->Stop());
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << log->toPlainText().toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QLatin1Char(':')));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("FE "))) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(QStringLiteral("FE 03 00 00 0D"))) << "no keep-alive";
     ui->CloseUI();
 }
 
