@@ -21,6 +21,8 @@
 
 namespace TestMethod {
 
+struct TGroupRow;
+
 // One configured test of a test-method plug-in, loaded from its definition
 // file test/xml/<key>.xml: its parameter trees, its three channels, its
 // panels' descriptors, its sample record and its bindings to the loading
@@ -244,6 +246,34 @@ public:
     const TQDData& Block(int n) const { return m_blocks.at(size_t(n)); }
     int BlockCount() const { return m_blockCount; }
 
+    // ---- per-test storage (index and data databases)
+    // The record code: the values (ParamItemValue) of the PARAM items marked
+    // "pk", in order, joined by "@".
+    QString GroupPrimaryKey() const;
+    bool GroupExists(const QString& code);
+    // The rows' values as the definition holds them now (the record code included).
+    TGroupRow GroupRow() const;
+    // The info row in both databases, the param row and the curve of block
+    // BlockCount (from 1); each false when a write raised.
+    bool SaveInfo();
+    bool SaveParam();
+    bool SaveCurveData();
+    // The three writes of the finished block, committed in each database
+    // only when all of them went in; the messages of those that failed.
+    QStringList SaveBlockRecords();
+    // The param row of a block never run (block number from 1): results "--". Raises.
+    void SaveMissingParam(int b);
+    // Samples dropped from the end of the stored curve ("RESULTCHART" "RC01").
+    int CurveKeepCount() const;
+    // The group rule over the blocks done, stored with its exclusion marks
+    // in one transaction per database; false when no block is done or a write raised.
+    bool CalcAndSaveInfo();
+    // After the operator's yes: the last block's rows removed; false when
+    // there is none, the answer is no or a write raised.
+    bool DeleteLastBlock();
+    const QString& GroupText1() const { return m_groupText1; }
+    const QString& GroupText2() const { return m_groupText2; }
+
     // ---- load program (the plug-in's own) and piston rise
     // Sends the load program; the plug-in's own rule.
     virtual void SendSteps() = 0;
@@ -324,6 +354,8 @@ private:
     float m_chartStart = 0; // s: samples after it reach the charts
     std::array<TQDData, kMaxBlocks> m_blocks;
     int m_blockCount = 0;
+    QString m_groupText1;
+    QString m_groupText2;
 
     // Declared last: the registrations go first when the test goes.
     std::vector<TRegistration> m_registrations;

@@ -1,0 +1,215 @@
+// The per-test storage of TMethodTest: the record code, the rows of a
+// block and of a group, the group result and the deletion of the last block.
+
+#include "MethodTest.h"
+
+#include "GroupRules.h"
+#include "NumberText.h"
+#include "TestStorage.h"
+#include "TestText.h"
+
+#include "files/Format.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
+#include "registry/Sys.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace TestMethod {
+
+namespace {
+TTestStorage Storage()
+{
+    return TTestStorage(sys().DBIndex(), sys().DBData());
+}
+
+QString Now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+} // namespace
+
+QString TMethodTest::GroupPrimaryKey() const
+{
+    QString code;
+    TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
+    for (int i = 0; params && i < params->Count(); ++i) {
+        TParamAttrItem* item = params->GetChild(i);
+        if (!XmlBoolean(item->GetAttrValue(QStringLiteral("pk"))))
+            continue;
+        if (!code.isEmpty())
+            code += QLatin1Char('@');
+        code += ParamItemValue(item);
+    }
+    return code;
+}
+
+bool TMethodTest::GroupExists(const QString& code)
+{
+    return Storage().GroupExists(GetKey(), code);
+}
+
+TGroupRow TMethodTest::GroupRow() const
+{
+    TGroupRow row;
+    row.Key = GetKey();
+    row.Code = GroupPrimaryKey();
+    row.Now = Now();
+    TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
+    for (int i = 0; params && i < params->Count(); ++i)
+        row.Params.push_back({params->GetChild(i)->GetKey(), params->GetChild(i)->GetValue()});
+    if (TParamAttrItem* shapes = ParamItem(QStringLiteral("SS"))) {
+        TParamAttrItem* shape = shapes->GetChildByValue(shapes->GetValue());
+        for (int i = 0; i < 3; ++i)
+            row.Params.push_back({QStringLiteral("sp%1").arg(i),
+                                  shape ? shape->GetAttrValue(QStringLiteral("spv%1").arg(i)) : QString()});
+        row.Params.push_back({QStringLiteral("ss1"), double(Area())});
+        row.Params.push_back({QStringLiteral("sd1"), TextToFloat(GetParamValue(QStringLiteral("SD")), 0)});
+        row.Params.push_back({QStringLiteral("ks1"), TextToInt(GetParamValue(QStringLiteral("KS")), 0)});
+        row.Params.push_back({QStringLiteral("xs1"), TextToFloat(GetParamValue(QStringLiteral("XS")), 0)});
+    }
+    for (const char* key : {"P04", "P05", "P06", "P07"}) {
+        TParamAttrItem* item = ParamItem(QString::fromLatin1(key));
+        row.Program.push_back({QString::fromLatin1(key).toLower(), item ? item->GetValue() : QString()});
+    }
+    TParamAttrItem* group = ParamGroup(QStringLiteral("GROUP"));
+    for (int i = 0; group && i < group->Count(); ++i)
+        row.Group.push_back({group->GetChild(i)->GetKey(), group->GetChild(i)->GetValue()});
+    return row;
+}
+
+bool TMethodTest::SaveInfo()
+{
+    try {
+        const TGroupRow row = GroupRow();
+        TTestStorage::SaveInfoRow(sys().DBIndex(), row, m_blockCount);
+        TTestStorage::SaveInfoRow(sys().DBData(), row, m_blockCount);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodTest::SaveParam()
+{
+    try {
+        const int b = m_blockCount;
+        Storage().SaveParamRow(GroupRow(), b, Block(b - 1).Text1, Block(b - 1).Text2);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TMethodTest::SaveMissingParam(int b)
+{
+    Storage().SaveParamRow(GroupRow(), b, QStringLiteral("--"), QStringLiteral("--"));
+}
+
+bool TMethodTest::SaveCurveData()
+{
+    try {
+        const int last = m_record.LastSample();
+        const std::span<const TTestSample> samples(m_record.Samples().data(), size_t(last + 1));
+        Storage().SaveCurve(GroupRow(), m_blockCount, samples, last + 1 - CurveKeepCount());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QStringList TMethodTest::SaveBlockRecords()
+{
+    try {
+        // Both transactions commit only when every write of the block went in.
+        TStorageTransaction index(sys().DBIndex());
+        TStorageTransaction data(sys().DBData());
+        QStringList failures;
+        if (!SaveInfo())
+            failures << Utf8("Info数据保存失败!");
+        if (!SaveParam())
+            failures << Utf8("Param数据保存失败!");
+        if (!SaveCurveData())
+            failures << Utf8("Data数据保存失败!");
+        if (failures.isEmpty()) {
+            index.Commit();
+            data.Commit();
+        }
+        return failures;
+    } catch (const std::exception& e) {
+        return {QString::fromUtf8(e.what())};
+    }
+}
+
+int TMethodTest::CurveKeepCount() const
+{
+    TParamAttrItem* chart = ParamGroup(QStringLiteral("RESULTCHART"));
+    if (!chart || chart->GetValue() != QLatin1String("RC01"))
+        return 0;
+    TParamAttrItem* drop = chart->GetChildByKey(QStringLiteral("RC01"));
+    if (!drop)
+        return 0;
+    return TestMethod::CurveKeepCount(m_record.Samples(), m_record.PeakIndex(), m_record.LastSample(),
+                                      m_record.PeakLoad(), TextToFloat(drop->GetValue(), 0));
+}
+
+bool TMethodTest::CalcAndSaveInfo()
+{
+    const int n = m_blockCount;
+    if (n <= 0)
+        return false;
+    TGroupRuleSettings settings;
+    const QString ks = GetParamValue(QStringLiteral("KS"));
+    settings.KS = TextToInt(ks, int(TextToFloat(ks, 0)));
+    if (TParamAttrItem* result = ParamGroup(QStringLiteral("RESULT"))) {
+        settings.Rule = result->GetValue();
+        settings.Lz = result->GetAttrValue(QStringLiteral("lz"));
+        settings.Qd = result->GetAttrValue(QStringLiteral("qd"));
+    }
+    const TGroupResult result = ApplyGroupRule(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
+    m_groupText1 = result.Text1;
+    m_groupText2 = result.Text2;
+    for (int i = 0; i < n; ++i)
+        if (m_blocks[size_t(i)].Excluded && m_runPanel)
+            m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, QLatin1Char('*') + m_blocks[size_t(i)].Text2);
+    try {
+        const TGroupRow row = GroupRow();
+        TStorageTransaction index(sys().DBIndex());
+        TStorageTransaction data(sys().DBData());
+        TTestStorage::SaveGroupRow(sys().DBIndex(), row, n, m_groupText1, m_groupText2);
+        TTestStorage::SaveGroupRow(sys().DBData(), row, n, m_groupText1, m_groupText2);
+        for (int i = 0; i < n; ++i)
+            if (m_blocks[size_t(i)].Excluded)
+                Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, QLatin1Char('*') + m_blocks[size_t(i)].Text2);
+        index.Commit();
+        data.Commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodTest::DeleteLastBlock()
+{
+    if (m_blockCount <= 0)
+        return false;
+    try {
+        if (!sys().Dialogs()->Ask(Utf8("提示"), Format(Utf8("确定删除第%d块试验数据?"), {m_blockCount})))
+            return false;
+        const QString code = GroupPrimaryKey();
+        TStorageTransaction index(sys().DBIndex());
+        TStorageTransaction data(sys().DBData());
+        Storage().DeleteBlock(GetKey(), code, m_blockCount);
+        data.Commit();
+        index.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    --m_blockCount;
+    TestStateChanged(nullptr);
+    return true;
+}
+
+} // namespace TestMethod

@@ -1,0 +1,267 @@
+#include "TestStorage.h"
+
+#include "TestText.h"
+
+#include "db/DataSet.h"
+#include "intf/DBIntf.h"
+#include "registry/SysException.h"
+
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace TestMethod {
+
+namespace {
+
+constexpr int kSampleSize = 8; // bytes per stored sample: two singles
+
+QString Quoted(const QString& column)
+{
+    if (!TTestStorage::IsColumnName(column))
+        throw EDatabaseError(Utf8("参数名不能作为列名: ") + column);
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+// The table's column names, upper-cased.
+QStringList Columns(IDB* db, const QString& table)
+{
+    TDataSet query;
+    query.SetSQL(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    db->OpenSQL(&query);
+    QStringList names;
+    for (query.First(); !query.Eof(); query.Next())
+        names << query.FieldValue(QStringLiteral("name")).toString().toUpper();
+    return names;
+}
+
+// Adds a text column for every name the table lacks (the table name is the code's own).
+void EnsureColumns(IDB* db, const QString& table, const std::vector<TStoredValue>& values)
+{
+    QStringList have = Columns(db, table);
+    for (const TStoredValue& v : values) {
+        const QString quoted = Quoted(v.Column);
+        if (have.contains(v.Column.toUpper()))
+            continue;
+        db->ExecSQL(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, quoted));
+        have << v.Column.toUpper();
+    }
+}
+
+// The row of the table matching the columns' values ("key", bm, ...): the
+// rowid of its first row is edited with the values "always"; when there is
+// none a row is appended with the match, "onAppend" and "always".
+void WriteRow(IDB* db, const QString& table, const std::vector<TStoredValue>& match,
+              const std::vector<TStoredValue>& onAppend, const std::vector<TStoredValue>& always)
+{
+    EnsureColumns(db, table, onAppend);
+    EnsureColumns(db, table, always);
+    QStringList where;
+    QVariantList whereValues;
+    for (const TStoredValue& m : match) {
+        where << Quoted(m.Column) + QStringLiteral("=?");
+        whereValues << m.Value;
+    }
+    QVariant rowid;
+    if (db->GetValue(QStringLiteral("SELECT rowid FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))),
+                     rowid, whereValues)) {
+        if (always.empty())
+            return;
+        QStringList sets;
+        QVariantList values;
+        for (const TStoredValue& v : always) {
+            sets << Quoted(v.Column) + QStringLiteral("=?");
+            values << v.Value;
+        }
+        values << rowid;
+        db->ExecSQL(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))), values);
+        return;
+    }
+    QStringList columns, marks;
+    QVariantList values;
+    for (const auto* list : {&match, &onAppend, &always}) {
+        for (const TStoredValue& v : *list) {
+            const QString quoted = Quoted(v.Column);
+            if (columns.contains(quoted, Qt::CaseInsensitive))
+                continue;
+            columns << quoted;
+            marks << QStringLiteral("?");
+            values << v.Value;
+        }
+    }
+    db->ExecSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                values);
+}
+
+std::vector<TStoredValue> GroupMatch(const TGroupRow& row)
+{
+    return {{QStringLiteral("key"), row.Key}, {QStringLiteral("bm"), row.Code}};
+}
+
+std::vector<TStoredValue> BlockMatch(const TGroupRow& row, int bmxh)
+{
+    return {{QStringLiteral("key"), row.Key}, {QStringLiteral("bm"), row.Code}, {QStringLiteral("bmxh"), bmxh}};
+}
+
+void Append(std::vector<TStoredValue>& to, const std::vector<TStoredValue>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
+
+TTestStorage::TTestStorage(IDB* index, IDB* data)
+    : m_index(index)
+    , m_data(data)
+{
+}
+
+bool TTestStorage::IsColumnName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+bool TTestStorage::GroupExists(const QString& key, const QString& code) const
+{
+    QVariant count;
+    return m_data->GetValue(QStringLiteral("SELECT COUNT(*) FROM info WHERE \"key\"=? AND bm=?"), count, {key, code})
+        && count.toLongLong() > 0;
+}
+
+void TTestStorage::SaveInfoRow(IDB* db, const TGroupRow& row, int done)
+{
+    std::vector<TStoredValue> always = row.Program;
+    always.push_back({QStringLiteral("syrq"), row.Now});
+    always.push_back({QStringLiteral("syks"), done});
+    always.push_back({QStringLiteral("yxlz"), QString()});
+    always.push_back({QStringLiteral("yxqd"), QString()});
+    Append(always, row.Group);
+    WriteRow(db, QStringLiteral("info"), GroupMatch(row), row.Params, always);
+}
+
+void TTestStorage::SaveGroupRow(IDB* db, const TGroupRow& row, int done, const QString& text1, const QString& text2)
+{
+    std::vector<TStoredValue> onAppend = row.Params;
+    onAppend.push_back({QStringLiteral("syrq"), row.Now});
+    WriteRow(db, QStringLiteral("info"), GroupMatch(row), onAppend,
+             {{QStringLiteral("syks"), done}, {QStringLiteral("yxlz"), text1}, {QStringLiteral("yxqd"), text2}});
+}
+
+void TTestStorage::SaveParamRow(const TGroupRow& row, int bmxh, const QString& text1, const QString& text2) const
+{
+    std::vector<TStoredValue> always = row.Params;
+    always.push_back({QStringLiteral("syrq"), row.Now});
+    always.push_back({QStringLiteral("yxlz"), text1});
+    always.push_back({QStringLiteral("yxqd"), text2});
+    WriteRow(m_data, QStringLiteral("param"), BlockMatch(row, bmxh), {}, always);
+}
+
+bool TTestStorage::MarkParamRow(const TGroupRow& row, int bmxh, const QString& text1, const QString& text2) const
+{
+    return m_data->ExecSQL(QStringLiteral("UPDATE param SET yxlz=?, yxqd=? WHERE \"key\"=? AND bm=? AND bmxh=?"),
+                           {text1, text2, row.Key, row.Code, bmxh})
+        > 0;
+}
+
+void TTestStorage::SaveCurve(const TGroupRow& row, int bmxh, std::span<const TTestSample> samples, int count) const
+{
+    std::vector<TStoredValue> match = BlockMatch(row, bmxh);
+    match.push_back({QStringLiteral("xh"), 0});
+    WriteRow(m_data, QStringLiteral("data"), match, {},
+             {{QStringLiteral("size"), kSampleSize}, {QStringLiteral("count"), count},
+              {QStringLiteral("data"), CurveBlob(samples)}});
+}
+
+std::vector<TTestSample> TTestStorage::ReadCurve(const QString& key, const QString& code, int bmxh) const
+{
+    TDataSet query;
+    query.SetSQL(QStringLiteral("SELECT size, \"count\", data FROM data WHERE \"key\"=? AND bm=? AND bmxh=? AND xh=0"),
+                 {key, code, bmxh});
+    m_data->OpenSQL(&query);
+    if (query.IsEmpty())
+        throw Exception(Utf8("试验曲线数据不存在!"));
+    query.First();
+    if (query.FieldValue(QStringLiteral("size")).toInt() != kSampleSize)
+        throw Exception(Utf8("试验曲线数据格式有误!"));
+    return CurveSamples(query.FieldValue(QStringLiteral("data")).toByteArray(),
+                        query.FieldValue(QStringLiteral("count")).toInt());
+}
+
+void TTestStorage::DeleteBlock(const QString& key, const QString& code, int blocks) const
+{
+    const QVariantList block{key, code, blocks};
+    m_data->ExecSQL(QStringLiteral("DELETE FROM data WHERE \"key\"=? AND bm=? AND bmxh=?"), block);
+    m_data->ExecSQL(QStringLiteral("DELETE FROM param WHERE \"key\"=? AND bm=? AND bmxh=?"), block);
+    for (IDB* db : {m_data, m_index}) {
+        if (blocks < 2)
+            db->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, code});
+        else
+            db->ExecSQL(QStringLiteral("UPDATE info SET syks=?, yxlz='', yxqd='' WHERE \"key\"=? AND bm=?"),
+                        {blocks - 1, key, code});
+    }
+}
+
+QByteArray TTestStorage::CurveBlob(std::span<const TTestSample> samples)
+{
+    QByteArray blob(qsizetype(samples.size()) * kSampleSize, Qt::Uninitialized);
+    char* out = blob.data();
+    for (const TTestSample& s : samples) {
+        qToLittleEndian(s.Time, out);
+        qToLittleEndian(s.Load, out + 4);
+        out += kSampleSize;
+    }
+    return blob;
+}
+
+std::vector<TTestSample> TTestStorage::CurveSamples(const QByteArray& blob, int count)
+{
+    if (count < 0 || qsizetype(count) > blob.size() / kSampleSize)
+        throw Exception(Utf8("试验曲线数据不完整: 记录%1个点, 数据只有%2个点")
+                            .arg(count)
+                            .arg(blob.size() / kSampleSize));
+    std::vector<TTestSample> samples(static_cast<size_t>(count));
+    const char* in = blob.constData();
+    for (TTestSample& s : samples) {
+        s.Time = qFromLittleEndian<float>(in);
+        s.Load = qFromLittleEndian<float>(in + 4);
+        in += kSampleSize;
+    }
+    return samples;
+}
+
+int CurveKeepCount(std::span<const TTestSample> samples, int peakIndex, int lastSample, float peakLoad, double percent)
+{
+    const double threshold = percent * double(peakLoad) * 0.01;
+    for (int i = peakIndex + 1; i <= lastSample && size_t(i) < samples.size(); ++i)
+        if (double(peakLoad) - double(samples[size_t(i)].Load) > threshold)
+            return lastSample - i + 1;
+    return 0;
+}
+
+TStorageTransaction::TStorageTransaction(IDB* db)
+    : m_db(db)
+{
+    m_db->BeginTrans();
+}
+
+TStorageTransaction::~TStorageTransaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db->RollbackTrans();
+    } catch (const std::exception&) {
+        // A connection that went away has dropped the transaction itself.
+    }
+}
+
+void TStorageTransaction::Commit()
+{
+    m_db->CommitTrans();
+    m_open = false;
+}
+
+} // namespace TestMethod

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "TestSample.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <span>
+#include <vector>
+
+class IDB;
+
+namespace TestMethod {
+
+// One column value of a stored row.
+struct TStoredValue
+{
+    QString Column;
+    QVariant Value;
+};
+
+// What a group's rows carry besides the results, built by the test from its
+// definition at the moment of the write.
+struct TGroupRow
+{
+    QString Key;                      // test key
+    QString Code;                     // record code ("bm")
+    QString Now;                      // "syrq": date and time, ISO 8601
+    std::vector<TStoredValue> Params; // one per PARAM item; with "SS" also sp0..sp2, ss1, sd1, ks1, xs1
+    std::vector<TStoredValue> Program; // p04..p07 (info only)
+    std::vector<TStoredValue> Group;   // one per GROUP item (info only)
+};
+
+// The three tables of a test's databases: info (a row per group, in both),
+// param (a row per block) and data (a curve per block), in the data
+// database. Every value is bound; a column name comes only from a
+// definition key that is a plain identifier ("[A-Za-z_][A-Za-z0-9_]*"), is
+// quoted, and is added to its table as a text column when the table lacks
+// it. Each write raises EDatabaseError (or Exception) when it fails; the
+// callers group the writes of a block into one transaction per database
+// (TStorageTransaction).
+class TTestStorage
+{
+public:
+    TTestStorage(IDB* index, IDB* data);
+
+    IDB* Index() const { return m_index; }
+    IDB* Data() const { return m_data; }
+
+    // True when the data database has an info row of that key and code.
+    bool GroupExists(const QString& key, const QString& code) const;
+    // The group's info row after a block: appended with key, bm and the
+    // parameters when missing; then the program values, syrq, syks := done,
+    // empty results and the GROUP values.
+    static void SaveInfoRow(IDB* db, const TGroupRow& row, int done);
+    // The group's info row with its result (appended with the parameters when missing).
+    static void SaveGroupRow(IDB* db, const TGroupRow& row, int done, const QString& text1, const QString& text2);
+    // Block bmxh's param row (from 1), appended or edited.
+    void SaveParamRow(const TGroupRow& row, int bmxh, const QString& text1, const QString& text2) const;
+    // Block bmxh's param row, when present, gets these result texts; false when there is none.
+    bool MarkParamRow(const TGroupRow& row, int bmxh, const QString& text1, const QString& text2) const;
+    // Block bmxh's curve (xh 0, 8 bytes a sample), appended or edited: every
+    // sample given, of which the first count are the curve to use.
+    void SaveCurve(const TGroupRow& row, int bmxh, std::span<const TTestSample> samples, int count) const;
+    // The curve of block bmxh: its first "count" samples. Raises when there is
+    // no curve, its sample size is not 8 or its blob holds fewer samples than "count".
+    std::vector<TTestSample> ReadCurve(const QString& key, const QString& code, int bmxh) const;
+    // Removes block blocks's data and param rows; the info row goes when it
+    // was the only block, else it gets syks := blocks − 1 and empty results
+    // (in the data database, then the index database).
+    void DeleteBlock(const QString& key, const QString& code, int blocks) const;
+
+    // The curve blob: time then load of each sample, IEEE singles, little-endian.
+    static QByteArray CurveBlob(std::span<const TTestSample> samples);
+    // The first count samples of a blob; raises when it holds fewer.
+    static std::vector<TTestSample> CurveSamples(const QByteArray& blob, int count);
+    // True for a name usable as a column: a plain identifier.
+    static bool IsColumnName(const QString& name);
+
+private:
+    IDB* m_index; // borrowed
+    IDB* m_data;  // borrowed
+};
+
+// Samples dropped from the end of the stored curve: the first sample after
+// the peak whose load lies more than percent % of the peak below it, and
+// every one after it; 0 when there is none.
+int CurveKeepCount(std::span<const TTestSample> samples, int peakIndex, int lastSample, float peakLoad, double percent);
+
+// A transaction on one database, rolled back unless committed.
+class TStorageTransaction
+{
+public:
+    explicit TStorageTransaction(IDB* db);
+    ~TStorageTransaction();
+    TStorageTransaction(const TStorageTransaction&) = delete;
+    TStorageTransaction& operator=(const TStorageTransaction&) = delete;
+    void Commit();
+
+private:
+    IDB* m_db;
+    bool m_open = true;
+};
+
+} // namespace TestMethod
