@@ -41,6 +41,9 @@ public:
         return m_where.startsWith(QLatin1String("UDP ")) ? m_where.section(u':', -1).toInt() : 0;
     }
 
+    // The process id, for signals (SIGSTOP, SIGCONT, SIGKILL) a test sends it.
+    qint64 ProcessId() const { return m_process.processId(); }
+
 private:
     QProcess m_process;
     QString m_where;

@@ -58,11 +58,40 @@ public:
     int GetValve() override { return 0; }
 };
 
+// The device's link as the case sets it: connected, its error code
+// (255: the controller stopped answering; 1: idle protection).
+class FakeConnect : public TKeyDisplayValue, public virtual IDeviceConnect
+{
+public:
+    bool connected = true;
+    int errorCode = 0;
+    QStringList clears; // "ClearError <send> <reconnect>"
+
+    bool Connect(const QString&, int, const QString&) override { return true; }
+    QString GetVersion() override { return {}; }
+    bool CheckParam() override { return true; }
+    IUI* GetConnectUI() override { return nullptr; }
+    bool IsConnected() override { return connected; }
+    int GetErrorCode() override { return errorCode; }
+    bool ClearError(bool send, bool reconnect) override
+    {
+        clears << QStringLiteral("ClearError %1 %2").arg(send).arg(reconnect);
+        errorCode = 0;
+        return true;
+    }
+    QString GetErrorText(int code) override
+    {
+        return code == 255 ? QString::fromUtf8("与控制器失去联系") : QString::number(code);
+    }
+    int GetLostTime() override { return 0; }
+};
+
 class FakeDevice : public TKeyDisplayValue, public virtual IDevice
 {
 public:
     explicit FakeDevice(const QString& key) { SetKey(key); }
     RecordingController controller;
+    FakeConnect connect;
     IController* realController = nullptr; // answers in place of the recording one when set
     QList<int> shownChannels; // ShowStatus calls
 
@@ -72,7 +101,7 @@ public:
     void Reserved1() override {}
     IUIList* GetSampleList() override { return nullptr; }
     IUI* GetParamUI() override { return nullptr; }
-    IDeviceConnect* GetConnect() override { return nullptr; }
+    IDeviceConnect* GetConnect() override { return &connect; }
     IController* GetController() override { return realController ? realController : &controller; }
     ITest* GetTest(const QString&) override { return nullptr; }
     bool UnloadTest(const QString&) override { return false; }

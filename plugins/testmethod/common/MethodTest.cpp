@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace TestMethod {
 
 namespace {
@@ -111,7 +113,8 @@ void TMethodTest::FreeParts()
     m_record = TSampleRecord();
     m_riseForm.reset();
     m_chartListeners.clear();
-    m_runPanel = nullptr;
+    if (ITestRunPanel* panel = std::exchange(m_runPanel, nullptr))
+        panel->ReleasePanel();
     m_testParamKDV.reset();
     m_chartKDV.reset();
     m_uiTestParam.reset();
@@ -319,8 +322,15 @@ IKeyDisplayValue* TMethodTest::GetKDV(const QString& key)
     return nullptr;
 }
 
-IUI* TMethodTest::GetUI(const QString&)
+IUI* TMethodTest::GetUI(const QString& key)
 {
+    if (m_testParamKDV && SameKey(m_testParamKDV->GetKey(), key)) {
+        if (m_runPanel) {
+            sys().Dialogs()->ShowInfo(Utf8("只能创建1个FrmUITestParam"));
+            return nullptr;
+        }
+        return m_forms.RunPanel ? m_forms.RunPanel(*this) : nullptr;
+    }
     return nullptr;
 }
 
@@ -366,19 +376,6 @@ void TMethodTest::ReportStopFailure(const QString& failure)
 {
     if (!failure.isEmpty())
         sys().Dialogs()->ShowError(failure);
-}
-
-bool TMethodTest::Stop()
-{
-    const QString failure = StopMachine();
-    if (m_riseForm)
-        m_riseForm->ClosePrompt();
-    const TTestState before = sys().TestState();
-    ShowStatus(5, Utf8("试验停止"));
-    if (before != tsNone && before != tsStop)
-        sys().SetTestState(tsStop);
-    ReportStopFailure(failure);
-    return true;
 }
 
 bool TMethodTest::Up()

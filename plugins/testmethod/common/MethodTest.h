@@ -2,6 +2,7 @@
 
 #include "AxisList.h"
 #include "ControlChannelStrength.h"
+#include "EntryWait.h"
 #include "SampleRecord.h"
 #include "StrengthChannel.h"
 #include "TestPanels.h"
@@ -62,15 +63,15 @@ public:
     // their panels; none yet.
     IUI* GetCustomParamUI() override { return nullptr; }
     IUI* GetTestParamUI() override { return nullptr; }
-    // New group, run and end of group come with the run state machine: until
-    // then no group is started (false), no run starts (false) and there is
-    // no half-done group to end (true).
-    bool NewTest() override { return false; }
-    bool Run() override { return false; }
-    bool EndGroup() override { return true; }
-    // The machine is stopped (every controller), the rise prompt closed, the
-    // status line says "试验停止", and the state becomes tsStop unless it was
-    // tsNone; true. (Keeping a stopped block comes with the run state machine.)
+    // Ends an unfinished group (asking first); false when the operator
+    // declines. The new-group dialog is not part of this plug-in yet: the
+    // answer is that of a cancelled dialog, true.
+    bool NewTest() override;
+    // StartTest.
+    bool Run() override;
+    // EndGroup asking first.
+    bool EndGroup() override { return EndGroup(true); }
+    // StopTest; then tsStop unless the state is tsNone or tsFinally; true.
     bool Stop() override;
     // In tsNone with a load device: its controller's Up / Position on the
     // load channel; otherwise false.
@@ -78,8 +79,8 @@ public:
     bool Position() override;
     // Stops every controller; true.
     bool EndTest() override;
-    // One step of the run state machine (which comes with it): true.
-    bool Execute() override { return true; }
+    // One step of the run state machine (StepTest); true unless the state is tsNone after it.
+    bool Execute() override;
     // The report query and the online upload come with their Parts: false.
     bool QueryReport() override { return false; }
     bool PrintReport() override { return false; }
@@ -92,7 +93,8 @@ public:
     // ---- the queries the managers ask with a dotted key
     // The run panel's or chart's descriptor, a channel or the control channel by its dotted key.
     IKeyDisplayValue* GetKDV(const QString& key) override;
-    // The run panel and chart windows come with their Parts: nullptr.
+    // For the run panel's key a new run panel (the information
+    // "只能创建1个FrmUITestParam" and nullptr while one exists); nullptr for other keys.
     IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;
@@ -145,7 +147,8 @@ public:
     // Chart windows fed with the samples (borrowed; each leaves before it goes).
     void AddChartListener(ITestChart* chart);
     void RemoveChartListener(ITestChart* chart);
-    // The run panel (borrowed; it sets nullptr when it goes).
+    // The run panel (it sets nullptr when it goes; one still there when the
+    // parts go is freed with them).
     void SetRunPanel(ITestRunPanel* panel) { m_runPanel = panel; }
     ITestRunPanel* RunPanel() const { return m_runPanel; }
     // The run panel's CheckData; without a panel the error "找不到" + the
@@ -243,6 +246,12 @@ public:
     // ---- block results
     // Block n's (0-based) two result texts from the record (the plug-in's rule).
     virtual void CalcBlockResult(int n) = 0;
+    // The last block computed again after its inputs changed (the plug-in's rule).
+    virtual void RecalcLastBlock() {}
+    // May the PARAM item of that key change now? "ZH" only before the first
+    // block or once the group is complete, "KS" only before the first block,
+    // any other always. KS is read strictly (a non-integer raises).
+    bool CanEditParam(const QString& key) const;
     const TQDData& Block(int n) const { return m_blocks.at(size_t(n)); }
     int BlockCount() const { return m_blockCount; }
 
@@ -274,6 +283,51 @@ public:
     const QString& GroupText1() const { return m_groupText1; }
     const QString& GroupText2() const { return m_groupText2; }
 
+    // ---- the run of a block (one tick of the main window drives it)
+    // The checks, the record code, a new group when the last is complete,
+    // InitRunParams and the load program (or the rise prompt); true when
+    // the block was started. Conversion errors of the run parameters raise.
+    bool StartTest();
+    // The machine stopped, the prompt closed, no pending wait or restart,
+    // tsStop; a loading block of 5 s or more is kept when the operator says
+    // so, a broken block always.
+    void StopTest();
+    // One tick by the state. A run whose controller link is lost ends as
+    // the stop command ends it, and the operator is told why. An exception
+    // during a run stops the machine before it leaves.
+    void StepTest();
+    // The block counted, its result computed, shown and stored (one
+    // transaction per database), the group computed when complete, the
+    // idle protection cleared, the automatic restart armed.
+    void FinishBlock();
+    // Only for an unfinished group with blocks: asks first when askFirst
+    // ("确定结束本组试验?"; no: false), stores "--" for the blocks never
+    // run, computes and shows the group result; true.
+    bool EndGroup(bool askFirst);
+    // Each input check in turn, with its error; false at the first failure.
+    bool CheckInputs();
+    // The load device, its readiness and channel, the control device and
+    // the protection limits; false (with the message) at the first failure.
+    bool CheckDevices();
+    // Before every block: the run parameters read (strict where the run
+    // rules say so), the entry wait armed, the record emptied, the area and
+    // the block clock started.
+    void InitRunParams();
+    // For every connected device with idle protection (error code 1): ClearError.
+    void ClearIdleProtection(bool sendClear, bool reconnect);
+    // KS as an integer (0 when not a number).
+    int BlockTarget() const;
+    // The group result computed, stored and shown on the run panel's last row.
+    void CompleteGroup(int from);
+    // The text of a fault of the bound devices, empty when there is none.
+    QString DeviceErrorText();
+    // True when a bound device's link is gone (not connected, or its
+    // controller has stopped answering: error code 255); text: why.
+    bool LinkLost(QString& text);
+    bool RestartPending() const { return m_restartPending; }
+    bool WaitPending() const { return m_waitPending; }
+    const TEntryWait& EntryWait() const { return m_entry; }
+
     // ---- load program (the plug-in's own) and piston rise
     // Sends the load program; the plug-in's own rule.
     virtual void SendSteps() = 0;
@@ -301,6 +355,13 @@ protected:
     // Advances the plug-in's load program by one sample; true while the
     // program is on its last step, when the break detectors work.
     virtual bool AdvanceProgram() = 0;
+    // The status text when the loading begins: "试验加载中 " with the
+    // current step, or "试验加载中 找不到步骤信息" without one.
+    virtual QString LoadingText();
+    // The new-group dialog of a complete group whose record exists: true
+    // when a new group was set up. Without the dialog the record code is
+    // reported as existing and no run starts.
+    virtual bool AskNewGroup(const QString& code);
 
     // Writes a status panel of the main window, when there is one.
     static void ShowStatus(int panel, const QString& text);
@@ -320,6 +381,12 @@ private:
     void RegEvent(IDelegateEvent* event, const TNotifyEvent& handler);
     void FeedCharts(const TTestSample& sample);
     void ResetSpeedChannel(IExportChannel* channel);
+    void WaitEntry();
+    void EntryCountdown();
+    void BeginLoading();
+    void RestartCountdown();
+    void RunTick();
+    bool RateIsNumber() const;
     IDevice* FindDevice(const QString& key) const;
 
     TTestForms m_forms;
@@ -356,6 +423,16 @@ private:
     int m_blockCount = 0;
     QString m_groupText1;
     QString m_groupText2;
+
+    // The run of a block; ticks are the system clock's milliseconds.
+    bool m_restartPending = false;
+    double m_restartDelay = 0; // s ("LX")
+    qint64 m_restartTick = 0;
+    bool m_waitPending = false;
+    double m_waitLimit = 0; // s ("TP21")
+    qint64 m_waitTick = 0;
+    TEntryWait m_entry;
+    bool m_useRise = false;
 
     // Declared last: the registrations go first when the test goes.
     std::vector<TRegistration> m_registrations;

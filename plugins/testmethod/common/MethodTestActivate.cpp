@@ -181,9 +181,13 @@ void TMethodTest::DisconnectTest()
 
 void TMethodTest::ResetGroup()
 {
+    m_restartPending = false;
+    m_waitPending = false;
     m_blockCount = 0;
     m_record.Reset(m_record.Settings());
     m_record.Reserve(TSampleRecord::kCapacityStep);
+    if (m_runPanel)
+        m_runPanel->RefreshParams();
     for (ITestChart* chart : m_chartListeners)
         chart->ClearChart();
 }

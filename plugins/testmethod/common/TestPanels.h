@@ -8,7 +8,11 @@
 #include <functional>
 #include <memory>
 
+class IUI;
+
 namespace TestMethod {
+
+class TMethodTest;
 
 // The piston-rise prompt: a small window shown while the operator watches
 // the piston rise; confirming it (its button, or Space anywhere in the
@@ -26,18 +30,30 @@ public:
     virtual bool IsShown() const = 0;
 };
 
-// The test's run panel, as far as the test drives it. Owned by the panel's
-// host; the panel tells the test when it goes (TMethodTest::SetRunPanel(nullptr)).
+// The test's run panel, as far as the test drives it. Placed by the panel's
+// host; the panel tells the test when it goes (TMethodTest::SetRunPanel(nullptr)),
+// and the test releases a panel still there when the test goes.
 class ITestRunPanel
 {
 public:
     virtual ~ITestRunPanel() = default;
     // Commits a pending edit; true when the panel's values may be used.
     virtual bool CheckData() = 0;
+    // Posts a pending edit of the parameter grid.
+    virtual void CommitEdit() = 0;
+    // Every parameter row from its item, the result grid rebuilt for KS
+    // blocks (empty), the shape rows and the area refreshed.
+    virtual void RefreshParams() = 0;
     // Editable: the operator may change parameters; running: a block is under way.
     virtual void SetEditState(bool editable, bool running) = 0;
     // Shows block n's (0-based) two result texts.
     virtual void SetBlockResult(int block, const QString& text1, const QString& text2) = 0;
+    // Rows from..to-1 show "--", row to the two texts (the group row after a group).
+    virtual void SetResultRow(int from, int to, const QString& text1, const QString& text2) = 0;
+    // Empties both result columns of every row.
+    virtual void ClearResults() = 0;
+    // The test goes: the panel leaves it (touching it no more) and frees itself.
+    virtual void ReleasePanel() = 0;
 };
 
 // A chart window fed with the samples of the current block. Enrolled in the
@@ -56,6 +72,9 @@ public:
 struct TTestForms
 {
     std::function<std::unique_ptr<IRisePrompt>()> RisePrompt;
+    // The run panel for the test: it enrols itself (SetRunPanel) and leaves
+    // when it goes; the test frees one still there when its parts go.
+    std::function<IUI*(TMethodTest& test)> RunPanel;
 };
 
 } // namespace TestMethod

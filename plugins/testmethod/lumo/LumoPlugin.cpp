@@ -3,6 +3,7 @@
 // it before freeing the library.
 #include "Lumo.h"
 #include "TfrmMCL.h"
+#include "TfrmUITestParam.h"
 
 #include "intf/MainFormIntf.h"
 #include "startup/TypeRegistration.h"
@@ -14,8 +15,13 @@ std::unique_ptr<TestMethod::IRisePrompt> MakeRisePrompt()
     return std::make_unique<TestMethod::TfrmMCL>();
 }
 
+IUI* MakeRunPanel(TestMethod::TMethodTest& test)
+{
+    return new TestMethod::TfrmUITestParam(test);
+}
+
 const TTestTypeReg registration([] {
-    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt});
+    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt, MakeRunPanel});
 });
 
 } // namespace

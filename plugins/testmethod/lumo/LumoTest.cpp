@@ -156,6 +156,14 @@ bool TLumoTest::AdvanceProgram()
     return m_currentStep < 0 || m_currentStep >= m_steps->Count() - 1;
 }
 
+QString TLumoTest::LoadingText()
+{
+    TStepValue step;
+    if (!m_steps->GetStep(m_currentStep, step))
+        return TMethodTest::LoadingText();
+    return Utf8("试验加载中 ") + StepText(step);
+}
+
 QString TLumoTest::StepText(const TStepValue& step)
 {
     TUnitListItem& unit = UnitItem();
@@ -219,6 +227,12 @@ void TLumoTest::RecalcLastBlock()
     CalcBlockResult(n);
     if (RunPanel())
         RunPanel()->SetBlockResult(n, Block(n).Text1, Block(n).Text2);
+    if (!SaveInfo())
+        sys().Dialogs()->ShowError(Utf8("Info数据保存失败!"));
+    if (!SaveParam())
+        sys().Dialogs()->ShowError(Utf8("Param数据保存失败!"));
+    if (BlockTarget() == BlockCount())
+        CompleteGroup(BlockCount());
 }
 
 } // namespace TestMethod

@@ -30,9 +30,9 @@ public:
     // Block n's strength ("lz" pattern over PeakLoad / area) and modulus.
     void CalcBlockResult(int n) override;
     // The last block computed again (after the gauge length and deformations
-    // were entered) and shown on the run panel; its storage comes with the
-    // test's storage.
-    void RecalcLastBlock();
+    // were entered), shown on the run panel and stored; a complete group is
+    // computed, stored and shown again.
+    void RecalcLastBlock() override;
 
     TStepList& Steps() { return *m_steps; }
     int CurrentStep() const { return m_currentStep; }
@@ -45,6 +45,8 @@ protected:
     void DropBindings() override;
     // Steps.Advance, announcing each new step; true on the last step.
     bool AdvanceProgram() override;
+    // "试验加载中 " with the step last announced.
+    QString LoadingText() override;
 
 private:
     // "P02" and "P03" as F0 and Fa (0 when not numbers).

@@ -1,0 +1,459 @@
+// The run of TMethodTest: the start checks, the wait for the entry force,
+// the loading, the stop, the end of a block and of a group, and the
+// automatic start of the next block. Everything runs on the main window's
+// tick and command handlers; times come from the system's clock.
+#include "MethodTest.h"
+
+#include "NumberText.h"
+#include "TestText.h"
+
+#include "files/Format.h"
+#include "files/SysFunction.h"
+#include "registry/Sys.h"
+
+#include <algorithm>
+
+namespace TestMethod {
+
+namespace {
+constexpr int kStatusContactLost = 255; // a controller that stopped answering
+constexpr int kIdleProtection = 1;
+constexpr float kAskToKeepAfter = 5.0f; // s of loading after which a stopped block may be kept
+
+qint64 NowMs()
+{
+    return sys().Clock().Milliseconds();
+}
+
+double SecondsSince(qint64 tick)
+{
+    return double(NowMs() - tick) * 0.001;
+}
+
+bool Loading(TTestState state)
+{
+    return state == tsPrepare || state == tsBefore || state == tsEntry || state == tsTest;
+}
+
+void ShowError(const QString& text)
+{
+    sys().Dialogs()->ShowError(text);
+}
+
+bool SameKey(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+// ---- commands --------------------------------------------------------------------------------
+
+bool TMethodTest::Run()
+{
+    return StartTest();
+}
+
+bool TMethodTest::Stop()
+{
+    StopTest();
+    const TTestState state = sys().TestState();
+    if (state != tsNone && state != tsFinally)
+        sys().SetTestState(tsStop);
+    return true;
+}
+
+bool TMethodTest::Execute()
+{
+    StepTest();
+    return sys().TestState() != tsNone;
+}
+
+bool TMethodTest::NewTest()
+{
+    if (!EndGroup(true))
+        return false;
+    CheckRunPanel();
+    // The new-group dialog belongs to the definition editors; until it is
+    // there the answer is that of the dialog cancelled.
+    return true;
+}
+
+int TMethodTest::BlockTarget() const
+{
+    return TextToInt(GetParamValue(QStringLiteral("KS")), 0);
+}
+
+bool TMethodTest::CanEditParam(const QString& key) const
+{
+    const int ks = StrToInt(GetParamValue(QStringLiteral("KS")));
+    if (SameKey(key, QStringLiteral("ZH")))
+        return m_blockCount < 1 || m_blockCount == ks;
+    if (SameKey(key, QStringLiteral("KS")))
+        return m_blockCount < 1;
+    return true;
+}
+
+// ---- start -----------------------------------------------------------------------------------
+
+bool TMethodTest::StartTest()
+{
+    if (!CheckRunPanel() || !CheckInputs() || !CheckDevices())
+        return false;
+    const QString code = GroupPrimaryKey();
+    if (m_blockCount == 0 && GroupExists(code)) {
+        sys().Dialogs()->ShowMessage(Utf8("组号 ") + code + Utf8(" 已存在!"));
+        return false;
+    }
+    if (m_blockCount >= BlockTarget()) {
+        if (GroupExists(code) && !AskNewGroup(code))
+            return false;
+        m_blockCount = 0;
+        if (m_runPanel)
+            m_runPanel->ClearResults();
+    }
+    for (ITestChart* chart : std::vector<ITestChart*>(m_chartListeners))
+        chart->ClearChart();
+    InitRunParams();
+    if (m_useRise)
+        SendRise();
+    else
+        SendSteps();
+    return true;
+}
+
+bool TMethodTest::AskNewGroup(const QString& code)
+{
+    sys().Dialogs()->ShowMessage(Utf8("组号 ") + code + Utf8(" 已存在!"));
+    return false;
+}
+
+bool TMethodTest::RateIsNumber() const
+{
+    // The entered rate itself must be a number too: a rate in MPa/s that
+    // is not one would otherwise read as 0 N/s once multiplied by the area.
+    try {
+        return IsFloat(ParamItemValue(ParamItem(QStringLiteral("SD")))) && IsFloat(GetParamValue(QStringLiteral("SD")));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TMethodTest::CheckInputs()
+{
+    if (m_runPanel)
+        m_runPanel->CommitEdit();
+    TParamAttrItem* zh = ParamItem(QStringLiteral("ZH"));
+    QString error;
+    UpdateArea();
+    if (!zh || zh->GetValue().isEmpty())
+        error = Utf8("组号不能为空!");
+    else if (Area() <= 0)
+        error = Utf8("面积输入有误!");
+    else if (!RateIsNumber())
+        error = Utf8("速度输入有误!");
+    else if (BlockTarget() < 1 || BlockTarget() > kMaxBlocks)
+        error = Utf8("试验块数输入有误(块数范围1~100)!");
+    if (error.isEmpty())
+        return true;
+    ShowError(error);
+    return false;
+}
+
+bool TMethodTest::CheckDevices()
+{
+    if (!m_loadDevice) {
+        ShowError(Utf8("找不到载荷设备!"));
+        return false;
+    }
+    if (!m_loadDevice->CheckReady() || !m_loadDevice->CheckChannel(m_loadChannelIndex))
+        return false;
+    if (!m_noControlDevice) {
+        if (!m_controlSource || !m_controlDevice) {
+            ShowError(Utf8("找不到控制设备!"));
+            return false;
+        }
+        if (!SameKey(m_controlDevice->GetKey(), m_loadDevice->GetKey()) && !m_controlDevice->CheckReady())
+            return false;
+    }
+    if (!m_protectSent && !SendProtection()) {
+        ShowError(Utf8("保护参数发送失败!"));
+        return false;
+    }
+    return true;
+}
+
+void TMethodTest::InitRunParams()
+{
+    const double k = UnitItem().k;
+    m_restartPending = false;
+    m_waitPending = true;
+    m_waitTick = NowMs();
+    const QString tp20 = TestParamValue(QStringLiteral("TP20"));
+    m_waitLimit = StrToFloat(TestParamValue(QStringLiteral("TP21")));
+    const float chartStart = float(StrToFloat(tp20));
+    m_entry.Reset(float(StrToFloat(tp20) * k), TextToInt(TestParamValue(QStringLiteral("TP23")), 0));
+    m_useRise = TextToBool(TestParamValue(QStringLiteral("TP24")), false);
+    InitRecord(ReadBreakSettings(), chartStart);
+    TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));
+    const auto speedValue = [speed](const char* key) {
+        return speed ? speed->GetChildValue(QString::fromLatin1(key)) : QString();
+    };
+    m_timeChannel->Factor = TextToBool(speedValue("P06"), false) ? TextToFloat(speedValue("P07"), 0) : 0;
+    UpdateArea();
+    // A clock channel published after the test was activated is found now.
+    if (!m_timeChannel->Source())
+        m_timeChannel->Bind(nullptr);
+    m_timeChannel->Start();
+}
+
+// ---- ticks -----------------------------------------------------------------------------------
+
+void TMethodTest::StepTest()
+{
+    TSys& s = sys();
+    QString why;
+    if (Loading(s.TestState()) && LinkLost(why)) {
+        Stop();
+        ShowStatus(5, why);
+        ShowError(why);
+        return;
+    }
+    try {
+        RunTick();
+    } catch (...) {
+        // A failing step never leaves the machine loading on its own.
+        if (Loading(s.TestState()) || s.TestState() == tsFinally) {
+            ReportStopFailure(StopMachine());
+            m_restartPending = false;
+            m_waitPending = false;
+            s.SetTestState(tsStop);
+        }
+        throw;
+    }
+}
+
+void TMethodTest::RunTick()
+{
+    TSys& s = sys();
+    switch (s.TestState()) {
+    case tsNone:
+        RestartCountdown();
+        break;
+    case tsPrepare:
+        s.SetTestState(tsBefore);
+        WaitEntry();
+        break;
+    case tsBefore:
+        WaitEntry();
+        break;
+    case tsEntry:
+        s.SetTestState(tsTest);
+        [[fallthrough]];
+    case tsTest:
+        ProcessSample(float(m_timeChannel->CurrValue()), m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f);
+        break;
+    case tsFinally:
+        s.SetTestState(tsAfter);
+        FinishBlock();
+        s.SetTestState(tsNone);
+        break;
+    case tsAfter:
+    case tsStop:
+        s.SetTestState(tsNone);
+        break;
+    }
+}
+
+void TMethodTest::WaitEntry()
+{
+    const float load = m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f;
+    if (m_entry.Offer(float(double(NowMs()) * 0.001), load)) {
+        ShowStatus(5, Utf8("进入入口力"));
+        BeginLoading();
+    } else {
+        EntryCountdown();
+    }
+}
+
+void TMethodTest::EntryCountdown()
+{
+    if (!m_waitPending)
+        return;
+    const double remaining = m_waitLimit - SecondsSince(m_waitTick);
+    if (remaining >= 0) {
+        ShowStatus(5, Format(Utf8("运行等待时间还剩余:%.fs"), {remaining}));
+        return;
+    }
+    m_waitPending = false;
+    Stop();
+    ShowStatus(5, Utf8("超出运行等待时间,试验停止!"));
+}
+
+void TMethodTest::BeginLoading()
+{
+    const QString fault = DeviceErrorText();
+    if (!fault.isEmpty()) {
+        Stop();
+        ShowStatus(5, fault);
+        ShowError(fault);
+        return;
+    }
+    ShowStatus(5, LoadingText());
+    m_timeChannel->Start();
+    sys().SetTestState(tsEntry);
+    const int kept = m_entry.Kept();
+    if (m_entry.RiseSamples() < 1) {
+        ProcessSample(float(m_timeChannel->CurrValue()), m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f);
+    } else if (kept > 0) {
+        const float first = m_entry.Reading(0).Time;
+        for (int i = 0; i < kept; ++i)
+            ProcessSample(m_entry.Reading(i).Time - first, m_entry.Reading(i).Load);
+        m_timeChannel->ShiftStart(m_timeChannel->StartTime() - double(m_entry.Reading(kept - 1).Time - first));
+    }
+    m_waitPending = false;
+}
+
+QString TMethodTest::LoadingText()
+{
+    return Utf8("试验加载中 找不到步骤信息");
+}
+
+QString TMethodTest::DeviceErrorText()
+{
+    if (!m_loadDevice)
+        return Utf8("找不到载荷设备");
+    IDeviceConnect* link = m_loadDevice->GetConnect();
+    if (link && link->GetErrorCode() != 0)
+        return Utf8("载荷设备存在错误");
+    if (m_noControlDevice)
+        return QString();
+    if (!m_controlDevice)
+        return Utf8("找不到控制设备");
+    link = m_controlDevice->GetConnect();
+    if (link && link->GetErrorCode() != 0)
+        return Utf8("控制设备存在错误");
+    return QString();
+}
+
+bool TMethodTest::LinkLost(QString& text)
+{
+    for (IDevice* device : {m_loadDevice, m_noControlDevice ? nullptr : m_controlDevice}) {
+        IDeviceConnect* link = device ? device->GetConnect() : nullptr;
+        if (!link)
+            continue;
+        const bool connected = link->IsConnected();
+        const int code = connected ? link->GetErrorCode() : kStatusContactLost;
+        if (connected && code != kStatusContactLost)
+            continue;
+        const QString reason = link->GetErrorText(kStatusContactLost);
+        text = Utf8("试验停止:") + device->GetDisplay() + QLatin1Char(' ')
+            + (reason.isEmpty() ? Utf8("与控制器失去联系") : reason);
+        return true;
+    }
+    return false;
+}
+
+void TMethodTest::RestartCountdown()
+{
+    if (!m_restartPending)
+        return;
+    const double remaining = m_restartDelay - SecondsSince(m_restartTick);
+    if (remaining >= 0) {
+        ShowStatus(5, Format(Utf8("等待运行剩余时间:%.fs"), {remaining}));
+        return;
+    }
+    m_restartPending = false;
+    StartTest();
+}
+
+// ---- stop and the end of a block -------------------------------------------------------------
+
+void TMethodTest::StopTest()
+{
+    TSys& s = sys();
+    const QString failure = StopMachine();
+    if (m_riseForm)
+        m_riseForm->ClosePrompt();
+    m_restartPending = false;
+    m_waitPending = false;
+    const TTestState before = s.TestState();
+    ShowStatus(5, Utf8("试验停止"));
+    if (before != tsNone && before != tsStop)
+        s.SetTestState(tsStop);
+    ReportStopFailure(failure);
+    const int last = m_record.LastSample();
+    if (before == tsTest && last >= 0 && m_record.Sample(last).Time >= kAskToKeepAfter) {
+        if (s.Dialogs()->Ask(Utf8("提示"), Utf8("是否保存试验数据?")))
+            FinishBlock();
+    } else if (before == tsFinally) {
+        FinishBlock();
+    }
+}
+
+void TMethodTest::FinishBlock()
+{
+    const int n = m_blockCount;
+    if (n >= kMaxBlocks)
+        return;
+    m_blockCount = n + 1;
+    TQDData& block = m_blocks[size_t(n)];
+    block = TQDData();
+    block.Text1 = block.Text2 = QStringLiteral("--");
+    CalcBlockResult(n);
+    if (m_runPanel)
+        m_runPanel->SetBlockResult(n, block.Text1, block.Text2);
+    for (const QString& failure : SaveBlockRecords())
+        ShowError(failure);
+    const int ks = BlockTarget();
+    if (ks == m_blockCount)
+        CompleteGroup(m_blockCount);
+    if (m_riseForm)
+        m_riseForm->ClosePrompt();
+    if (m_runPanel)
+        m_runPanel->SetEditState(true, false);
+    ClearIdleProtection(true, false);
+    m_restartDelay = TextToInt(GetParamValue(QStringLiteral("LX")), 0);
+    m_restartPending = m_blockCount < ks && m_restartDelay > 0;
+    if (m_restartPending)
+        m_restartTick = NowMs();
+}
+
+void TMethodTest::CompleteGroup(int from)
+{
+    if (!CalcAndSaveInfo())
+        ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
+    if (m_runPanel)
+        m_runPanel->SetResultRow(from, std::max(from, BlockTarget()), m_groupText1, m_groupText2);
+}
+
+bool TMethodTest::EndGroup(bool askFirst)
+{
+    const int ks = BlockTarget();
+    if (m_blockCount <= 0 || m_blockCount >= ks)
+        return true;
+    if (askFirst && !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定结束本组试验?")))
+        return false;
+    for (int b = m_blockCount + 1; b <= ks; ++b)
+        SaveMissingParam(b);
+    if (!CalcAndSaveInfo())
+        ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
+    if (m_runPanel) {
+        m_runPanel->SetResultRow(m_blockCount, ks, m_groupText1, m_groupText2);
+        m_runPanel->SetEditState(true, false);
+    }
+    m_blockCount = ks;
+    return true;
+}
+
+void TMethodTest::ClearIdleProtection(bool sendClear, bool reconnect)
+{
+    IDeviceManager* devices = sys().DeviceManager();
+    for (int i = 0; devices && i < devices->Count(); ++i) {
+        IDevice* device = devices->GetDevice(i);
+        IDeviceConnect* link = device ? device->GetConnect() : nullptr;
+        if (link && link->IsConnected() && link->GetErrorCode() == kIdleProtection)
+            link->ClearError(sendClear, reconnect);
+    }
+}
+
+} // namespace TestMethod

@@ -1,0 +1,508 @@
+#include "TfrmUITestParam.h"
+
+#include "ui_TfrmUITestParam.h"
+
+#include "MethodTest.h"
+#include "NumberText.h"
+#include "TestText.h"
+
+#include "files/Format.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
+#include "model/ParamAttrItem.h"
+#include "registry/Sys.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace TestMethod {
+
+namespace {
+enum Column { gbcKey = 0, gbcName = 1, gbcValue = 2, gbcUsed = 3, gbcIndex = 4 };
+constexpr int kRowHeight = 25;
+constexpr int kRecalcDelayMs = 100;
+
+bool SameKey(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool IsShapeRow(const QString& key)
+{
+    return key.size() == 3 && key.startsWith(QLatin1String("SP"), Qt::CaseInsensitive) && key[2].isDigit();
+}
+
+// The value column's editors, one kind per row: the group number's combo box
+// pZH, a choice list pCBB for an item with children, the text editor pEDIT;
+// none for SDKN.
+class TParamDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TParamDelegate(TfrmUITestParam* panel)
+        : QStyledItemDelegate(panel)
+        , m_panel(panel)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        const QString key = index.siblingAtColumn(gbcKey).data().toString();
+        const QString kind = m_panel->EditorFor(key);
+        QWidget* editor = nullptr;
+        if (kind == QLatin1String("pEDIT")) {
+            editor = new QLineEdit(parent);
+        } else if (!kind.isEmpty()) {
+            auto* box = new QComboBox(parent);
+            box->addItems(m_panel->ChoicesFor(key));
+            box->setEditable(kind == QLatin1String("pZH") || !m_panel->ChoicesFixed(key));
+            editor = box;
+        }
+        if (editor) {
+            editor->setObjectName(kind);
+            m_editor = editor;
+        }
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QString text = index.data().toString();
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            const int at = box->findText(text);
+            if (at >= 0)
+                box->setCurrentIndex(at);
+            if (box->isEditable())
+                box->setEditText(text);
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setText(text);
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        const QString key = index.siblingAtColumn(gbcKey).data().toString();
+        QString text;
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            text = box->currentText();
+        else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            text = line->text();
+        m_panel->ValueEdited(key, text);
+    }
+    // Hands the open editor's value over, as leaving the cell would.
+    void Commit()
+    {
+        if (m_editor)
+            emit commitData(m_editor.data());
+    }
+
+private:
+    TfrmUITestParam* m_panel;
+    mutable QPointer<QWidget> m_editor;
+};
+} // namespace
+
+std::vector<TRunParamRow> RunParamRows(TParamAttrItem* params)
+{
+    std::vector<TRunParamRow> rows;
+    for (int i = 0; params && i < params->Count(); ++i) {
+        TParamAttrItem* item = params->GetChild(i);
+        const QString used = item->GetAttrValue(QStringLiteral("used"));
+        if (!TextToBool(used, false))
+            continue;
+        const int index = TextToInt(item->GetAttrValue(QStringLiteral("index")), 0);
+        rows.push_back({item->GetKey(), item->GetDisplay(), used, index});
+        if (SameKey(item->GetKey(), "SD") && TMethodTest::IsStressItem(item)) {
+            QString name = item->GetDisplay();
+            const int at = name.indexOf(QLatin1String("MPA"), 0, Qt::CaseInsensitive);
+            if (at >= 0)
+                name.replace(at, 3, QStringLiteral("kN"));
+            rows.push_back({QStringLiteral("SDKN"), name, used, index});
+        }
+        if (SameKey(item->GetKey(), "SS"))
+            for (int j = 0; j < 3; ++j)
+                rows.push_back({QStringLiteral("SP%1").arg(j), QStringLiteral("--"), used, index});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TRunParamRow& a, const TRunParamRow& b) { return a.Index < b.Index; });
+    return rows;
+}
+
+TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmUITestParam>())
+    , m_test(&test)
+    , m_params(test.ParamGroup(QStringLiteral("PARAM")))
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    ui->lblTitle->setText(test.GetDisplay());
+    ui->btnRun->setDefaultAction(ui->actRun);
+    ui->btnStop->setDefaultAction(ui->actStop);
+    ui->btnReset->setDefaultAction(ui->actReset);
+    ui->gtv1->addAction(ui->miEndGroup);
+    ui->gtv1->addAction(ui->miSingleDelete);
+    ui->gtvp->setItemDelegateForColumn(gbcValue, new TParamDelegate(this));
+    for (int column : {gbcKey, gbcUsed, gbcIndex})
+        ui->gtvp->setColumnHidden(column, true);
+    ui->gtvp->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    ui->gtv1->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    connect(ui->actRun, &QAction::triggered, this, [this] {
+        Command([] {
+            if (ITest* current = sys().Test())
+                current->Run();
+        });
+    });
+    connect(ui->actStop, &QAction::triggered, this, [this] {
+        Command([] {
+            if (ITest* current = sys().Test())
+                current->Stop();
+        });
+    });
+    connect(ui->actReset, &QAction::triggered, this, [this] {
+        Command([] {
+            const QStringList failures = sys().Reset();
+            if (!failures.isEmpty())
+                sys().Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
+        });
+    });
+    connect(ui->miEndGroup, &QAction::triggered, this, [this] {
+        Command([this] {
+            if (m_test)
+                m_test->EndGroup(true);
+        });
+    });
+    connect(ui->miSingleDelete, &QAction::triggered, this, [this] { Command([this] { DeleteLastBlock(); }); });
+    BuildRows();
+    test.SetRunPanel(this);
+    RefreshParams();
+}
+
+TfrmUITestParam::~TfrmUITestParam()
+{
+    if (m_test)
+        m_test->SetRunPanel(nullptr);
+}
+
+void TfrmUITestParam::Command(const std::function<void()>& action)
+{
+    // A command's failure is reported here: it never leaves through the event loop.
+    try {
+        action();
+    } catch (const std::exception& e) {
+        sys().Dialogs()->ShowError(e);
+    }
+}
+
+// ---- IUI -------------------------------------------------------------------------------------
+
+bool TfrmUITestParam::LoadData()
+{
+    RefreshParams();
+    return true;
+}
+
+bool TfrmUITestParam::CheckData()
+{
+    CommitEdit();
+    return true;
+}
+
+void TfrmUITestParam::CloseUI()
+{
+    if (m_test)
+        m_test->SetRunPanel(nullptr);
+    m_test = nullptr;
+    close();
+}
+
+void TfrmUITestParam::ReleasePanel()
+{
+    m_test = nullptr;
+    m_params = nullptr;
+    hide();
+    deleteLater();
+}
+
+void TfrmUITestParam::CommitEdit()
+{
+    static_cast<TParamDelegate*>(ui->gtvp->itemDelegateForColumn(gbcValue))->Commit();
+}
+
+// ---- parameter rows --------------------------------------------------------------------------
+
+void TfrmUITestParam::BuildRows()
+{
+    const std::vector<TRunParamRow> rows = RunParamRows(m_params);
+    QTableWidget* grid = ui->gtvp;
+    grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const TRunParamRow& row = rows[size_t(r)];
+        const auto cell = [grid, r](int column, const QString& text, bool editable) {
+            auto* item = new QTableWidgetItem(text);
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (editable)
+                flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            grid->setItem(r, column, item);
+        };
+        cell(gbcKey, row.Key, false);
+        cell(gbcName, row.Name, false);
+        cell(gbcValue, QString(), !EditorFor(row.Key).isEmpty());
+        cell(gbcUsed, row.Used, false);
+        cell(gbcIndex, QString::number(row.Index), false);
+    }
+    grid->resizeColumnToContents(gbcName);
+    grid->setFixedHeight(kRowHeight * int(rows.size()) + 50);
+}
+
+int TfrmUITestParam::RowOf(const QString& key) const
+{
+    for (int r = 0; r < ui->gtvp->rowCount(); ++r)
+        if (ui->gtvp->item(r, gbcKey)->text().compare(key, Qt::CaseInsensitive) == 0)
+            return r;
+    return -1;
+}
+
+QString TfrmUITestParam::RowValue(const QString& key) const
+{
+    const int r = RowOf(key);
+    return r < 0 ? QString() : ui->gtvp->item(r, gbcValue)->text();
+}
+
+void TfrmUITestParam::SetRowValue(const QString& key, const QString& value)
+{
+    const int r = RowOf(key);
+    if (r >= 0)
+        ui->gtvp->item(r, gbcValue)->setText(value);
+}
+
+QString TfrmUITestParam::EditorFor(const QString& key) const
+{
+    if (SameKey(key, "SDKN"))
+        return QString();
+    if (SameKey(key, "ZH"))
+        return QStringLiteral("pZH");
+    TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
+    if (item && item->Count() > 0)
+        return QStringLiteral("pCBB");
+    return QStringLiteral("pEDIT");
+}
+
+QStringList TfrmUITestParam::ChoicesFor(const QString& key) const
+{
+    QStringList choices;
+    TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
+    for (int i = 0; item && i < item->Count(); ++i)
+        choices << item->GetChild(i)->GetValue();
+    return choices;
+}
+
+bool TfrmUITestParam::ChoicesFixed(const QString& key) const
+{
+    TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
+    return item && item->GetAttrValue(QStringLiteral("valuetype")).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
+}
+
+void TfrmUITestParam::RefreshParams()
+{
+    for (int r = 0; r < ui->gtvp->rowCount(); ++r) {
+        const QString key = ui->gtvp->item(r, gbcKey)->text();
+        if (TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr)
+            ui->gtvp->item(r, gbcValue)->setText(item->GetValue());
+    }
+    if (m_test)
+        RebuildResults(StrToInt(m_test->GetParamValue(QStringLiteral("KS"))));
+    ShowShapes();
+    if (m_test)
+        m_test->UpdateArea();
+    RefreshSDKN();
+}
+
+void TfrmUITestParam::ValueEdited(const QString& key, const QString& text)
+{
+    if (!m_test)
+        return;
+    TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
+    const QString kind = EditorFor(key);
+    if (kind == QLatin1String("pEDIT")) {
+        if (item)
+            item->SetValue(text);
+        SetRowValue(key, text);
+        if (IsShapeRow(key)) {
+            m_test->SetShapeValue(key.mid(2).toInt(), text);
+            RefreshSDKN();
+        } else if (SameKey(key, "SD")) {
+            RefreshSDKN();
+        } else if (SameKey(key, "P04") || SameKey(key, "P05") || SameKey(key, "P06")) {
+            StartRecalc();
+        }
+        return;
+    }
+    if (kind.isEmpty() || !item)
+        return;
+    if (!m_test->CanEditParam(key)) {
+        SetRowValue(key, item->GetValue());
+        sys().Dialogs()->ShowMessage(kind == QLatin1String("pZH") ? Utf8("该组试验未结束,不能修改组号!")
+                                                                   : Utf8("该组试验已存在数据,不能修改参数!"));
+        return;
+    }
+    item->SetValue(text);
+    SetRowValue(key, text);
+    if (SameKey(key, "GG") || SameKey(key, "SS")) {
+        if (SameKey(key, "SS"))
+            ShowShapes();
+        m_test->UpdateArea();
+        RefreshSDKN();
+    } else if (SameKey(key, "KS")) {
+        ResizeResults();
+    } else if (SameKey(key, "SD")) {
+        RefreshSDKN();
+    } else if (SameKey(key, "P07")) {
+        StartRecalc();
+    }
+}
+
+void TfrmUITestParam::StartRecalc()
+{
+    QPointer<TfrmUITestParam> self(this);
+    QTimer::singleShot(kRecalcDelayMs, this, [self] {
+        if (self && self->m_test)
+            self->Command([&self] { self->m_test->RecalcLastBlock(); });
+    });
+}
+
+void TfrmUITestParam::ShowShapes()
+{
+    TParamAttrItem* shapes = m_params ? m_params->GetChildByKey(QStringLiteral("SS")) : nullptr;
+    TParamAttrItem* shape = shapes ? shapes->GetChildByValue(shapes->GetValue()) : nullptr;
+    if (!shape)
+        return;
+    SetRowValue(QStringLiteral("SS"), shapes->GetValue());
+    for (int j = 0; j < 3; ++j) {
+        const int r = RowOf(QStringLiteral("SP%1").arg(j));
+        if (r < 0)
+            continue;
+        ui->gtvp->item(r, gbcName)->setText(shape->GetAttrValue(QStringLiteral("spn%1").arg(j)));
+        ui->gtvp->item(r, gbcValue)->setText(shape->GetAttrValue(QStringLiteral("spv%1").arg(j)));
+    }
+}
+
+void TfrmUITestParam::RefreshSDKN()
+{
+    if (RowOf(QStringLiteral("SDKN")) < 0 || !m_test)
+        return;
+    CommitEdit();
+    const double rate = TextToFloat(m_test->GetParamValue(QStringLiteral("SD")), 0);
+    SetRowValue(QStringLiteral("SDKN"), FormatStr(rate * 0.001, 3));
+}
+
+// ---- results ---------------------------------------------------------------------------------
+
+void TfrmUITestParam::RebuildResults(int blocks)
+{
+    QTableWidget* grid = ui->gtv1;
+    grid->setRowCount(0);
+    grid->setRowCount(std::max(blocks, 0) + 1);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem();
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            grid->setItem(r, c, item);
+        }
+        grid->item(r, 0)->setText(r < blocks ? Format(Utf8("第%d块"), {r + 1}) : Utf8("试验结果"));
+    }
+}
+
+void TfrmUITestParam::ResizeResults()
+{
+    const int n = TextToInt(m_test ? m_test->GetParamValue(QStringLiteral("KS")) : QString(), 0);
+    if (n < 1 || n > kMaxBlocks) {
+        sys().Dialogs()->ShowError(Utf8("试验块数输入有误(块数范围1~100)!"));
+        return;
+    }
+    // KS changes only before the group's first block: no row holds a result.
+    RebuildResults(n);
+}
+
+void TfrmUITestParam::SetBlockResult(int block, const QString& text1, const QString& text2)
+{
+    if (m_params)
+        m_hint = m_params->GetChildValue(QStringLiteral("ZH"));
+    ui->gtv1->setToolTip(m_hint);
+    if (block < 0 || block >= ui->gtv1->rowCount())
+        return;
+    ui->gtv1->item(block, 1)->setText(text1);
+    ui->gtv1->item(block, 2)->setText(text2);
+}
+
+void TfrmUITestParam::SetResultRow(int from, int to, const QString& text1, const QString& text2)
+{
+    for (int r = std::max(from, 0); r < to && r < ui->gtv1->rowCount(); ++r) {
+        ui->gtv1->item(r, 1)->setText(QStringLiteral("--"));
+        ui->gtv1->item(r, 2)->setText(QStringLiteral("--"));
+    }
+    SetBlockResult(to, text1, text2);
+}
+
+void TfrmUITestParam::ClearResults()
+{
+    for (int r = 0; r < ui->gtv1->rowCount(); ++r) {
+        ui->gtv1->item(r, 1)->setText(QString());
+        ui->gtv1->item(r, 2)->setText(QString());
+    }
+}
+
+QString TfrmUITestParam::ResultText(int row, int column) const
+{
+    const QTableWidgetItem* item = ui->gtv1->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int TfrmUITestParam::ResultRows() const
+{
+    return ui->gtv1->rowCount();
+}
+
+void TfrmUITestParam::SetEditState(bool editable, bool running)
+{
+    m_editable = editable;
+    ui->gtvp->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    for (QAction* action : {ui->miSingleDelete, ui->miEndGroup, ui->actRun, ui->actReset})
+        action->setEnabled(!running);
+    ui->actStop->setEnabled(true);
+}
+
+void TfrmUITestParam::DeleteLastBlock()
+{
+    if (!m_test)
+        return;
+    int n = m_test->BlockCount();
+    if (n < 1 || !m_test->DeleteLastBlock())
+        return;
+    const bool wasComplete = n + 1 >= ui->gtv1->rowCount();
+    ui->gtv1->item(n - 1, 1)->setText(QString());
+    ui->gtv1->item(n - 1, 2)->setText(QString());
+    if (wasComplete) {
+        TParamAttrItem* zh = m_params ? m_params->GetChildByKey(QStringLiteral("ZH")) : nullptr;
+        if (zh && zh->GetValue() != ui->gtv1->toolTip() && !ui->gtv1->toolTip().isEmpty()) {
+            zh->SetValue(ui->gtv1->toolTip());
+            SetRowValue(QStringLiteral("ZH"), zh->GetValue());
+        }
+        const int last = ui->gtv1->rowCount() - 1;
+        ui->gtv1->item(last, 1)->setText(QString());
+        ui->gtv1->item(last, 2)->setText(QString());
+    }
+    for (n = m_test->BlockCount(); n > 0; n = m_test->BlockCount()) {
+        if (ResultText(n - 1, 1) != QLatin1String("--") || ResultText(n - 1, 2) != QLatin1String("--"))
+            break;
+        if (!m_test->DeleteLastBlock())
+            break;
+        ui->gtv1->item(n - 1, 1)->setText(QString());
+        ui->gtv1->item(n - 1, 2)->setText(QString());
+    }
+}
+
+} // namespace TestMethod

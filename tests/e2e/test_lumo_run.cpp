@@ -1,0 +1,255 @@
+// Elastic-modulus groups run by the main program on a copy of the program
+// folder against vek-sim through UDPDLL.so: the main window's tick drives
+// the test, the run panel shows the results, and the test's two databases
+// hold what was run. Faults of the controller during loading end the run as
+// the stop command does.
+#include "ShellFixture.h"
+
+#include "VekSimProcess.h"
+
+#include "files/PackedXml.h"
+
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+using namespace shelltest;
+
+namespace {
+
+// What the UI manager answers for a panel key: a new panel, or nullptr.
+IUI* PanelFor(const QString& key)
+{
+    IUIManager* manager = sys().UIManager();
+    const int index = manager->IndexOf(key);
+    return index < 0 ? nullptr : manager->GetItem(index);
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+pugi::xml_node Item(pugi::xml_node root, const char* group, const char* key)
+{
+    return root.child("UITESTPARAM").find_child_by_attribute("key", group).find_child_by_attribute("key", key);
+}
+
+void Set(pugi::xml_node node, const char* value)
+{
+    node.attribute("value").set_value(value);
+}
+
+class LumoRun : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QDir root(Path(QString()));
+        ASSERT_TRUE(root.mkpath("test/index"));
+        ASSERT_TRUE(root.mkpath("test/data"));
+        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
+                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                                    Path(QString::fromLatin1(name))))
+                << name;
+        // The specimen breaks at 150 kN; the machine answers every 20 ms.
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
+                                                          "--failure-load", "150000", "--fall-time", "0.1"});
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        pugi::xml_document device;
+        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
+        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
+        settings.attribute("port").set_value(sim->UdpPort());
+        // A controller silent for a second counts as lost.
+        Set(settings.find_child_by_attribute("key", "DS15"), "1000");
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        WriteModulusTest();
+        AutoLogin();
+    }
+    void TearDown() override
+    {
+        if (panel)
+            panel->CloseUI();
+        ShellTest::TearDown();
+        sim.reset();
+    }
+    // Short holds (1 s) and a fast rate (10 MPa/s, 225 kN/s over the 150 mm
+    // cube) between F0 10 kN and Fa 100 kN; the break is watched from 120 kN.
+    void WriteModulusTest()
+    {
+        pugi::xml_document test;
+        ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/LUMO01.xml")));
+        pugi::xml_node root = test.document_element();
+        Set(Item(root, "PARAM", "ZH"), "G001");
+        Set(Item(root, "PARAM", "SD"), "10");
+        Set(Item(root, "PARAM", "P02"), "10");
+        Set(Item(root, "PARAM", "P03"), "100");
+        Set(Item(root, "PARAM", "P05"), "0.01");
+        Set(Item(root, "PARAM", "P06"), "0.03");
+        Set(Item(root, "PARAM", "P08"), "1");
+        Set(Item(root, "PARAM", "P09"), "1");
+        Set(Item(root, "PROTECT", "P01"), "1000");
+        pugi::xml_node tp = root.child("TESTPARAMLIST").first_child();
+        Set(tp.find_child_by_attribute("key", "TP30"), "120");
+        Set(tp.find_child_by_attribute("key", "TP34"), "False");
+        ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
+    }
+    // The program started, the run panel made (the screen builder's part).
+    ITest& Start()
+    {
+        Window().FormCreate();
+        EXPECT_EQ(dialog.calls, QStringList());
+        ITest* test = sys().Test();
+        EXPECT_NE(test, nullptr);
+        panel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
+        EXPECT_NE(panel, nullptr) << "the run panel for its key";
+        results = panel ? panel->GetControl()->findChild<QTableWidget*>("gtv1") : nullptr;
+        return *test;
+    }
+    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
+    bool TickUntil(const std::function<bool()>& done, int limitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > limitMs)
+                return false;
+            Window().tmr1Timer();
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    QVariant Value(const QString& sql, const QVariantList& values = {}, IDB* db = nullptr)
+    {
+        QVariant v;
+        EXPECT_TRUE((db ? db : sys().DBData())->GetValue(sql, v, values)) << sql.toStdString();
+        return v;
+    }
+    QString Result(int row, int column) { return results ? results->item(row, column)->text() : QString(); }
+    QStringList Errors()
+    {
+        QStringList found;
+        for (const QString& call : dialog.calls)
+            if (call.startsWith(QLatin1String("error: ")))
+                found << call;
+        return found;
+    }
+
+    std::unique_ptr<VekSimProcess> sim;
+    IUI* panel = nullptr;
+    QTableWidget* results = nullptr;
+};
+
+} // namespace
+
+// About 40 s: three blocks of a 2-cycle program with 1 s holds at 20 ms ticks.
+TEST_F(LumoRun, AGroupOfThreeBlocksRunsToItsBreaksAndIsStoredWithItsResult)
+{
+    ITest& test = Start();
+    ASSERT_NE(results, nullptr);
+    for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+        ASSERT_EQ(sys().TestState(), tsBefore);
+        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 60000))
+            << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+        EXPECT_FALSE(Result(block, 1).isEmpty()) << "the block's strength is shown";
+        EXPECT_NE(Result(block, 2), "--");
+    }
+    EXPECT_EQ(Errors(), QStringList());
+    const QString code = U("G001@S150");
+    IDB* data = sys().DBData();
+    IDB* index = sys().DBIndex();
+
+    // Each block: its param row with the texts shown, its curve peaking near the break.
+    QStringList moduli;
+    for (int b = 1; b <= 3; ++b) {
+        SCOPED_TRACE(b);
+        const QVariantList where{QStringLiteral("LUMO01"), code, b};
+        EXPECT_EQ(Value("SELECT yxlz FROM param WHERE [key]=? AND bm=? AND bmxh=?", where).toString(), Result(b - 1, 1));
+        const QString modulus = Value("SELECT yxqd FROM param WHERE [key]=? AND bm=? AND bmxh=?", where).toString();
+        EXPECT_EQ(modulus, Result(b - 1, 2));
+        moduli << modulus;
+        const int count = Value("SELECT count FROM data WHERE [key]=? AND bm=? AND bmxh=? AND xh=0", where).toInt();
+        const QByteArray blob = Value("SELECT data FROM data WHERE [key]=? AND bm=? AND bmxh=? AND xh=0", where).toByteArray();
+        EXPECT_GT(count, 100);
+        EXPECT_GE(blob.size(), count * 8) << "every sample the count names is in the blob";
+        float peak = 0;
+        for (int i = 0; i < count; ++i) {
+            float load = 0;
+            std::memcpy(&load, blob.constData() + i * 8 + 4, 4);
+            peak = std::max(peak, load);
+        }
+        EXPECT_NEAR(peak, 150000, 10000) << "the curve reaches the break";
+        EXPECT_NEAR(Result(b - 1, 1).toDouble(), peak / 22500, 0.15) << "strength = peak over the area";
+    }
+    // The group by R01: all three moduli agree within 15 % of the median: their mean.
+    std::vector<double> values;
+    for (const QString& m : moduli)
+        values.push_back(m.toDouble());
+    std::sort(values.begin(), values.end());
+    ASSERT_GT(values[0], 0) << qPrintable(moduli.join(','));
+    const double mean = (values[0] + values[1] + values[2]) / 3;
+    for (IDB* db : {data, index}) {
+        EXPECT_EQ(Value("SELECT syks FROM info WHERE [key]=? AND bm=?", {QStringLiteral("LUMO01"), code}, db).toInt(), 3);
+        EXPECT_EQ(Value("SELECT yxqd FROM info WHERE [key]=? AND bm=?", {QStringLiteral("LUMO01"), code}, db).toString(),
+                  QString::number(mean, 'f', 0));
+    }
+    EXPECT_EQ(Result(3, 2), QString::number(mean, 'f', 0)) << "the group row";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 3);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM data").toInt(), 3);
+}
+
+TEST_F(LumoRun, AControllerThatStopsAnsweringDuringLoadingEndsTheRunAsAStop)
+{
+    ITest& test = Start();
+    dialog.answers = {true}; // keep the block when asked
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000));
+    QElapsedTimer loading;
+    loading.start();
+    ASSERT_TRUE(TickUntil([&loading] { return loading.elapsed() > 5500; }, 10000));
+    ASSERT_EQ(sys().TestState(), tsTest) << "still loading";
+
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGSTOP), 0);
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 15000));
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGCONT), 0);
+    EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << "over 5 s of loading: the operator decides";
+    const QStringList errors = Errors();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const QString& e) { return e.contains(U("与控制器失去联系")); }))
+        << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 1) << "the kept block is stored whole";
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM data").toInt(), 1);
+
+    // The stop sent while the controller was silent reaches it once it answers again.
+    IController* controller = sys().DeviceManager()->GetDevice(0)->GetController();
+    EXPECT_TRUE(TickUntil([controller] { return controller->GetDeviceState() == dsNone; }, 5000))
+        << "the machine stands";
+}
+
+TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
+{
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000));
+    TickUntil([] { return false; }, 1000); // a second of loading
+    ASSERT_EQ(sys().TestState(), tsTest);
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGKILL), 0);
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 15000));
+    EXPECT_FALSE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << "under 5 s: discarded";
+    const QStringList errors = Errors();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const QString& e) { return e.contains(U("与控制器失去联系")); }))
+        << qPrintable(dialog.calls.join('\n'));
+    for (const char* table : {"info", "param", "data"})
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toInt(), 0) << table;
+    EXPECT_EQ(Value("PRAGMA integrity_check").toString(), "ok");
+}

@@ -1,0 +1,173 @@
+// The run panel over a loaded elastic-modulus test: one panel at a time, its
+// parameter rows and editors, the result grid, the edit rules while a group
+// has blocks, and its commands' states during a run.
+#include "LumoFixture.h"
+#include "Screenshot.h"
+#include "TfrmUITestParam.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableWidget>
+
+using namespace TestMethod;
+
+namespace {
+
+// What the UI manager answers for a panel key: a new panel, or nullptr.
+IUI* PanelFor(const QString& key)
+{
+    IUIManager* manager = sys().UIManager();
+    const int index = manager->IndexOf(key);
+    return index < 0 ? nullptr : manager->GetItem(index);
+}
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class RunPanel : public tmfakes::LumoFixture
+{
+protected:
+    void SetUp() override
+    {
+        LumoFixture::SetUp();
+        file = system->WriteDefinition();
+        TTestForms forms;
+        forms.RunPanel = [](TMethodTest& t) -> IUI* { return new TfrmUITestParam(t); };
+        test = std::make_unique<TLumoTest>(forms);
+        test->LoadTestFile(file);
+        ui = PanelFor(test->GetKey() + QStringLiteral(".KDVUITESTPARAM"));
+        panel = dynamic_cast<TfrmUITestParam*>(ui);
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override
+    {
+        if (panel)
+            panel->CloseUI();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LumoFixture::TearDown();
+    }
+    QStringList Keys()
+    {
+        QStringList keys;
+        for (int r = 0; r < Grid("gtvp")->rowCount(); ++r)
+            keys << Grid("gtvp")->item(r, 0)->text();
+        return keys;
+    }
+    QString Name(const QString& key)
+    {
+        const int r = int(Keys().indexOf(key));
+        return r < 0 ? QString() : Grid("gtvp")->item(r, 1)->text();
+    }
+
+    QTableWidget* Grid(const char* name) { return panel->findChild<QTableWidget*>(QString::fromLatin1(name)); }
+    QAction* Action(const char* name) { return panel->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    IUI* ui = nullptr;
+    TfrmUITestParam* panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(RunPanel, TheTestHandsOutOnePanelAtATime)
+{
+    EXPECT_EQ(test->RunPanel(), panel) << "the panel enrols with the test";
+    EXPECT_EQ(PanelFor(test->GetKey() + QStringLiteral(".KDVUITESTPARAM")), nullptr);
+    EXPECT_EQ(dialog().calls, QStringList{U("info: 只能创建1个FrmUITestParam")});
+    panel->CloseUI();
+    panel = nullptr;
+    EXPECT_EQ(test->RunPanel(), nullptr) << "a closed panel leaves the test at once";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ui = PanelFor(test->GetKey() + QStringLiteral(".KDVUITESTPARAM"));
+    panel = dynamic_cast<TfrmUITestParam*>(ui);
+    EXPECT_NE(panel, nullptr) << "a new panel once the last is gone";
+    EXPECT_TRUE(ui->IsDisplay());
+    EXPECT_FALSE(ui->SaveData());
+}
+
+TEST_F(RunPanel, ShowsTheUsedParametersInOrderWithTheDerivedRows)
+{
+    EXPECT_EQ(Keys(), (QStringList{"ZH", "SS", "SP0", "SP1", "SP2", "SD", "SDKN", "KS", "XS", "LX", "P00", "P02",
+                                   "P03", "P04", "P08", "P09"}));
+    EXPECT_EQ(Name("SDKN"), U("加载速度(kN/s)")) << "a rate in MPa/s gets its force rate";
+    EXPECT_EQ(panel->RowValue("SDKN"), "11.25") << "0.5 MPa/s over 22500 mm²";
+    EXPECT_EQ(Name("SP0"), test->ParamItem("SS")->GetChildByValue(test->ParamItem("SS")->GetValue())->GetAttrValue("spn0"));
+    EXPECT_EQ(panel->RowValue("ZH"), test->ParamItem("ZH")->GetValue());
+    for (int column : {0, 3, 4})
+        EXPECT_TRUE(Grid("gtvp")->isColumnHidden(column));
+    EXPECT_EQ(panel->EditorFor("ZH"), "pZH");
+    EXPECT_EQ(panel->EditorFor("SS"), "pCBB");
+    EXPECT_TRUE(panel->ChoicesFixed("SS"));
+    EXPECT_EQ(panel->EditorFor("SD"), "pEDIT");
+    EXPECT_EQ(panel->EditorFor("SDKN"), QString()) << "read-only";
+
+    ASSERT_EQ(panel->ResultRows(), 4) << "KS 3 blocks and the group row";
+    EXPECT_EQ(panel->ResultText(0, 0), U("第1块"));
+    EXPECT_EQ(panel->ResultText(3, 0), U("试验结果"));
+    EXPECT_EQ(Grid("gtv1")->horizontalHeaderItem(1)->text(), U("破坏强度(MPa)"));
+
+    panel->resize(320, 720);
+    panel->show();
+    SaveScreenshot(*panel, QStringLiteral("TfrmUITestParam"));
+    if (!qEnvironmentVariableIsEmpty("H15_RUN_PANEL_PNG"))
+        panel->grab().save(qEnvironmentVariable("H15_RUN_PANEL_PNG"));
+    const QTableWidget* grid = Grid("gtvp");
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(Name("SDKN"))) << "names are not clipped";
+}
+
+TEST_F(RunPanel, EditsReachTheTestAndFollowTheGroupRules)
+{
+    panel->ValueEdited("SD", "1");
+    EXPECT_EQ(test->ParamItem("SD")->GetValue(), "1");
+    EXPECT_EQ(panel->RowValue("SDKN"), "22.5");
+    panel->ValueEdited("SP0", "100");
+    panel->ValueEdited("SP1", "100");
+    EXPECT_FLOAT_EQ(test->Area(), 10000) << "the shape's values make the area";
+    EXPECT_EQ(panel->RowValue("SDKN"), "10");
+
+    // KS without a choice list is plain text: taken as it is, the result
+    // grid follows at the next refresh.
+    panel->ValueEdited("KS", "5");
+    EXPECT_EQ(test->ParamItem("KS")->GetValue(), "5");
+    EXPECT_EQ(panel->ResultRows(), 4);
+    panel->RefreshParams();
+    EXPECT_EQ(panel->ResultRows(), 6);
+
+    // A block done: the group number is fixed until the group is complete.
+    struct Probe : TLumoTest
+    {
+        using TMethodTest::SetBlockCount;
+    };
+    static_cast<Probe*>(test.get())->SetBlockCount(1);
+    panel->ValueEdited("ZH", "X1");
+    EXPECT_EQ(panel->RowValue("ZH"), test->ParamItem("ZH")->GetValue());
+    EXPECT_NE(test->ParamItem("ZH")->GetValue(), "X1");
+    EXPECT_EQ(dialog().calls.last(), U("message: 该组试验未结束,不能修改组号!"));
+    static_cast<Probe*>(test.get())->SetBlockCount(5);
+    panel->ValueEdited("ZH", "X1");
+    EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "X1") << "a complete group may take the next number";
+}
+
+TEST_F(RunPanel, ResultsAndCommandStates)
+{
+    panel->SetBlockResult(0, "13.3", "30500");
+    panel->SetResultRow(1, 3, "13.3", U("结果无效"));
+    EXPECT_EQ(panel->ResultText(0, 2), "30500");
+    EXPECT_EQ(panel->ResultText(1, 1), "--");
+    EXPECT_EQ(panel->ResultText(2, 2), "--");
+    EXPECT_EQ(panel->ResultText(3, 2), U("结果无效"));
+    panel->ClearResults();
+    EXPECT_EQ(panel->ResultText(0, 2), QString());
+    EXPECT_EQ(panel->ResultText(3, 0), U("试验结果")) << "the labels stay";
+
+    sys().SetTestState(tsTest);
+    EXPECT_FALSE(panel->ValuesEditable());
+    for (QAction* action : {Action("actRun"), Action("actReset"), Action("miEndGroup"),
+                            Action("miSingleDelete")})
+        EXPECT_FALSE(action->isEnabled()) << qPrintable(action->objectName());
+    EXPECT_TRUE(Action("actStop")->isEnabled()) << "stop stays";
+    sys().SetTestState(tsNone);
+    EXPECT_TRUE(panel->ValuesEditable());
+    EXPECT_TRUE(Action("actRun")->isEnabled());
+}
