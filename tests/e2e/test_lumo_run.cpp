@@ -7,7 +7,9 @@
 
 #include "VekSimProcess.h"
 
+#include "channels/ExportChannelTime.h"
 #include "files/PackedXml.h"
+#include "startup/QueryManagers.h"
 
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -44,6 +46,24 @@ void Set(pugi::xml_node node, const char* value)
     node.attribute("value").set_value(value);
 }
 
+// The system's clock channel "APP.TIME" for a program whose display manager
+// does not publish it.
+class AppTime : public virtual IExportChannelQuery
+{
+public:
+    AppTime()
+    {
+        channel.SetKey(QStringLiteral("APP.TIME"));
+        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
+    }
+    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
+    IExportChannel* GetChannel(const QString&) override { return &channel; }
+    IKeyDisplayValue* GetOwner() override { return nullptr; }
+
+    TExportChannelTime channel;
+    TRegistration reg;
+};
+
 class LumoRun : public ShellTest
 {
 protected:
@@ -67,8 +87,9 @@ protected:
         ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
         pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
         settings.attribute("port").set_value(sim->UdpPort());
-        // A controller silent for a second counts as lost.
-        Set(settings.find_child_by_attribute("key", "DS15"), "1000");
+        // A controller silent for about six seconds counts as lost (ten by default;
+        // starting a block holds the link for about three).
+        Set(settings.find_child_by_attribute("key", "DS15"), "6000");
         ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
         WriteModulusTest();
         AutoLogin();
@@ -78,6 +99,7 @@ protected:
         if (panel)
             panel->CloseUI();
         ShellTest::TearDown();
+        appTime.reset();
         sim.reset();
     }
     // Short holds (1 s) and a fast rate (10 MPa/s, 225 kN/s over the 150 mm
@@ -88,6 +110,7 @@ protected:
         ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/LUMO01.xml")));
         pugi::xml_node root = test.document_element();
         Set(Item(root, "PARAM", "ZH"), "G001");
+        Set(Item(root, "PARAM", "LX"), "1");
         Set(Item(root, "PARAM", "SD"), "10");
         Set(Item(root, "PARAM", "P02"), "10");
         Set(Item(root, "PARAM", "P03"), "100");
@@ -97,6 +120,8 @@ protected:
         Set(Item(root, "PARAM", "P09"), "1");
         Set(Item(root, "PROTECT", "P01"), "1000");
         pugi::xml_node tp = root.child("TESTPARAMLIST").first_child();
+        // The first step climbs to F0 within a frame or two: the entry force alone starts the loading.
+        Set(tp.find_child_by_attribute("key", "TP23"), "0");
         Set(tp.find_child_by_attribute("key", "TP30"), "120");
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
@@ -106,6 +131,8 @@ protected:
     {
         Window().FormCreate();
         EXPECT_EQ(dialog.calls, QStringList());
+        if (sys().ChannelManager()->IndexOf(QStringLiteral("APP.TIME")) < 0)
+            appTime = std::make_unique<AppTime>();
         ITest* test = sys().Test();
         EXPECT_NE(test, nullptr);
         panel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
@@ -143,28 +170,30 @@ protected:
     }
 
     std::unique_ptr<VekSimProcess> sim;
+    std::unique_ptr<AppTime> appTime;
     IUI* panel = nullptr;
     QTableWidget* results = nullptr;
 };
 
 } // namespace
 
-// About 40 s: three blocks of a 2-cycle program with 1 s holds at 20 ms ticks.
+// About 50 s: three blocks of a 2-cycle program with 1 s holds at 20 ms ticks.
 TEST_F(LumoRun, AGroupOfThreeBlocksRunsToItsBreaksAndIsStoredWithItsResult)
 {
     ITest& test = Start();
     ASSERT_NE(results, nullptr);
+    // The operator starts the first block; the others start by themselves 1 s after the last.
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_EQ(sys().TestState(), tsBefore);
+    ASSERT_TRUE(TickUntil([this] { return !Result(3, 2).isEmpty() && sys().TestState() == tsNone; }, 120000))
+        << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
     for (int block = 0; block < 3; ++block) {
-        SCOPED_TRACE(block);
-        ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
-        ASSERT_EQ(sys().TestState(), tsBefore);
-        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 60000))
-            << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
         EXPECT_FALSE(Result(block, 1).isEmpty()) << "the block's strength is shown";
         EXPECT_NE(Result(block, 2), "--");
     }
     EXPECT_EQ(Errors(), QStringList());
-    const QString code = U("G001@S150");
+    // The group number proposed at start-up follows the one in the definition.
+    const QString code = U("G002@S150");
     IDB* data = sys().DBData();
     IDB* index = sys().DBIndex();
 
@@ -238,13 +267,15 @@ TEST_F(LumoRun, AControllerThatStopsAnsweringDuringLoadingEndsTheRunAsAStop)
 TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
 {
     ITest& test = Start();
+    dialog.answers = {false}; // discard the block when asked
     ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000));
     TickUntil([] { return false; }, 1000); // a second of loading
     ASSERT_EQ(sys().TestState(), tsTest);
     ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGKILL), 0);
     EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 15000));
-    EXPECT_FALSE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << "under 5 s: discarded";
+    // The block clock ran on while the link was being given up: over 5 s.
+    EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << "the operator decides";
     const QStringList errors = Errors();
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
                             [](const QString& e) { return e.contains(U("与控制器失去联系")); }))
@@ -253,3 +284,4 @@ TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
         EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toInt(), 0) << table;
     EXPECT_EQ(Value("PRAGMA integrity_check").toString(), "ok");
 }
+
