@@ -11,6 +11,7 @@
 #include "files/PackedXml.h"
 #include "startup/QueryManagers.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QThread>
@@ -96,8 +97,8 @@ protected:
     }
     void TearDown() override
     {
-        if (panel)
-            panel->CloseUI();
+        if (ownPanel)
+            ownPanel->CloseUI();
         ShellTest::TearDown();
         appTime.reset();
         sim.reset();
@@ -126,7 +127,8 @@ protected:
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    // The program started, the run panel made (the screen builder's part).
+    // The program started; the run panel the test screen shows, made here
+    // when the screen does not place one.
     ITest& Start()
     {
         Window().FormCreate();
@@ -135,9 +137,16 @@ protected:
             appTime = std::make_unique<AppTime>();
         ITest* test = sys().Test();
         EXPECT_NE(test, nullptr);
-        panel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
-        EXPECT_NE(panel, nullptr) << "the run panel for its key";
-        results = panel ? panel->GetControl()->findChild<QTableWidget*>("gtv1") : nullptr;
+        QWidget* panel = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("TfrmUITestParam"))
+                panel = widget;
+        if (!panel) {
+            ownPanel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
+            EXPECT_NE(ownPanel, nullptr) << "the run panel for its key";
+            panel = ownPanel ? ownPanel->GetControl() : nullptr;
+        }
+        results = panel ? panel->findChild<QTableWidget*>("gtv1") : nullptr;
         return *test;
     }
     // Ticks of the main window every 20 ms until the condition holds; false after the limit.
@@ -171,7 +180,7 @@ protected:
 
     std::unique_ptr<VekSimProcess> sim;
     std::unique_ptr<AppTime> appTime;
-    IUI* panel = nullptr;
+    IUI* ownPanel = nullptr;
     QTableWidget* results = nullptr;
 };
 
