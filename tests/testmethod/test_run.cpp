@@ -282,3 +282,32 @@ TEST_F(Run, IdleProtectionIsClearedAfterABlock)
     Tick(0);
     EXPECT_EQ(machine().device.connect.clears, QStringList{"ClearError 1 0"});
 }
+
+TEST_F(Run, WithAControlDeviceTheBlockLoadsAlongItsProgram)
+{
+    LoadRun([](pugi::xml_node root) {
+        SetTp(root, "TP01", "False");
+        SetTp(root, "TP23", "0");
+    });
+    ASSERT_TRUE(test->Run());
+    EXPECT_EQ(sys().TestState(), tsBefore) << "the program's first step sent";
+    ASSERT_EQ(machine().device.controller.steps.size(), 1u);
+    EXPECT_TRUE(Status(5).startsWith(U("预加载 "))) << qPrintable(Status(5));
+    EXPECT_EQ(Tick(6), tsEntry);
+    EXPECT_TRUE(Status(5).startsWith(U("试验加载中 加载速度:"))) << qPrintable(Status(5));
+    EXPECT_TRUE(Status(5).contains(U("目标值:11.25kN"))) << "the step being loaded";
+    EXPECT_EQ(Tick(8), tsTest);
+    EXPECT_TRUE(test->Stop());
+    EXPECT_TRUE(ControllerCalls().contains("Stop"));
+    EXPECT_EQ(Tick(0), tsNone);
+}
+
+TEST_F(Run, AProgramTheControllerRefusesLeavesNoRunBehind)
+{
+    LoadRun([](pugi::xml_node root) { SetTp(root, "TP01", "False"); });
+    machine().device.controller.refuseStepsFrom = 0;
+    test->Run();
+    EXPECT_EQ(Dialog("message"), QStringList{U("发送步骤失败!")});
+    EXPECT_EQ(sys().TestState(), tsNone);
+    EXPECT_EQ(Tick(6), tsNone) << "no entry wait without a program";
+}
