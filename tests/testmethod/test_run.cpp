@@ -311,3 +311,13 @@ TEST_F(Run, AProgramTheControllerRefusesLeavesNoRunBehind)
     EXPECT_EQ(sys().TestState(), tsNone);
     EXPECT_EQ(Tick(6), tsNone) << "no entry wait without a program";
 }
+
+TEST_F(Run, ATestClosedDuringARunStopsTheMachine)
+{
+    LoadRun();
+    ASSERT_TRUE(test->Run());
+    EnterLoading();
+    EXPECT_TRUE(test->CloseTest());
+    EXPECT_TRUE(ControllerCalls().contains("Stop"));
+    EXPECT_EQ(sys().TestState(), tsNone);
+}

@@ -166,6 +166,13 @@ void TMethodTest::DropBindings()
 void TMethodTest::DisconnectTest()
 {
     TSys& s = sys();
+    // A test closed during a run never leaves the machine loading.
+    const TTestState state = s.TestState();
+    if (state != tsNone && state != tsAfter && state != tsStop) {
+        m_restartPending = false;
+        m_waitPending = false;
+        ReportStopFailure(StopMachine());
+    }
     s.SetTestState(tsNone);
     ResetSpeedChannel(m_loadSpeedChannel);
     ResetSpeedChannel(m_strengthSpeedChannel);
