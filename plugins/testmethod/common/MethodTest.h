@@ -183,8 +183,9 @@ public:
     void SetAxisUnits();
     // The "used" PARAM items take their values from the newest stored group.
     void RestoreParams();
-    // tsNone, the speed channels back to their defaults and dropped, the
-    // channels unbound, the databases this test opened disconnected.
+    // The machine stopped when a run is under way, tsNone, the speed
+    // channels back to their defaults and dropped, the channels unbound,
+    // the databases this test opened disconnected.
     void DisconnectTest();
 
     // ---- run support used on activation and by the load program
