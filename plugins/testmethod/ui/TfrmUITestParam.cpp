@@ -177,7 +177,9 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     connect(ui->miSingleDelete, &QAction::triggered, this, [this] { Command([this] { DeleteLastBlock(); }); });
     BuildRows();
     test.SetRunPanel(this);
-    RefreshParams();
+    // A definition the grid cannot show (a KS that is no integer) is
+    // reported; the panel stays, enrolled, and shows it at the next refresh.
+    Command([this] { RefreshParams(); });
 }
 
 TfrmUITestParam::~TfrmUITestParam()
@@ -322,6 +324,12 @@ void TfrmUITestParam::RefreshParams()
 }
 
 void TfrmUITestParam::ValueEdited(const QString& key, const QString& text)
+{
+    // Called from the grid's editor: a failure is reported, never thrown into the event loop.
+    Command([&] { TakeValue(key, text); });
+}
+
+void TfrmUITestParam::TakeValue(const QString& key, const QString& text)
 {
     if (!m_test)
         return;

@@ -92,6 +92,7 @@ private:
     void RefreshSDKN();
     void StartRecalc();
     void Command(const std::function<void()>& action);
+    void TakeValue(const QString& key, const QString& text);
     void DeleteLastBlock();
 
     std::unique_ptr<Ui::TfrmUITestParam> ui;
