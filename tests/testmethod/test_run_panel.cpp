@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableWidget>
 
 using namespace TestMethod;
@@ -170,4 +171,28 @@ TEST_F(RunPanel, ResultsAndCommandStates)
     sys().SetTestState(tsNone);
     EXPECT_TRUE(panel->ValuesEditable());
     EXPECT_TRUE(Action("actRun")->isEnabled());
+}
+
+TEST_F(RunPanel, ATestThatGoesReleasesItsPanel)
+{
+    QPointer<TfrmUITestParam> unhosted(panel);
+    panel = nullptr;
+    EXPECT_TRUE(test->CloseTest());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(unhosted.isNull()) << "a panel no host holds goes with the test";
+}
+
+TEST_F(RunPanel, AHostedPanelStaysForItsHostWhenTheTestGoes)
+{
+    QWidget host;
+    panel->setParent(&host);
+    QPointer<TfrmUITestParam> hosted(panel);
+    EXPECT_TRUE(test->CloseTest());
+    EXPECT_EQ(test->RunPanel(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(hosted.isNull()) << "the host still holds it";
+    panel->CloseUI(); // the host closes it, as a screen does
+    panel = nullptr;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(hosted.isNull());
 }

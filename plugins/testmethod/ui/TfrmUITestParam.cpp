@@ -225,7 +225,10 @@ void TfrmUITestParam::ReleasePanel()
     m_test = nullptr;
     m_params = nullptr;
     hide();
-    deleteLater();
+    // A hosted panel is closed by its host (CloseUI), which still holds it;
+    // one no host took goes by itself.
+    if (!parentWidget())
+        deleteLater();
 }
 
 void TfrmUITestParam::CommitEdit()

@@ -65,7 +65,8 @@ public:
     void SetBlockResult(int block, const QString& text1, const QString& text2) override;
     void SetResultRow(int from, int to, const QString& text1, const QString& text2) override;
     void ClearResults() override;
-    // Leaves the test, hides and frees itself once control returns to the event loop.
+    // Leaves the test and hides; a panel no host holds frees itself once
+    // control returns to the event loop.
     void ReleasePanel() override;
 
     // A value entered into the row of that key (what the cell editors hand over).
