@@ -76,11 +76,15 @@ TfrmUIController::~TfrmUIController()
     }
 }
 
+// Freed at once, not by a later pass of the event loop: the controller goes
+// when its device is unloaded, and the plug-in that holds this window's code
+// may be unloaded right after it.
 void TfrmUIController::ControllerGone()
 {
     m_link = nullptr;
     m_controller = nullptr;
-    close();
+    hide();
+    delete this;
 }
 
 void TfrmUIController::Show(QLineEdit* decimal, QLineEdit* hex, qint64 value, int digits)

@@ -50,7 +50,7 @@ public:
     void FrameSent(const QString& frameText);
     // Writes the four debug fields into the link (0 for a text that is no number).
     void btn1Click();
-    // The controller goes before the monitor: it closes.
+    // The controller goes before the monitor: the monitor is freed.
     void ControllerGone();
 
     QString LogText() const;

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -226,14 +227,15 @@ TEST_F(DevicePanels, TheMonitorShowsTheLinkAndTheRecordAndLogsTheFramesSent)
     EXPECT_TRUE(device->GetController()->Stop()) << "no monitor to show it";
 }
 
-TEST_F(DevicePanels, AMonitorOutlivedByItsControllerClosesWithoutHarm)
+// Freed with its controller, before the plug-in that holds its code can go.
+TEST_F(DevicePanels, AMonitorOutlivedByItsControllerIsFreedWithIt)
 {
     Open();
     IUI* monitor = device->GetController()->GetControllerUI();
     ASSERT_TRUE(monitor);
+    QPointer<QWidget> window = monitor->GetControl();
     type.reset();  // the device and its controller go
-    FlushDeletes();
-    SUCCEED();
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(DevicePanels, TheBarIsRegisteredWhileItIsOpenAndTickedWithTheDevice)
@@ -244,6 +246,8 @@ TEST_F(DevicePanels, TheBarIsRegisteredWhileItIsOpenAndTickedWithTheDevice)
     ASSERT_TRUE(dynamic_cast<TfrmVekBar*>(bar));
     EXPECT_TRUE(bar->IsDisplay());
     EXPECT_TRUE(bar->LoadData() && bar->CheckData() && bar->SaveData());
+    bar->GetControl()->resize(200, 120);
+    SaveScreenshot(*bar->GetControl(), QStringLiteral("TfrmVekBar"));
     IUI* second = device->GetUI(QStringLiteral("VEK01.KDVUIBAR"));
     EXPECT_EQ(device->BarCount(), 2);
     Ticks(2);
