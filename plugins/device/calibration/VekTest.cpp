@@ -8,6 +8,9 @@
 #include "model/ExportChannelTestTime.h"
 #include "model/SampleParam.h"
 #include "model/VekDevice.h"
+#include "intf/PrintIntf.h"
+#include "intf/SysRootIntf.h"
+#include "report/PrintData.h"
 #include "link/VekClock.h"
 #include "registry/Sys.h"
 #include "registry/SysException.h"
@@ -61,6 +64,7 @@ void TVekTest::InitTest(TVekDevice& device, const QString& key)
         m_descriptor.SetDisplay(device.GetDisplay() + QLatin1Char('.') + m_channel->GetDisplay());
     }
     m_procedure = std::make_unique<TVekProcedure>(*m_channel);
+    m_store = std::make_unique<TVekRecordStore>(m_descriptor.GetKey());
 }
 
 // ---- loading ---------------------------------------------------------------------------
@@ -91,6 +95,7 @@ bool TVekTest::LoadFromFile(const QString& fileName)
     LoadXMLFile(document, fileName);
     LoadFrom(document.document_element());
     RegisterParts();
+    m_store->Open(sys().SysRoot()->AppPath(), fileName, m_channel->StoredKey());
     BindChannels();
     SetupAxes();
     ResetSamples();
@@ -310,4 +315,33 @@ void TVekTest::ProtectEventHandler(QObject*)
 {
     if (!SendProtectLimits())
         sys().Dialogs()->ShowError(QStringLiteral("保护参数发送失败!"));
+}
+
+// ---- reports ---------------------------------------------------------------------------
+
+std::shared_ptr<TPrintData> TVekTest::PrintRun(IDB* db, const QString& code)
+{
+    if (!m_printData)
+        m_printData = std::make_shared<TPrintData>();
+    const TUnitListItem& unit = m_channel->GetUnit();
+    m_store->PrintRun(*m_printData, db, code,
+                      sys().SysRoot()->AppPath() + QStringLiteral("device/prt/") + m_descriptor.GetKey() + QStringLiteral(".fr3"),
+                      {m_channel->GetDisplay(), unit.sign, unit.k});
+    return m_printData;
+}
+
+bool TVekTest::PrintReport()
+{
+    if (!PrepareRecord(false))
+        return false;
+    sys().PrintReport()->Preview(PrintRun(sys().DBData(), m_procedure->GroupNumber));
+    return true;
+}
+
+bool TVekTest::ReportSettings()
+{
+    if (!PrepareRecord(false))
+        return false;
+    sys().PrintReport()->Design(PrintRun(sys().DBData(), m_procedure->GroupNumber));
+    return true;
 }

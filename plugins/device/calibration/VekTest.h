@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/VekProcedure.h"
+#include "calibration/VekRecordStore.h"
 #include "intf/TestIntf.h"
 #include "model/AxisList.h"
 #include "model/KeyDisplayValue.h"
@@ -9,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+class IDB;
 class IVekTestView;
+class TPrintData;
 class TExportChannelTestTime;
 class TSampleParam;
 class TVekDevice;
@@ -59,9 +62,12 @@ public:
     bool EndTest() override { return false; }
     bool EndGroup() override { return false; }
     bool Execute() override;
+    // The report query window comes with the panels; none yet.
     bool QueryReport() override { return false; }
-    bool PrintReport() override { return false; }
-    bool ReportSettings() override { return false; }
+    // The record of the panel's group number, previewed or designed through
+    // the report service; false when the procedure's inputs are invalid.
+    bool PrintReport() override;
+    bool ReportSettings() override;
     bool OnLineLink() override { return false; }
     bool OnLineUpload() override { return false; }
     bool SendProtect(const QString&) override { return SendProtectLimits(); }
@@ -91,6 +97,14 @@ public:
     bool ApplySpeedCustom(bool enabled);
     // The channel's PROTECT limits to the controller; ProtectSent := its answer.
     bool SendProtectLimits();
+    // Validates the procedure and, with newCode, settles the record code:
+    // the group number when no record has it, else a new one, which the
+    // group number then shows.
+    bool PrepareRecord(bool newCode);
+    // The report job of one record over db (the run owns the job and refills it).
+    std::shared_ptr<TPrintData> PrintRun(IDB* db, const QString& code);
+    // The channel's record files (open once the run is loaded).
+    TVekRecordStore& Store() { return *m_store; }
 
     void SetView(IVekTestView* view) { m_view = view; }
     TVekProcedure& Procedure() { return *m_procedure; }
@@ -106,7 +120,7 @@ public:
     int PointIndex() const { return m_pointIndex; }
     const TTestJudge& Judge() const { return m_judge; }
     bool ProtectSent() const { return m_protectSent; }
-    // Records handed to storage (the record databases come separately).
+    // Records saved since the run was loaded.
     int SavedRecords() const { return m_savedRecords; }
 
 private:
@@ -142,6 +156,8 @@ private:
     TVekDevice* m_device = nullptr;
     TSampleParam* m_channel = nullptr;
     std::unique_ptr<TVekProcedure> m_procedure;
+    std::unique_ptr<TVekRecordStore> m_store;
+    std::shared_ptr<TPrintData> m_printData;
     IVekTestView* m_view = nullptr;
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     IExportChannel* m_loadChannel = nullptr;

@@ -13,6 +13,7 @@
 #include "model/VekDevice.h"
 #include "registry/Sys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,10 +48,8 @@ double ReadFloat(const QString& text, double fallback)
 
 bool TVekTest::Run()
 {
-    if (!m_procedure->CheckTestParams())
+    if (!PrepareRecord(true))
         return false;
-    if (m_procedure->GroupNumber.trimmed().isEmpty())
-        m_procedure->GroupNumber = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (!RunPrecheck())
         return false;
     ShowStatus5(QStringLiteral("开始校准"));
@@ -102,8 +101,12 @@ void TVekTest::StartRun()
     case 2:
         // The manual mode starts with one step at the fast speed towards 1.1
         // times the last check point, as the panel's fast command does.
-        if (!m_points.empty() && SendLoadStepText(m_judge.FastSpeed, double(m_points.back()) * 1.1))
+        if (m_points.empty())
+            break;
+        if (SendLoadStepText(m_judge.FastSpeed, double(m_points.back()) * 1.1))
             ApplySpeedOpen(true, m_judge.FastSpeed);
+        else
+            sys().Dialogs()->ShowError(QStringLiteral("发送失败!"));
         break;
     default:
         break;
@@ -355,9 +358,53 @@ bool TVekTest::Position()
     return m_device->ControllerObject().Position(DataIndex());
 }
 
+bool TVekTest::PrepareRecord(bool newCode)
+{
+    if (!m_procedure->CheckTestParams())
+        return false;
+    if (newCode) {
+        const QString code = m_store->NewCode(m_procedure->GroupNumber);
+        if (code.compare(m_procedure->GroupNumber, Qt::CaseInsensitive) != 0)
+            m_procedure->GroupNumber = code;
+    }
+    return true;
+}
+
 void TVekTest::SaveRunResults()
 {
-    ++m_savedRecords;
+    const QString code = m_procedure->GroupNumber;
+    std::shared_ptr<IDialog> dialogs = sys().Dialogs();
+    bool saved = true;
+    try {
+        TVekRecordStore::TInfoValues values;
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = m_procedure->TestValue(QStringLiteral("TEST%1").arg(i, 2, 10, QLatin1Char('0')));
+        m_store->SaveInfo(code, values);
+    } catch (const std::exception&) {
+        saved = false;
+        dialogs->ShowError(QStringLiteral("Info数据保存失败!"));
+    }
+    bool param = false;
+    try {
+        // Points the run did not reach are no part of the record.
+        auto rows = m_procedure->GetPointRows();
+        for (size_t i = size_t(std::max(m_pointIndex, 0)); i < rows.size(); ++i)
+            rows[i] = TCheckData();
+        param = m_store->SaveParam(code, rows);
+    } catch (const std::exception&) {
+    }
+    if (!param) {
+        saved = false;
+        dialogs->ShowError(QStringLiteral("Param数据保存失败!"));
+    }
+    try {
+        m_store->SaveCurve(code, StoredSamples());
+    } catch (const std::exception&) {
+        saved = false;
+        dialogs->ShowError(QStringLiteral("Data数据保存失败!"));
+    }
+    if (saved)
+        ++m_savedRecords;
     if (m_view)
         m_view->CorrectCaliTable();
 }

@@ -1,8 +1,13 @@
 #include "CalibrationFixture.h"
 
 #include "files/SysFunction.h"
+#include "model/VekClass.h"
 #include "registry/Registration.h"
 #include "startup/QueryManagers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -49,6 +54,19 @@ private:
 };
 
 } // namespace
+
+void CalibrationFixture::SetUp()
+{
+    const QString root = programFolder.path() + QLatin1Char('/');
+    // The templates are named after the device type's module, here the test program.
+    const QString templateName = QFileInfo(GetDeviceTypeKey()).completeBaseName() + QStringLiteral(".mdb");
+    for (const char* folder : {"device/index/", "device/data/"}) {
+        ASSERT_TRUE(QDir().mkpath(root + QLatin1String(folder)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR) + QLatin1String(folder) + QStringLiteral("Vek.mdb"),
+                                root + QLatin1String(folder) + templateName));
+    }
+    sys().SetProgramFolderOverride(root);
+}
 
 void CalibrationFixture::OpenRun(const TSimOptions& options,
                                  const std::vector<std::pair<QString, QString>>& testValues,

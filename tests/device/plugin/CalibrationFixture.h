@@ -12,6 +12,8 @@
 #include "channels/ExportChannel.h"
 #include "intf/ManagerIntf.h"
 
+#include <QTemporaryDir>
+
 #include <functional>
 #include <memory>
 
@@ -20,7 +22,12 @@ class CalibrationFixture : public VekFixture
 protected:
     TVekTest* run = nullptr;
 
+    void SetUp() override;
     void TearDown() override;
+
+    // The program folder of the run: the record templates of the build under
+    // device/index and device/data, the records under index and data.
+    QTemporaryDir programFolder;
 
     // Opens the device with the channel's TEST values (TEST00 .. TEST21 by
     // key) on a simulator with these options, and loads the calibration run
