@@ -1,5 +1,6 @@
 #include "calibration/VekProcedure.h"
 
+#include "calibration/VekCaliTable.h"
 #include "files/SysFunction.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
@@ -164,4 +165,36 @@ std::array<TCheckData, TVekProcedure::kMaxPoints> TVekProcedure::GetPointRows() 
         rows[i] = {QString::number(i + 1), row.Check, row.Measured, row.Code, row.Error};
     }
     return rows;
+}
+
+bool TVekProcedure::AddRow()
+{
+    if (m_rows.size() >= size_t(kMaxPoints))
+        return false;
+    m_rows.push_back({});
+    return true;
+}
+
+void TVekProcedure::DeleteRow()
+{
+    if (m_rows.size() > 1)
+        m_rows.pop_back();
+}
+
+void TVekProcedure::ClearEmptyRows()
+{
+    for (size_t i = m_rows.size(); i-- > 0;)
+        if (m_rows[i].Check.isEmpty())
+            m_rows.erase(m_rows.begin() + std::ptrdiff_t(i));
+}
+
+void TVekProcedure::ExtendCodes()
+{
+    // The same straight-line completion as the correction's table.
+    TVekCaliTable table;
+    for (const TPointRow& row : m_rows)
+        table.Rows.push_back({{}, row.Check, row.Code});
+    table.ExtendCodes();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        m_rows[i].Code = table.Rows[i].Code;
 }

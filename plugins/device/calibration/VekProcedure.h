@@ -80,6 +80,16 @@ public:
     void SetMeasuredPoint(int row, const QString& value, const QString& code);
     std::array<TCheckData, kMaxPoints> GetPointRows() const;
 
+    // Editing of the point list: a row after the last (none beyond
+    // kMaxPoints, false then), the last row removed while more than one is
+    // left, every row without a check value removed.
+    bool AddRow();
+    void DeleteRow();
+    void ClearEmptyRows();
+    // Completes missing codes on the line through the last two rows with
+    // codes (through (0, 0) and the first row when only it has one).
+    void ExtendCodes();
+
     std::vector<TPointRow>& Rows() { return m_rows; }
     const std::vector<TPointRow>& Rows() const { return m_rows; }
     QString GroupNumber;

@@ -16,6 +16,7 @@
 #include "registry/SysException.h"
 #include "startup/OnTimeManager.h"
 #include "startup/QueryManagers.h"
+#include "ui/TfrmVekUITestParam.h"
 
 #include <QFileInfo>
 
@@ -46,7 +47,28 @@ TVekTest::TVekTest() = default;
 
 TVekTest::~TVekTest()
 {
+    delete m_panel;
     m_registrations.clear();
+}
+
+IUI* TVekTest::GetUI(const QString& key)
+{
+    // The user-interface manager asks by the full key; the plain one is taken too.
+    if (!m_testParamKDV || !m_channel || !(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
+        return nullptr;
+    if (!m_panel) {
+        m_panel = new TfrmVekUITestParam(*this);
+        m_view = m_panel;
+    }
+    return m_panel;
+}
+
+void TVekTest::PanelGone(TfrmVekUITestParam* panel)
+{
+    if (panel != m_panel)
+        return;
+    m_panel = nullptr;
+    m_view = nullptr;
 }
 
 void TVekTest::InitTest(TVekDevice& device, const QString& key)
@@ -241,6 +263,7 @@ bool TVekTest::CloseTest()
     }
     m_samples.clear();
     m_samples.shrink_to_fit();
+    delete m_panel;
     return ok;
 }
 

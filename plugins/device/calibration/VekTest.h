@@ -16,6 +16,7 @@ class TPrintData;
 class TExportChannelTestTime;
 class TSampleParam;
 class TVekDevice;
+class TfrmVekUITestParam;
 
 // The calibration run of one force channel: the test the device supplies
 // under the key device key + "@" + channel key. It loads its parts from the
@@ -74,8 +75,9 @@ public:
 
     // ---- IUIQuery, IExportChannelQuery
     IKeyDisplayValue* GetKDV(const QString& key) override;
-    // The panels come with the procedure panel and the chart; none yet.
-    IUI* GetUI(const QString&) override { return nullptr; }
+    // The procedure panel under KDVUITESTPARAM (at most one, made on the
+    // first request); nullptr for any other key.
+    IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;
 
@@ -92,6 +94,11 @@ public:
     // One load step towards target at speed (both base units); false when
     // the controller refused it (status panel 5 says so).
     bool SendLoadStepText(double speed, double target);
+    // The panel's fast (or slow) command: one step at the procedure's fast
+    // (slow) speed towards 1.1 x the last check point; false when the
+    // controller refused it. A last check value that is not a number raises
+    // before anything is sent.
+    bool ManualStep(bool fast);
     // Damping of the speed channel near base (the channel's SPEED group).
     void ApplySpeedOpen(bool enabled, double base);
     bool ApplySpeedCustom(bool enabled);
@@ -107,6 +114,10 @@ public:
     TVekRecordStore& Store() { return *m_store; }
 
     void SetView(IVekTestView* view) { m_view = view; }
+    // The procedure panel, while it is open.
+    TfrmVekUITestParam* Panel() const { return m_panel; }
+    // Called by the panel as it goes.
+    void PanelGone(TfrmVekUITestParam* panel);
     TVekProcedure& Procedure() { return *m_procedure; }
     TVekDevice* Device() const { return m_device; }
     TSampleParam* Channel() const { return m_channel; }
@@ -159,6 +170,7 @@ private:
     std::unique_ptr<TVekRecordStore> m_store;
     std::shared_ptr<TPrintData> m_printData;
     IVekTestView* m_view = nullptr;
+    TfrmVekUITestParam* m_panel = nullptr;  // frees itself on closing; freed with the run otherwise
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     IExportChannel* m_loadChannel = nullptr;
     IExportChannel* m_valveChannel = nullptr;

@@ -134,6 +134,20 @@ void TVekTest::NextPoint()
         Stop();
 }
 
+bool TVekTest::ManualStep(bool fast)
+{
+    const auto& rows = m_procedure->Rows();
+    if (rows.empty())
+        throw EConvertError(QStringLiteral("校准点输入有误!"));
+    const TTestJudge& judge = m_procedure->Judge();
+    const double target = StrToFloat(rows.back().Check) * 1.1 * judge.UnitFactor;
+    const double speed = fast ? judge.FastSpeed : judge.SlowSpeed;
+    if (!SendLoadStepText(speed, target))
+        return false;
+    ApplySpeedOpen(true, speed);
+    return true;
+}
+
 bool TVekTest::SendLoadStepText(double speed, double target)
 {
     IExportControlChannel* control = &m_device->ControlChannel(DataIndex());
@@ -364,8 +378,11 @@ bool TVekTest::PrepareRecord(bool newCode)
         return false;
     if (newCode) {
         const QString code = m_store->NewCode(m_procedure->GroupNumber);
-        if (code.compare(m_procedure->GroupNumber, Qt::CaseInsensitive) != 0)
+        if (code.compare(m_procedure->GroupNumber, Qt::CaseInsensitive) != 0) {
             m_procedure->GroupNumber = code;
+            if (m_view)
+                m_view->GroupNumberChanged();
+        }
     }
     return true;
 }

@@ -14,6 +14,8 @@ public:
     virtual void UnregisterHotKeys() = 0;
     // The measured columns changed (cleared or a point captured).
     virtual void PointsChanged() = 0;
+    // The procedure's group number was settled anew.
+    virtual void GroupNumberChanged() = 0;
     // Opens the calibration-table correction over the captured points.
     virtual void CorrectCaliTable() = 0;
 };
