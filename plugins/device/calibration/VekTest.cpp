@@ -16,6 +16,7 @@
 #include "registry/SysException.h"
 #include "startup/OnTimeManager.h"
 #include "startup/QueryManagers.h"
+#include "ui/TfrmVekPrintQuery.h"
 #include "ui/TfrmVekUITestParam.h"
 
 #include <QFileInfo>
@@ -358,6 +359,19 @@ bool TVekTest::PrintReport()
     if (!PrepareRecord(false))
         return false;
     sys().PrintReport()->Preview(PrintRun(sys().DBData(), m_procedure->GroupNumber));
+    return true;
+}
+
+bool TVekTest::QueryReport()
+{
+    QWidget* owner = nullptr;
+    try {
+        owner = dynamic_cast<QWidget*>(sys().MainForm());
+    } catch (const std::exception&) {
+        // no main window: a window of its own
+    }
+    TfrmVekPrintQuery window(*this, owner);
+    window.exec();
     return true;
 }
 

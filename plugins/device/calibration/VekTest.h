@@ -63,8 +63,8 @@ public:
     bool EndTest() override { return false; }
     bool EndGroup() override { return false; }
     bool Execute() override;
-    // The report query window comes with the panels; none yet.
-    bool QueryReport() override { return false; }
+    // The report query window over the channel's records, modal; true.
+    bool QueryReport() override;
     // The record of the panel's group number, previewed or designed through
     // the report service; false when the procedure's inputs are invalid.
     bool PrintReport() override;

@@ -6,6 +6,7 @@
 #include "intf/PrintIntf.h"
 #include "intf/SysFormIntf.h"
 #include "intf/WaitFormIntf.h"
+#include "report/PrintData.h"
 
 #include <QStringList>
 
@@ -50,8 +51,11 @@ public:
     void SetWaitText(quint32, const QString&) override {}
     void StepWait(quint32, const QString&) override {}
     void CloseWait(quint32) override {}
-    void Design(std::shared_ptr<TPrintData>) override {}
-    void Preview(std::shared_ptr<TPrintData>) override {}
+    // The report jobs handed over, as "design <template>" and "preview <template>".
+    QStringList reports;
+    std::function<void(TPrintData&)> onReport;
+    void Design(std::shared_ptr<TPrintData> job) override { Report(QStringLiteral("design "), *job); }
+    void Preview(std::shared_ptr<TPrintData> job) override { Report(QStringLiteral("preview "), *job); }
     bool Print(std::shared_ptr<TPrintData>) override { return false; }
     bool GetOnLineList(QStringList&) override { return false; }
     bool GetOnLineParams(const QString&, QStringList&) override { return false; }
@@ -59,4 +63,12 @@ public:
     int GetZHList(QStringList&, bool&) override { return 0; }
     int DownloadParam(TEventType, QStringList&) override { return 0; }
     void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
+
+private:
+    void Report(const QString& kind, TPrintData& job)
+    {
+        reports << kind + job.ReportFile;
+        if (onReport)
+            onReport(job);
+    }
 };
