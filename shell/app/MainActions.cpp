@@ -52,7 +52,7 @@ const TActionSpec kActions[] = {
     {"actDeviceManage", "设备管理", false},
     {"actDevParam", "设备设置", false},
     {"actChannelParam", "通道参数", false},
-    {"actChannelJZ", "设备校准", false},
+    {"actChannelJZ", "设备校准", true},
     {"actChannelJD", "设备检定", true},
     {"actLoadJZ", "载荷校准", true},
     {"actDevData", "设备监控", false},

@@ -9,8 +9,12 @@
 #include "admin/TfrmUser.h"
 #include "app/MainActions.h"
 #include "app/SkinController.h"
+#include "app/TfrmChannelJZ.h"
 #include "app/TfrmMain.h"
 
+#include "files/SysFunction.h"
+#include "intf/DeviceIntf.h"
+#include "intf/ManagerIntf.h"
 #include "registry/Sys.h"
 
 #include <QAction>
@@ -38,6 +42,7 @@ void TMainCommands::Install()
     Forward("actOnlineLink", [](ITest& t) { t.OnLineLink(); });
     Forward("actOnlineUpload", [](ITest& t) { t.OnLineUpload(); });
     actions.SetHandler(QStringLiteral("actRun"), [this](QAction*) { Run(); });
+    actions.SetHandler(QStringLiteral("actChannelJZ"), [this](QAction* sender) { ChannelCalibration(sender); });
     actions.SetHandler(QStringLiteral("actReset"), [](QAction*) {
         // Every controller is told; those that failed are named together.
         const QStringList failures = sys().Reset();
@@ -74,15 +79,59 @@ void TMainCommands::SelectTest(QAction* sender)
 {
     if (!m_window.CheckTestStopped())
         return;
+    LoadTest(TMainActions::Hint(sender));
+}
+
+void TMainCommands::LoadTest(const QString& key)
+{
     QFrame* host = m_window.grpMain();
     host->setVisible(false);
     try {
-        sys().RunTest(TMainActions::Hint(sender));
+        sys().RunTest(key);
     } catch (...) {
         host->setVisible(true);
         throw;
     }
     host->setVisible(true);
+}
+
+namespace {
+
+// The one channel of the one device; empty when there are more or none.
+QString OnlyChannelKey()
+{
+    IDeviceManager* devices = sys().DeviceManager();
+    if (devices->Count() != 1)
+        return {};
+    IDevice* device = devices->GetDevice(0);
+    IUIList* samples = device ? device->GetSampleList() : nullptr;
+    if (!samples || samples->Count() != 1)
+        return {};
+    return AddParam(device->GetKey(), samples->GetItem(0)->GetKey());
+}
+
+} // namespace
+
+void TMainCommands::ChannelCalibration(QAction* sender)
+{
+    if (!m_window.CheckTestStopped())
+        return;
+    // A channel's entry of the device menu names its channel.
+    QString key = TMainActions::Hint(sender);
+    if (key.isEmpty())
+        key = OnlyChannelKey();
+    if (key.isEmpty()) {
+        TfrmChannelJZ chooser(&m_window);
+        if (chooser.exec() != QDialog::Accepted || chooser.ChosenKey().isEmpty())
+            return;
+        key = chooser.ChosenKey();
+    }
+    RunCalibration(key);
+}
+
+void TMainCommands::RunCalibration(const QString& key)
+{
+    LoadTest(key);
 }
 
 void TMainCommands::Run()

@@ -22,6 +22,13 @@ public:
     // after the stop check; the host panel is hidden meanwhile and shown
     // again afterwards, also on failure. Raises what loading the test raises.
     void SelectTest(QAction* sender);
+    // The calibration of a device channel as the current test: after the stop
+    // check, the channel the sender names, the only one there is, or the
+    // one chosen in TfrmChannelJZ; then RunCalibration.
+    void ChannelCalibration(QAction* sender);
+    // Loads the device's calibration run for the device-and-channel key like
+    // a test (host panel hidden meanwhile).
+    void RunCalibration(const QString& key);
     // The modal login dialog; false when cancelled.
     bool RunLoginDialog(QString& account, bool& autoLogin);
     // The outside login program; false when it accepted nobody.
@@ -29,6 +36,7 @@ public:
 
 private:
     void Install();
+    void LoadTest(const QString& key);
     void Forward(const char* command, const std::function<void(ITest&)>& call);
     void Run();
     void Exit();
