@@ -16,6 +16,7 @@
 #include "registry/SysException.h"
 #include "startup/OnTimeManager.h"
 #include "startup/QueryManagers.h"
+#include "ui/TfrmUITestParamList.h"
 #include "ui/TfrmVekPrintQuery.h"
 #include "ui/TfrmVekUITestParam.h"
 
@@ -48,6 +49,9 @@ TVekTest::TVekTest() = default;
 
 TVekTest::~TVekTest()
 {
+    for (const QPointer<QWidget>& list : m_paramLists)
+        delete list.data();
+    m_paramLists.clear();
     delete m_panel;
     m_registrations.clear();
 }
@@ -62,6 +66,15 @@ IUI* TVekTest::GetUI(const QString& key)
         m_view = m_panel;
     }
     return m_panel;
+}
+
+IUI* TVekTest::GetTestParamUI()
+{
+    if (!m_channel)
+        return nullptr;
+    auto* panel = new TfrmUITestParamList(*this);
+    m_paramLists.emplace_back(panel);
+    return panel;
 }
 
 void TVekTest::PanelGone(TfrmVekUITestParam* panel)
@@ -264,6 +277,9 @@ bool TVekTest::CloseTest()
     }
     m_samples.clear();
     m_samples.shrink_to_fit();
+    for (const QPointer<QWidget>& list : m_paramLists)
+        delete list.data();
+    m_paramLists.clear();
     delete m_panel;
     return ok;
 }

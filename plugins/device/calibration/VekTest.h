@@ -7,6 +7,9 @@
 #include "model/KeyDisplayValue.h"
 #include "registry/Registration.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <memory>
 #include <vector>
 
@@ -54,7 +57,9 @@ public:
     QString GetFileName() const override { return m_fileName; }
     void Reserved1() override {}
     IUI* GetCustomParamUI() override { return nullptr; }
-    IUI* GetTestParamUI() override { return nullptr; }
+    // A new run-parameter panel (TfrmUITestParamList) for the caller to host;
+    // it frees itself on closing, and goes with the run otherwise.
+    IUI* GetTestParamUI() override;
     bool NewTest() override { return false; }
     bool Run() override;
     bool Stop() override;
@@ -171,6 +176,7 @@ private:
     std::shared_ptr<TPrintData> m_printData;
     IVekTestView* m_view = nullptr;
     TfrmVekUITestParam* m_panel = nullptr;  // frees itself on closing; freed with the run otherwise
+    std::vector<QPointer<QWidget>> m_paramLists;  // run-parameter panels handed out
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     IExportChannel* m_loadChannel = nullptr;
     IExportChannel* m_valveChannel = nullptr;
