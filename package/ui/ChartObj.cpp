@@ -40,6 +40,9 @@ void TChartObj::SetFactor(TChartAxis axis, const QString& caption, float factor)
         m_chart->SetSeriesMultiplier(i, axis, 1.0 / double(factor));
     double min = 0, max = 0;
     m_chart->GetAxisRange(axis, min, max);
+    // The labels' distance first, so that the new range never carries the
+    // old distance (a unit 1000 times smaller would make 1000 times the labels).
+    m_chart->SetAxisIncrement(axis, max * oldFactor / double(factor) / 10);
     m_chart->SetAxisRange(axis, min * oldFactor / double(factor), max * oldFactor / double(factor));
     RefreshAxisCalc(axis == TChartAxis::X ? 2 : 1);
 }
@@ -47,8 +50,9 @@ void TChartObj::SetFactor(TChartAxis axis, const QString& caption, float factor)
 void TChartObj::ApplyAxis(TChartAxis axis)
 {
     const double end = axis == TChartAxis::X ? m_currXMax / double(m_xFactor) : m_currYMax / double(m_yFactor);
-    m_chart->SetAxisRange(axis, 0, end);
+    // The distance before the range, for the same reason as in SetFactor.
     m_chart->SetAxisIncrement(axis, end / 10);
+    m_chart->SetAxisRange(axis, 0, end);
 }
 
 void TChartObj::SetAxisMax(double xMax, double yMax)

@@ -1,5 +1,6 @@
 #include "calibration/VekTest.h"
 
+#include "calibration/VekChartListener.h"
 #include "calibration/VekTestView.h"
 #include "files/PackedXml.h"
 #include "files/SysFunction.h"
@@ -17,6 +18,7 @@
 #include "startup/OnTimeManager.h"
 #include "startup/QueryManagers.h"
 #include "ui/TfrmUITestParamList.h"
+#include "ui/TfrmVekUIChart.h"
 #include "ui/TfrmVekPrintQuery.h"
 #include "ui/TfrmVekUITestParam.h"
 
@@ -49,23 +51,38 @@ TVekTest::TVekTest() = default;
 
 TVekTest::~TVekTest()
 {
-    for (const QPointer<QWidget>& list : m_paramLists)
-        delete list.data();
-    m_paramLists.clear();
-    delete m_panel;
+    FreeForms();
     m_registrations.clear();
 }
 
 IUI* TVekTest::GetUI(const QString& key)
 {
+    if (!m_testParamKDV || !m_chartKDV || !m_channel)
+        return nullptr;
     // The user-interface manager asks by the full key; the plain one is taken too.
-    if (!m_testParamKDV || !m_channel || !(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
+    if (SameKey(key, m_chartKDV->GetKey()) || SameKey(key, kChartKey)) {
+        auto* chart = new TfrmVekUIChart(*this);
+        m_chartForms.emplace_back(chart);
+        return chart;
+    }
+    if (!(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
         return nullptr;
     if (!m_panel) {
         m_panel = new TfrmVekUITestParam(*this);
         m_view = m_panel;
     }
     return m_panel;
+}
+
+void TVekTest::FreeForms()
+{
+    for (auto* forms : {&m_paramLists, &m_chartForms}) {
+        const auto open = std::move(*forms);
+        forms->clear();
+        for (const QPointer<QWidget>& form : open)
+            delete form.data();
+    }
+    delete m_panel;
 }
 
 IUI* TVekTest::GetTestParamUI()
@@ -247,6 +264,8 @@ void TVekTest::SetupAxes()
 void TVekTest::ResetSamples()
 {
     m_lastIndex = -1;
+    for (IVekChartListener* chart : m_charts)
+        chart->ClearChart();
     if (int(m_samples.size()) < kSampleBlock)
         m_samples.resize(kSampleBlock);
 }
@@ -277,10 +296,7 @@ bool TVekTest::CloseTest()
     }
     m_samples.clear();
     m_samples.shrink_to_fit();
-    for (const QPointer<QWidget>& list : m_paramLists)
-        delete list.data();
-    m_paramLists.clear();
-    delete m_panel;
+    FreeForms();
     return ok;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class IDB;
+class IVekChartListener;
 class IVekTestView;
 class TPrintData;
 class TExportChannelTestTime;
@@ -81,7 +82,7 @@ public:
     // ---- IUIQuery, IExportChannelQuery
     IKeyDisplayValue* GetKDV(const QString& key) override;
     // The procedure panel under KDVUITESTPARAM (at most one, made on the
-    // first request); nullptr for any other key.
+    // first request), a new chart under KDVUICHART; nullptr for any other key.
     IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;
@@ -119,6 +120,9 @@ public:
     TVekRecordStore& Store() { return *m_store; }
 
     void SetView(IVekTestView* view) { m_view = view; }
+    // The charts showing the run's samples.
+    void EnrolChart(IVekChartListener* chart) { m_charts.push_back(chart); }
+    void LeaveChart(IVekChartListener* chart) { std::erase(m_charts, chart); }
     // The procedure panel, while it is open.
     TfrmVekUITestParam* Panel() const { return m_panel; }
     // Called by the panel as it goes.
@@ -140,6 +144,8 @@ public:
     int SavedRecords() const { return m_savedRecords; }
 
 private:
+    // Frees the panels and charts still open.
+    void FreeForms();
     void CreateParts();
     void RegisterParts();
     void BindChannels();
@@ -177,6 +183,8 @@ private:
     IVekTestView* m_view = nullptr;
     TfrmVekUITestParam* m_panel = nullptr;  // frees itself on closing; freed with the run otherwise
     std::vector<QPointer<QWidget>> m_paramLists;  // run-parameter panels handed out
+    std::vector<QPointer<QWidget>> m_chartForms;  // charts handed out
+    std::vector<IVekChartListener*> m_charts;     // enrolled, borrowed
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     IExportChannel* m_loadChannel = nullptr;
     IExportChannel* m_valveChannel = nullptr;

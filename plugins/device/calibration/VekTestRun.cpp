@@ -3,6 +3,7 @@
 
 #include "calibration/VekTest.h"
 
+#include "calibration/VekChartListener.h"
 #include "calibration/VekTestView.h"
 #include "files/Format.h"
 #include "files/SysFunction.h"
@@ -90,6 +91,8 @@ void TVekTest::StartRun()
     m_judge = m_procedure->Judge();
     m_points = m_procedure->GetCheckPoints();
     m_lastIndex = -1;
+    for (IVekChartListener* chart : m_charts)
+        chart->ClearChart();
     m_pointIndex = 0;
     m_lastCaptureTick = 0;
     m_slowPending = false;
@@ -291,6 +294,8 @@ void TVekTest::AddSample(const TTestData& sample)
         return;
     ++m_lastIndex;
     m_samples[size_t(m_lastIndex)] = sample;
+    for (IVekChartListener* chart : m_charts)
+        chart->AddSample(sample);
     if (m_slowPending && m_judge.Mode == 1 && sample.load >= m_switchAt) {
         m_slowPending = false;
         if (SendLoadStepText(m_judge.SlowSpeed, m_switchAt + 11.0 * m_judge.Advance))

@@ -93,6 +93,8 @@ TEST(ChartAxis, AnotherUnitFactorRescalesTheAxis)
     EXPECT_DOUBLE_EQ(view.axes[TChartAxis::X].max, 5);
     EXPECT_EQ(view.axes[TChartAxis::X].title, QStringLiteral("力(kN)"));
     EXPECT_DOUBLE_EQ((view.multipliers[{1, TChartAxis::X}]), 0.001);
+    // The labels keep a tenth of the axis apart in the new unit.
+    EXPECT_DOUBLE_EQ(view.axes[TChartAxis::X].increment, 0.5);
 
     chart.SetYAxis(QStringLiteral("应力(MPa)"), 0.5f);
     EXPECT_DOUBLE_EQ(view.axes[TChartAxis::Y].max, 600);
