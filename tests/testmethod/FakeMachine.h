@@ -11,6 +11,7 @@
 #include "intf/ManagerIntf.h"
 #include "model/KeyDisplayValue.h"
 #include "registry/Registration.h"
+#include "registry/SysException.h"
 
 #include <QStringList>
 
@@ -119,12 +120,18 @@ public:
     ForceChannel(IDevice* device, int index);
     double value = 0;
     int zeroed = 0;
+    bool fails = false; // reading the channel raises
     IDevice* GetDevice() override { return m_device; }
     int GetChannelIndex() const override { return m_index; }
     void Zero() override { ++zeroed; TExportChannel::Zero(); }
 
 protected:
-    void GetCurrValue() override { m_currValue = value; }
+    void GetCurrValue() override
+    {
+        if (fails)
+            throw Exception(QStringLiteral("channel read failed"));
+        m_currValue = value;
+    }
 
 private:
     IDevice* m_device;

@@ -321,3 +321,17 @@ TEST_F(Run, ATestClosedDuringARunStopsTheMachine)
     EXPECT_TRUE(ControllerCalls().contains("Stop"));
     EXPECT_EQ(sys().TestState(), tsNone);
 }
+
+TEST_F(Run, AFailingTickDuringLoadingStopsTheMachineBeforeTheErrorGoesOn)
+{
+    LoadRun();
+    ASSERT_TRUE(test->Run());
+    EnterLoading();
+    machine().force.fails = true;
+    sys().RefreshSampleIndex();
+    EXPECT_THROW(test->Execute(), std::exception);
+    EXPECT_EQ(sys().TestState(), tsStop);
+    EXPECT_TRUE(ControllerCalls().contains("Stop"));
+    machine().force.fails = false;
+    EXPECT_EQ(Tick(0), tsNone);
+}

@@ -196,3 +196,28 @@ TEST_F(RunPanel, AHostedPanelStaysForItsHostWhenTheTestGoes)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(hosted.isNull());
 }
+
+TEST_F(RunPanel, DeletingTheLastBlockOfAnEarlyEndedGroupAlsoRemovesTheBlocksNeverRun)
+{
+    struct Probe : TLumoTest
+    {
+        using TMethodTest::BlockData;
+        using TMethodTest::SetBlockCount;
+    };
+    auto* probe = static_cast<Probe*>(test.get());
+    probe->BlockData(0) = TQDData{"13.3", "30500", false};
+    probe->SetBlockCount(3);
+    panel->SetBlockResult(0, "13.3", "30500");
+    panel->SetResultRow(1, 3, "13.3", U("结果无效")); // ended after block 1
+    panel->PrepareMenu();
+    EXPECT_EQ(Action("miSingleDelete")->text(), U("删除第3块试验数据"));
+
+    dialog().calls.clear();
+    panel->DeleteLastBlock();
+    EXPECT_EQ(dialog().calls, (QStringList{U("ask: 提示|确定删除第3块试验数据?"), U("ask: 提示|确定删除第2块试验数据?")}))
+        << "each deletion asked; the walk stops at the block that was run";
+    EXPECT_EQ(test->BlockCount(), 1);
+    EXPECT_EQ(panel->ResultText(0, 2), "30500");
+    for (int row : {1, 2, 3})
+        EXPECT_EQ(panel->ResultText(row, 2), QString()) << row;
+}

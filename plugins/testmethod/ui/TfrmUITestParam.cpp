@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -142,8 +143,13 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     ui->btnRun->setDefaultAction(ui->actRun);
     ui->btnStop->setDefaultAction(ui->actStop);
     ui->btnReset->setDefaultAction(ui->actReset);
-    ui->gtv1->addAction(ui->miEndGroup);
-    ui->gtv1->addAction(ui->miSingleDelete);
+    connect(ui->gtv1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        PrepareMenu();
+        QMenu menu(this);
+        menu.addAction(ui->miEndGroup);
+        menu.addAction(ui->miSingleDelete);
+        menu.exec(ui->gtv1->viewport()->mapToGlobal(at));
+    });
     ui->gtvp->setItemDelegateForColumn(gbcValue, new TParamDelegate(this));
     for (int column : {gbcKey, gbcUsed, gbcIndex})
         ui->gtvp->setColumnHidden(column, true);
@@ -484,6 +490,11 @@ void TfrmUITestParam::SetEditState(bool editable, bool running)
     for (QAction* action : {ui->miSingleDelete, ui->miEndGroup, ui->actRun, ui->actReset})
         action->setEnabled(!running);
     ui->actStop->setEnabled(true);
+}
+
+void TfrmUITestParam::PrepareMenu()
+{
+    ui->miSingleDelete->setText(Format(Utf8("删除第%d块试验数据"), {m_test ? m_test->BlockCount() : 0}));
 }
 
 void TfrmUITestParam::DeleteLastBlock()

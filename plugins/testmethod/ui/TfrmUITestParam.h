@@ -82,6 +82,11 @@ public:
     // The choices of a row's combo box.
     QStringList ChoicesFor(const QString& key) const;
     bool ChoicesFixed(const QString& key) const;
+    // The result grid's menu as it opens: "删除第%d块试验数据" with the blocks done.
+    void PrepareMenu();
+    // miSingleDelete: the last block deleted (each with the test's question),
+    // then every block before it that was never run.
+    void DeleteLastBlock();
 
 private:
     void BuildRows();
@@ -94,7 +99,6 @@ private:
     void StartRecalc();
     void Command(const std::function<void()>& action);
     void TakeValue(const QString& key, const QString& text);
-    void DeleteLastBlock();
 
     std::unique_ptr<Ui::TfrmUITestParam> ui;
     TMethodTest* m_test; // the owner; nullptr once the panel left it
