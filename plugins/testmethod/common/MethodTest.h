@@ -64,8 +64,8 @@ public:
     IUI* GetCustomParamUI() override { return nullptr; }
     IUI* GetTestParamUI() override { return nullptr; }
     // Ends an unfinished group (asking first); false when the operator
-    // declines. The new-group dialog is not part of this plug-in yet: the
-    // answer is that of a cancelled dialog, true.
+    // declines. Then the new-group dialog; on its OK a new group (ResetGroup)
+    // with the panel refreshed. True, also after its cancel.
     bool NewTest() override;
     // StartTest.
     bool Run() override;
@@ -360,8 +360,8 @@ protected:
     // current step, or "试验加载中 找不到步骤信息" without one.
     virtual QString LoadingText();
     // The new-group dialog of a complete group whose record exists: true
-    // when a new group was set up. Without the dialog the record code is
-    // reported as existing and no run starts.
+    // when the operator confirmed a new group. Without the dialog the record
+    // code is reported as existing and no run starts.
     virtual bool AskNewGroup(const QString& code);
 
     // Writes a status panel of the main window, when there is one.

@@ -73,8 +73,13 @@ bool TMethodTest::NewTest()
     if (!EndGroup(true))
         return false;
     CheckRunPanel();
-    // The new-group dialog belongs to the definition editors; until it is
-    // there the answer is that of the dialog cancelled.
+    if (m_forms.NewGroup && m_forms.NewGroup(*this)) {
+        ResetGroup();
+        if (m_runPanel) {
+            m_runPanel->ClearResults();
+            m_runPanel->RefreshParams();
+        }
+    }
     return true;
 }
 
@@ -123,6 +128,13 @@ bool TMethodTest::StartTest()
 
 bool TMethodTest::AskNewGroup(const QString& code)
 {
+    if (m_forms.NewGroup) {
+        if (!m_forms.NewGroup(*this))
+            return false;
+        if (m_runPanel)
+            m_runPanel->RefreshParams();
+        return true;
+    }
     sys().Dialogs()->ShowMessage(Utf8("组号 ") + code + Utf8(" 已存在!"));
     return false;
 }

@@ -75,6 +75,9 @@ struct TTestForms
     // The run panel for the test: it enrols itself (SetRunPanel) and leaves
     // when it goes; the test frees one still there when its parts go.
     std::function<IUI*(TMethodTest& test)> RunPanel;
+    // The new-group dialog over the test, modal: true when the operator
+    // confirmed it and its values went into the test's parameters.
+    std::function<bool(TMethodTest& test)> NewGroup;
 };
 
 } // namespace TestMethod

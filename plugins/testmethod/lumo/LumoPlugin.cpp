@@ -3,6 +3,7 @@
 // it before freeing the library.
 #include "Lumo.h"
 #include "TfrmMCL.h"
+#include "TfrmNewTest.h"
 #include "TfrmUITestParam.h"
 
 #include "intf/MainFormIntf.h"
@@ -21,7 +22,7 @@ IUI* MakeRunPanel(TestMethod::TMethodTest& test)
 }
 
 const TTestTypeReg registration([] {
-    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt, MakeRunPanel});
+    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute});
 });
 
 } // namespace
