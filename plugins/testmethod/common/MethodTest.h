@@ -59,10 +59,10 @@ public:
     bool CloseTest() override;
     QString GetFileName() const override { return m_fileName; }
     void Reserved1() override {}
-    // The environment-parameter form and the parameter-list editor come with
-    // their panels; none yet.
+    // The environment-parameter form comes with its panel; none yet.
     IUI* GetCustomParamUI() override { return nullptr; }
-    IUI* GetTestParamUI() override { return nullptr; }
+    // A new test-parameter list panel; nullptr without one.
+    IUI* GetTestParamUI() override { return m_forms.TestParamList ? m_forms.TestParamList(*this) : nullptr; }
     // Ends an unfinished group (asking first); false when the operator
     // declines. Then the new-group dialog; on its OK a new group (ResetGroup)
     // with the panel refreshed. True, also after its cancel.

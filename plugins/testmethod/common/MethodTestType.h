@@ -32,8 +32,11 @@ public:
     int IndexOf(const QString& key) const override;
     // nullptr outside the list.
     ITest* GetTest(int index) override;
-    // The definition editor comes with its Part: none yet.
-    IUI* GetTestSettings(const QString&) override { return nullptr; }
+    // The definition editor of the file, loaded; nullptr without one.
+    IUI* GetTestSettings(const QString& fileName) override
+    {
+        return m_forms.TestSettings ? m_forms.TestSettings(static_cast<TKeyDisplayValue*>(this), fileName) : nullptr;
+    }
 
     // The key a definition's root value must carry: the plug-in's module file name.
     QString TestTypeKey() const { return GetKey(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class IKeyDisplayValue;
 class IUI;
 
 namespace TestMethod {
@@ -78,6 +79,11 @@ struct TTestForms
     // The new-group dialog over the test, modal: true when the operator
     // confirmed it and its values went into the test's parameters.
     std::function<bool(TMethodTest& test)> NewGroup;
+    // The test-parameter list panel for the test (the host closes it).
+    std::function<IUI*(TMethodTest& test)> TestParamList;
+    // The configuration editor of a definition file, its owner the test
+    // type; loaded, or nullptr when the file cannot be loaded.
+    std::function<IUI*(IKeyDisplayValue* owner, const QString& fileName)> TestSettings;
 };
 
 } // namespace TestMethod

@@ -3,7 +3,9 @@
 // it before freeing the library.
 #include "Lumo.h"
 #include "TfrmMCL.h"
+#include "TfrmLumoTestManage.h"
 #include "TfrmNewTest.h"
+#include "TfrmUITestParamList.h"
 #include "TfrmUITestParam.h"
 
 #include "intf/MainFormIntf.h"
@@ -21,8 +23,24 @@ IUI* MakeRunPanel(TestMethod::TMethodTest& test)
     return new TestMethod::TfrmUITestParam(test);
 }
 
+IUI* MakeTestParamList(TestMethod::TMethodTest& test)
+{
+    return new TestMethod::TfrmUITestParamList(test);
+}
+
+IUI* MakeTestSettings(IKeyDisplayValue* owner, const QString& fileName)
+{
+    auto* editor = new TestMethod::TfrmLumoTestManage(owner);
+    editor->SetFileName(fileName);
+    if (editor->LoadData())
+        return editor;
+    delete editor;
+    return nullptr;
+}
+
 const TTestTypeReg registration([] {
-    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute});
+    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{
+        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings});
 });
 
 } // namespace

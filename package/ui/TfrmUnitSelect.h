@@ -15,7 +15,7 @@ class TfrmUnitSelect;
 // means all) and a text found in the name, English name or sign ("单位名称",
 // teName) by "查询". "确定" or a double click closes it with OK when a row is
 // focused; the results are that unit's id and its type id.
-class TfrmUnitSelect : public TfrmBaseForm
+class QUENDA_EXPORT TfrmUnitSelect : public TfrmBaseForm
 {
     Q_OBJECT
 public:
