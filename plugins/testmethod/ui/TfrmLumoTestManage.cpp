@@ -158,7 +158,7 @@ void TfrmLumoTestManage::FillLists()
         for (int i = 0; i < controls->Count(); ++i)
             if (IKeyDisplayValue* kdv = controls->GetKDV(i))
                 if (!kdv->GetKey().startsWith(own, Qt::CaseInsensitive))
-                    ui->cbbECC->addItem(kdv->GetDisplay(), kdv->GetKey());
+                    ui->cbbECC->addItem(kdv->GetDisplay().isEmpty() ? kdv->GetKey() : kdv->GetDisplay(), kdv->GetKey());
     QStringList lines;
     if (IAppConfig* config = sys().AppConfig(); config && config->GetList(QStringLiteral("TESTCATEGORY"), lines))
         for (const QString& line : lines)
@@ -195,7 +195,7 @@ bool TfrmLumoTestManage::LoadData()
     m_work = std::make_unique<TParamAttrList>();
     m_work->LoadFrom(root.child(kUITestParam));
     FillGrid();
-    LoadResult(root);
+    LoadResult();
     LoadOnline(root);
     return true;
 }
@@ -250,14 +250,16 @@ void TfrmLumoTestManage::FillGrid()
     }
 }
 
-void TfrmLumoTestManage::LoadResult(const pugi::xml_node& root)
+void TfrmLumoTestManage::LoadResult()
 {
-    Q_UNUSED(root);
     ui->cbbR->clear();
     ui->cbbRC->clear();
     if (TParamAttrItem* rules = m_work->GetChildByKey(QStringLiteral("RESULT"))) {
         for (int i = 0; i < rules->Count(); ++i)
             ui->cbbR->addItem(rules->GetChild(i)->GetDisplay(), rules->GetChild(i)->GetKey());
+        // A rule the file names without listing it stays choosable under its key.
+        if (!rules->GetValue().isEmpty() && ui->cbbR->findData(rules->GetValue()) < 0)
+            ui->cbbR->addItem(rules->GetValue(), rules->GetValue());
         SelectKey(ui->cbbR, rules->GetValue());
         ui->teLZ->setText(rules->GetAttrValue(QStringLiteral("lz")));
         ui->teQD->setText(rules->GetAttrValue(QStringLiteral("qd")));

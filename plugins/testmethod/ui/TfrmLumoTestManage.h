@@ -70,7 +70,7 @@ public:
 private:
     void FillLists();
     void FillGrid();
-    void LoadResult(const pugi::xml_node& root);
+    void LoadResult();
     void LoadOnline(const pugi::xml_node& root);
     void SaveParams(pugi::xml_node root);
     void SaveOnline(pugi::xml_node root);
