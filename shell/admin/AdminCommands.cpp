@@ -1,6 +1,8 @@
 #include "admin/AdminCommands.h"
 
+#include "admin/DeviceCommands.h"
 #include "admin/TfrmAPPParamSettings.h"
+#include "admin/TfrmDeviceManage.h"
 #include "admin/TfrmDispButton.h"
 #include "admin/TfrmTestManage.h"
 #include "admin/TfrmUnitSettings.h"
@@ -58,6 +60,13 @@ void ManageTests(TfrmMain& window)
         window.BuildTestMenus();
 }
 
+void ManageDevices(TfrmMain& window)
+{
+    TfrmDeviceManage dialog(&window);
+    dialog.setWindowTitle(Caption(window, "actDeviceManage"));
+    dialog.exec();
+}
+
 } // namespace
 
 namespace AdminCommands {
@@ -70,6 +79,16 @@ void Install(TfrmMain& window)
     actions.SetHandler(QStringLiteral("actButton"), [w](QAction*) { EditButtons(*w); });
     actions.SetHandler(QStringLiteral("actUnit"), [w](QAction*) { EditUnits(*w); });
     actions.SetHandler(QStringLiteral("actTestManage"), [w](QAction*) { ManageTests(*w); });
+    actions.SetHandler(QStringLiteral("actDeviceManage"), [w](QAction*) { ManageDevices(*w); });
+    actions.SetHandler(QStringLiteral("actDeviceConn"), [w](QAction*) { DeviceCommands::DeviceConn(*w); });
+    actions.SetHandler(QStringLiteral("actDevParam"), [w](QAction*) { DeviceCommands::DevParam(*w); });
+    actions.SetHandler(QStringLiteral("actChannelParam"),
+                       [w](QAction* sender) { DeviceCommands::ChannelParam(*w, TMainActions::Hint(sender)); });
+    actions.SetHandler(QStringLiteral("actDevData"),
+                       [w](QAction* sender) { DeviceCommands::DevData(*w, TMainActions::Hint(sender)); });
+    actions.SetHandler(QStringLiteral("actClearError"),
+                       [](QAction*) { DeviceCommands::ClearErrors(*sys().DeviceManager()); });
+    actions.SetHandler(QStringLiteral("actVersion"), [w](QAction*) { DeviceCommands::ShowVersion(*w); });
 }
 
 } // namespace AdminCommands

@@ -48,6 +48,18 @@ void TManagePanels::Show(int index)
         m_shown->GetControl()->show();
 }
 
+void TManagePanels::Reload(int index)
+{
+    TManageData& data = At(index);
+    const bool shown = data.panel && data.panel == m_shown;
+    if (shown)
+        m_shown = nullptr;
+    DropUI(data.panel);
+    data.asked = false;
+    if (shown)
+        Show(index);
+}
+
 bool TManagePanels::Save(const std::function<void(const QString& message)>& report)
 {
     for (const auto& item : m_items) {

@@ -44,6 +44,9 @@ public:
     void Remove(int index);
     // Shows the node's panel (asking for it the first time) and hides the one shown before.
     void Show(int index);
+    // Closes the node's panel so that it is asked for again (its file
+    // changed); a shown panel is replaced at once.
+    void Reload(int index);
 
     // Asks every panel CheckData in order (the first refusal ends the save
     // with false, nothing saved), then SaveData of each; every failure is

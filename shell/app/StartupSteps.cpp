@@ -5,27 +5,27 @@
 #include "intf/ManagerIntf.h"
 #include "registry/Sys.h"
 
-void ConnectDevices(IDeviceManager& devices, const std::function<void(const QString& message)>& report)
+void ConnectDevices(IDeviceManager& devices, const std::function<bool(int failedDevice)>& connectDialog)
 {
     for (int i = 0; i < devices.Count(); ++i)
         devices.GetDeviceInfo(i)->SetActivate(true);
-    // Without the connection dialog a device that does not connect counts as
-    // a cancelled dialog: the later devices are not tried.
+    // The first device that does not connect hands over to the dialog; the
+    // later devices are not tried.
     bool goOn = devices.Count() > 0;
     for (int i = 0; i < devices.Count(); ++i) {
         IDevice* device = devices.GetDevice(i);
         IDeviceConnect* link = device ? device->GetConnect() : nullptr;
         if (!link || !link->Connect(QString(), 0, QString())) {
-            report(Format(QStringLiteral("设备[%s]联机失败!"), {devices.GetDeviceInfo(i)->GetDisplay()}));
-            goOn = false;
+            goOn = connectDialog(i);
             break;
         }
     }
     if (!goOn)
         return;
     for (int i = 0; i < devices.Count(); ++i) {
-        IDeviceConnect* link = devices.GetDevice(i)->GetConnect();
-        if (link->IsConnected())
+        IDevice* device = devices.GetDevice(i);
+        IDeviceConnect* link = device ? device->GetConnect() : nullptr;
+        if (link && link->IsConnected())
             link->CheckParam();
     }
 }

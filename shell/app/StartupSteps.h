@@ -10,11 +10,12 @@ class IDeviceManager;
 // system's managers and tables rather than on the window.
 
 // Activates every device definition, then connects the devices in index
-// order. The first device that does not connect is reported through report
-// ("设备[%s]联机失败!") and ends the connecting, and then no device's
-// parameters are reconciled; otherwise every connected device reconciles its
-// parameters with its controller. With no device nothing is reconciled.
-void ConnectDevices(IDeviceManager& devices, const std::function<void(const QString& message)>& report);
+// order. The first device that does not connect opens the connection dialog
+// on its page (connectDialog with its index; true when closed with OK) and
+// ends the connecting. When every device connected or the dialog was
+// confirmed, every connected device reconciles its parameters with its
+// controller; otherwise none does. With no device nothing is reconciled.
+void ConnectDevices(IDeviceManager& devices, const std::function<bool(int failedDevice)>& connectDialog);
 
 // Writes the value into the SysParam row of the id in the shared system
 // tables, appending the row (id and chs both the id) when it is missing.

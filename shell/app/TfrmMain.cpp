@@ -1,5 +1,6 @@
 #include "app/TfrmMain.h"
 
+#include "admin/DeviceCommands.h"
 #include "admin/UserLogin.h"
 #include "app/AppParams.h"
 #include "app/MainActions.h"
@@ -235,7 +236,11 @@ void TfrmMain::ApplyButtonVisibility(TDataSet* dataSet)
 
 void TfrmMain::ConnectDevices()
 {
-    ::ConnectDevices(*sys().DeviceManager(), [this](const QString& message) { ReportError(message); });
+    IDeviceManager& devices = *sys().DeviceManager();
+    ::ConnectDevices(devices, [this, &devices](int failed) {
+        return DeviceCommands::RunConnectDialog(devices, m_actions->Action(QStringLiteral("actDeviceConn"))->text(),
+                                                failed, this);
+    });
 }
 
 void TfrmMain::BuildTestMenus()
@@ -399,11 +404,24 @@ void TfrmMain::StatusDoubleClicked(int panel)
     try {
         if (panel == 0)
             DoLogin(true);
+        else if (panel == 1)
+            DeviceCommands::ShowDeviceStatus(*this);
         else if (panel == 5)
             m_processWindow->ShowCentred();
     } catch (const std::exception& e) {
         ReportError(ExceptionMessage(e));
     }
+}
+
+TfrmShowState& TfrmMain::StateWindow()
+{
+    if (!m_stateWindow) {
+        m_stateWindow = new TfrmShowState(this);
+        m_stateWindow->setWindowTitle(QStringLiteral("联机状态"));
+        QAction* clear = m_actions->Action(QStringLiteral("actClearError"));
+        m_stateWindow->SetOKAction(clear->text(), [this](QObject*) { m_actions->Execute(QStringLiteral("actClearError")); });
+    }
+    return *m_stateWindow;
 }
 
 // ---- closing and the shutdown ------------------------------------------------------------
@@ -472,6 +490,7 @@ void TfrmMain::FormDestroy()
     if (m_sysDBConnected)
         ShutdownStep("SaveSysParams", [this] { SaveSysParams(); });
     ShutdownStep("windows", [this] {
+        DeviceCommands::CloseDeviceWindows(*this);
         delete m_stateWindow;
         m_stateWindow = nullptr;
         WaitForms().Clear();

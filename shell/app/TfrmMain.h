@@ -93,6 +93,9 @@ public:
     TSkinController& Skin() const { return *m_skin; }
     TDisplayManage& DisplayManage() const { return *m_display; }
     TfrmShowState* ProcessWindow() const { return m_processWindow; }
+    // The device-status window "联机状态", made on first use; its OK button
+    // runs actClearError under that command's caption.
+    TfrmShowState& StateWindow();
     QFrame* grpMain() const { return m_grpMain; }
     QTimer* tmr1() const { return m_tmr1; }
     bool NetworkMode() const { return m_networkMode; }

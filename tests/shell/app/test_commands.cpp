@@ -28,6 +28,8 @@ protected:
         }
         AutoLogin();
         TestWindow& w = Window();
+        if (withDevice && !deviceConnects)
+            WhenModal([](QWidget* connect) { connect->close(); }); // the connection dialog, cancelled
         w.FormCreate();
         EXPECT_TRUE(sys().Test());
         startLog = TakeLog();
@@ -54,7 +56,7 @@ TEST_F(Commands, EveryCommandHasItsCaptionAndUnbuiltOnesAreDisabled)
     } cases[] = {
         {"actNewTest", "新建试验", true},      {"actTestParam", "试验设置", true},  {"actCustomParam", "试验信息", true},
         {"actRun", " 上  升 ", true},          {"actStop", " 定  位 ", true},       {"actReset", " 复  位 ", true},
-        {"actNext", " 下一步 ", true},         {"actTestManage", "试验管理", true}, {"actDeviceConn", "联机设置", false},
+        {"actNext", " 下一步 ", true},         {"actTestManage", "试验管理", true}, {"actDeviceConn", "联机设置", true},
         {"actDispManage", "示窗管理", false},  {"actUnit", "单位管理", true},       {"actAbout", "售后服务", true},
         {"actCHS", "中文", true},              {"actENG", "English", true},          {"actExit", " 退 出 ", true},
         {"actOffice2010Blue", "蓝色风格1", true}, {"actPower", "权限管理", true},    {"actLoadJZ", "载荷校准", true},
@@ -67,7 +69,7 @@ TEST_F(Commands, EveryCommandHasItsCaptionAndUnbuiltOnesAreDisabled)
     }
     EXPECT_GE(w.Actions().ActionNames().size(), 46 + 17);
     sys().SetTestState(tsAfter);
-    EXPECT_FALSE(w.Actions().Action("actDevParam")->isEnabled()) << "an idle state never enables an unbuilt command";
+    EXPECT_TRUE(w.Actions().Action("actDevParam")->isEnabled()) << "an idle state enables the device settings";
     EXPECT_TRUE(w.Actions().Action("actNewTest")->isEnabled());
 }
 
@@ -106,9 +108,9 @@ TEST_F(Commands, TestCommandsForwardToTheLoadedTest)
 TEST_F(Commands, RunWithADeviceNotConnectedDoesNotStartTheTest)
 {
     TestWindow& w = Started(true, false);
-    EXPECT_EQ(dialog.calls, QStringList({"error: 设备[压力机]联机失败!"}));
     EXPECT_TRUE(startLog.contains("Connect DEV1"));
-    EXPECT_FALSE(startLog.contains("CheckParam DEV1")) << "a failed connection skips the reconciliation";
+    EXPECT_FALSE(startLog.contains("CheckParam DEV1")) << "a cancelled connection skips the reconciliation";
+    WhenModal([](QWidget* connect) { connect->close(); });
     w.Actions().Execute("actRun");
     EXPECT_EQ(TakeLog(), QStringList());
 }
@@ -138,9 +140,15 @@ TEST_F(Commands, FirstDeviceThatFailsToConnectEndsTheConnecting)
     WriteDevice("A1", "一号机", false);
     WriteDevice("B2", "二号机", true);
     AutoLogin();
+    QString shown;
+    WhenModal([&shown](QWidget* connect) {
+        shown = connect->windowTitle();
+        connect->close();
+    });
     Window().FormCreate();
     EXPECT_EQ(TakeLog(), QStringList({"Connect A1"})) << "the second device is not tried, nothing reconciled";
-    EXPECT_EQ(dialog.calls, QStringList({"error: 设备[一号机]联机失败!"}));
+    EXPECT_EQ(shown, "联机设置");
+    EXPECT_EQ(dialog.calls, QStringList());
     EXPECT_TRUE(Window().tmr1()->isActive()) << "a refused connection is no load error";
 }
 
@@ -271,6 +279,6 @@ TEST_F(Commands, CommandsFollowTheTestState)
             EXPECT_EQ(w.Actions().Action(name)->isEnabled(), c.idle) << name;
         for (const char* name : {"bbtnTestCategory2", "bbtnLWCZ", "bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
             EXPECT_EQ(w.Ribbon().Button(name)->isEnabled(), c.idle) << name;
-        EXPECT_FALSE(w.Actions().Action("actDevParam")->isEnabled()) << "a command not built yet stays disabled";
+        EXPECT_EQ(w.Actions().Action("actDevParam")->isEnabled(), c.idle) << "actDevParam";
     }
 }
