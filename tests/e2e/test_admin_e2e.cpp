@@ -1,0 +1,151 @@
+// Administration through the main program with the real plug-ins: a test
+// added from the default elastic-modulus definition is listed, loads with
+// its own databases, reaches the machine and is deleted with its data
+// files; a start-up whose controller does not answer opens the connection
+// dialog.
+#include "ShellFixture.h"
+
+#include "AdminFixture.h"
+#include "VekSimProcess.h"
+
+#include "app/MainActions.h"
+#include "app/MainRibbon.h"
+#include "files/PackedXml.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace shelltest;
+
+namespace {
+
+class AdminEndToEnd : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QDir root(Path(QString()));
+        ASSERT_TRUE(root.mkpath("test/index"));
+        ASSERT_TRUE(root.mkpath("test/data"));
+        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
+                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                                    Path(QString::fromLatin1(name))))
+                << name;
+        AutoLogin();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ShellTest::TearDown();
+        sim.reset();
+    }
+    // The default device pointed at the UDP port.
+    void PointDeviceAt(int port)
+    {
+        pugi::xml_document device;
+        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
+        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(port);
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+    }
+    void StartSim()
+    {
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0", "--failure-load", "250000"});
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        PointDeviceAt(sim->UdpPort());
+    }
+    QAction* MenuItem(const QString& caption)
+    {
+        for (QAction* item : Window().Ribbon().CategoryMenu(0)->actions()) {
+            if (item->text() == caption)
+                return item;
+        }
+        return nullptr;
+    }
+    // Runs the action in the test-management dialog opened by its command.
+    void InTestManage(const std::function<void(QWidget*)>& action)
+    {
+        WhenModal([action](QWidget* manage) {
+            action(manage);
+            manage->close();
+        });
+        Window().Actions().Execute("actTestManage");
+    }
+
+    std::unique_ptr<VekSimProcess> sim;
+};
+
+TEST_F(AdminEndToEnd, TestFromTheDefaultDefinitionLoadsRunsAndGoesWithItsData)
+{
+    StartSim();
+    Window().FormCreate();
+    ASSERT_TRUE(sys().Test());
+    InTestManage([](QWidget* manage) {
+        WhenOtherModal(manage, [](QWidget* add) {
+            add->findChild<QComboBox*>("cbbmb")->setCurrentText("静力受压弹性模量");
+            add->findChild<QLineEdit*>("teKey")->setText("MOD9");
+            add->findChild<QLineEdit*>("teDisplay")->setText("弹性模量九");
+            add->findChild<QPushButton*>("btnOK")->click();
+        });
+        manage->findChild<QAction*>("act4")->trigger();
+    });
+    QAction* item = MenuItem("弹性模量九");
+    ASSERT_NE(item, nullptr) << "listed in its category's menu";
+    item->trigger();
+    ITest* test = sys().Test();
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(test->GetKey(), "MOD9");
+    EXPECT_TRUE(QFile::exists(Path("index/MOD9.mdb")));
+    EXPECT_TRUE(QFile::exists(Path("data/MOD9.mdb")));
+    EXPECT_TRUE(test->SendProtect(QString()));
+    EXPECT_TRUE(test->Up()) << "bound to the machine";
+    EXPECT_TRUE(test->Stop());
+
+    MenuItem("静力受压弹性模量")->trigger();
+    ASSERT_EQ(sys().Test()->GetKey(), "LUMO01");
+    InTestManage([](QWidget* manage) {
+        auto* tree = manage->findChild<QTreeWidget*>("tv1");
+        tree->setCurrentItem(tree->findItems("弹性模量九", Qt::MatchExactly).value(0));
+        WhenOtherModal(manage, [](QWidget* confirm) {
+            confirm->findChild<QCheckBox*>("chkDeleteFile")->setChecked(true);
+            confirm->findChild<QPushButton*>("btnOK")->click();
+        });
+        manage->findChild<QAction*>("act6")->trigger();
+    });
+    for (const char* gone : {"test/xml/MOD9.xml", "index/MOD9.mdb", "data/MOD9.mdb"})
+        EXPECT_FALSE(QFile::exists(Path(gone))) << gone;
+    EXPECT_EQ(MenuItem("弹性模量九"), nullptr);
+    EXPECT_TRUE(QFile::exists(Path("index/LUMO01.mdb")));
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+}
+
+TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
+{
+    // The device points at a simulator that has gone: nothing answers there.
+    StartSim();
+    sim.reset();
+    QString title;
+    QString page;
+    WhenModal([&title, &page](QWidget* connect) {
+        title = connect->windowTitle();
+        auto* pages = connect->findChild<QTabWidget*>("pc1");
+        if (pages->count() > 0)
+            page = pages->tabText(pages->currentIndex());
+        connect->findChild<QPushButton*>("btn1")->click();
+    });
+    Window().FormCreate();
+    EXPECT_EQ(title, "联机设置");
+    if (!page.isEmpty())
+        EXPECT_EQ(page, sys().DeviceManager()->GetDeviceInfo(0)->GetDisplay()) << "the device's page";
+    EXPECT_FALSE(sys().DeviceManager()->GetDevice(0)->GetConnect()->IsConnected());
+}
+
+} // namespace
