@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 
 #include "AdminFixture.h"
+#include "Screenshot.h"
 #include "VekSimProcess.h"
 
 #include "app/MainActions.h"
@@ -139,6 +140,7 @@ TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
         auto* pages = connect->findChild<QTabWidget*>("pc1");
         if (pages->count() > 0)
             page = pages->tabText(pages->currentIndex());
+        SaveScreenshot(*connect, QStringLiteral("e2e-conn-device"));
         connect->findChild<QPushButton*>("btn1")->click();
     });
     Window().FormCreate();
@@ -146,6 +148,25 @@ TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
     if (!page.isEmpty())
         EXPECT_EQ(page, sys().DeviceManager()->GetDeviceInfo(0)->GetDisplay()) << "the device's page";
     EXPECT_FALSE(sys().DeviceManager()->GetDevice(0)->GetConnect()->IsConnected());
+}
+
+TEST_F(AdminEndToEnd, DeviceManagerHostsTheDevicesDefinitionEditor)
+{
+    StartSim();
+    Window().FormCreate();
+    bool hosted = false;
+    WhenModal([&hosted](QWidget* manage) {
+        auto* tree = manage->findChild<QTreeWidget*>("tv1");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        auto* editors = manage->findChild<QWidget*>("grp1");
+        hosted = !editors->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+        manage->resize(1000, 700);
+        SaveScreenshot(*manage, QStringLiteral("e2e-device-manage"));
+        manage->close();
+    });
+    Window().Actions().Execute("actDeviceManage");
+    EXPECT_TRUE(hosted) << "the device type's editor of the definition";
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
 }
 
 } // namespace
