@@ -112,7 +112,8 @@ TEST_F(Commands, RunWithADeviceNotConnectedDoesNotStartTheTest)
     EXPECT_FALSE(startLog.contains("CheckParam DEV1")) << "a cancelled connection skips the reconciliation";
     WhenModal([](QWidget* connect) { connect->close(); });
     w.Actions().Execute("actRun");
-    EXPECT_EQ(TakeLog(), QStringList());
+    // The timer may tick while the dialog is open; the test itself is not run.
+    EXPECT_TRUE(TakeLog().filter("Run T1").isEmpty());
 }
 
 TEST_F(Commands, DevicesAreConnectedReconciledAndListedInTheDeviceMenus)
