@@ -139,6 +139,7 @@ void TVekAdapter::ResetProtocol()
     m_receiveLength = 0;
     m_lastSendTick = Now();
     m_ackTick = m_lastSendTick;
+    m_receiveTick = m_lastSendTick;
     m_record = TRealtimeRecord();
 }
 
@@ -239,8 +240,10 @@ bool TVekAdapter::WaitReply(int payloadLength, quint16 command)
     const quint64 start = Now();
     for (;;) {
         if (ReadOnce()
-            && Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, payloadLength, command) >= 0)
+            && Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, payloadLength, command) >= 0) {
+            m_receiveTick = Now();
             return true;
+        }
         if (Elapsed(start) > timeout)
             return false;
         m_clock->Sleep(kPollInterval);
@@ -263,7 +266,8 @@ bool TVekAdapter::SendFrame()
     m_receiveLength = 0;
     if (!WriteFrame() || !WaitReply(b[2], command))
         return false;
-    m_ackTick = m_lastSendTick;
+    // DS13 counts from the echo: a long wait for it is no delay of the controller.
+    m_ackTick = m_receiveTick;
     m_sendSeq = m_sendSeq == 255 ? 1 : static_cast<quint8>(m_sendSeq + 1);
     m_sendCheck ^= x;
     return true;
@@ -315,6 +319,7 @@ bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* repl
             if (ReadOnce()) {
                 const int at = Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, replyLength, command);
                 if (at >= 0) {
+                    m_receiveTick = Now();
                     std::memcpy(reply, m_receiveBuffer.get() + at + Vek::kHeaderSize, static_cast<size_t>(replyLength));
                     m_receiveLength = 0;
                     return true;
@@ -343,6 +348,7 @@ bool TVekAdapter::ReadRealtime()
             return false;
         m_record = Vek::DecodeRealtime(m_receiveBuffer.get() + at);
         m_receiveLength = 0;
+        m_receiveTick = Now();
         return true;
     } catch (...) {
         return false;

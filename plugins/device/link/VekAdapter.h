@@ -99,6 +99,11 @@ public:
     // True when, DS13 ms after the last acknowledgement, the real-time record
     // still does not reflect the current pair.
     bool AckPending();
+    // ms since the last valid frame came from the controller: a real-time
+    // frame, an echo or a query's reply (or since the protocol was reset).
+    // A long exchange of our own thus does not read as silence of the
+    // controller, as the time since the last real-time frame would.
+    quint64 SinceLastReceive() { return Elapsed(m_receiveTick); }
 
     TRealtimeRecord GetRealtimeRecord() const { return m_record; }
     // The frame in the send buffer as "FE 03 00 ... " (two upper-case hex digits and a blank per byte).
@@ -148,6 +153,7 @@ private:
     int m_receiveLength = 0;
     quint64 m_lastSendTick = 0;
     quint64 m_ackTick = 0;
+    quint64 m_receiveTick = 0;
     quint8 m_sendSeq = 0;
     quint8 m_sendCheck = 0;
     TRealtimeRecord m_record;

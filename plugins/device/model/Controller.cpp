@@ -38,7 +38,7 @@ TController::TController(IVekDeviceContext& device, ICommunication* communicatio
     , m_clock(clock ? clock : &SystemClock())
     , m_adapter(std::make_unique<TVekAdapter>(communication, appPath, m_clock))
 {
-    m_lastFrameTick = m_stopTick = m_clock->Now();
+    m_stopTick = m_clock->Now();
     m_adapter->OnFrameSent = [this](TVekAdapter& adapter) { NotifyMonitors(adapter); };
 }
 
@@ -218,14 +218,15 @@ void TController::PollController(QObject* sender)
 {
     if (!m_connected)
         return;
-    const quint32 now = m_clock->Now();
     m_adapter->SendKeepAliveIfDue();
     if (m_adapter->ReadRealtime()) {
         m_lostSeconds = 0;
-        m_lastFrameTick = now;
     } else {
+        // Counted from the last frame of any kind: an echo or a reply ends
+        // the silence too, so the time our own exchanges held the link (the
+        // start of a block) never reads as lost contact.
         qint64 seconds = 0;
-        RoundToCode((now - m_lastFrameTick) * 0.001, seconds);
+        RoundToCode(double(m_adapter->SinceLastReceive()) * 0.001, seconds);
         m_lostSeconds = int(seconds);
     }
     if (m_lostSeconds >= m_adapter->Timing().DS15 * 0.001) {

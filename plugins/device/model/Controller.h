@@ -98,9 +98,10 @@ public:
 
     // One poll per device tick while connected: keep-alive when due, the
     // newest real-time frame, then the status: 255 after DS15 ms without a
-    // frame, else the frame's error code, or 254 while the controller has not
-    // reflected the last acknowledged command (DS13 ms after it); open
-    // monitor windows are refreshed.
+    // frame of any kind from the controller (real-time, echo or reply), else
+    // the frame's error code, or 254 while the controller has not reflected
+    // the last acknowledged command (DS13 ms after its echo); open monitor
+    // windows are refreshed.
     void PollController(QObject* sender);
     // Before a new run: waits until 3000 ms after the last acknowledged stop
     // in ten steps of a tenth of the remaining time, sending keep-alives,
@@ -159,7 +160,6 @@ private:
     std::unique_ptr<TVekAdapter> m_adapter;
     bool m_connected = false;
     int m_status = 0;
-    quint32 m_lastFrameTick = 0;
     int m_lostSeconds = 0;
     quint32 m_stopTick = 0;
     TStepValue m_step;

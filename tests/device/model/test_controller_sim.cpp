@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -24,8 +25,13 @@ class OffsetClock final : public IVekClock
 {
 public:
     quint32 Now() override { return SystemClock().Now() + offset; }
-    void Sleep(quint32 ms) override { SystemClock().Sleep(ms); }
+    void Sleep(quint32 ms) override
+    {
+        SystemClock().Sleep(ms);
+        offset += std::exchange(jumpAtSleep, 0);
+    }
     quint32 offset = 0;
+    quint32 jumpAtSleep = 0;  // added to the offset by the next sleep: a wait inside an exchange made long
 };
 
 struct Sample
@@ -274,4 +280,34 @@ TEST_F(ControllerOnSim, AControllerThatReflectsThePairNeverGives254)
     clock.offset += 1000;
     Poll(200);
     EXPECT_EQ(controller->Status(), 0);
+}
+
+TEST_F(ControllerOnSim, ALongExchangeOfOurOwnIsNoLostContact)
+{
+    // Real-time frames every 300 ms; the echo 50 ms late, so the exchange waits.
+    ASSERT_TRUE(Start({QStringLiteral("--rate-ms"), QStringLiteral("300"), QStringLiteral("--delay-ms"),
+                       QStringLiteral("50")}));
+    TVekTiming timing = controller->Adapter().Timing();
+    timing.DS10 = timing.DS11 = 10000;  // the echo wait outlasts the stretched exchange
+    timing.DS15 = 3000;
+    controller->Adapter().SetTiming(timing);
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));
+    const auto frameCame = [this](const std::vector<Sample>& s) { return s.size() >= 2 && s.back().time > 0; };
+    Poll(1500, frameCame);
+    ASSERT_EQ(controller->Status(), 0);
+
+    clock.jumpAtSleep = 2600;  // the step's exchange holds the link 2.6 s
+    ASSERT_TRUE(controller->RunStep(Step(&ecc0, 5, &ecc0, 1000))) << controller->LastError().toStdString();
+    controller->PollController(nullptr);
+    EXPECT_EQ(controller->LostSeconds(), 0) << "the echo came just now";
+    EXPECT_EQ(controller->Status(), 0);
+
+    // Silence that is the controller's own still ends as 255.
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(true));
+    Poll(400);
+    clock.offset += 3000;
+    controller->PollController(nullptr);
+    EXPECT_GE(controller->LostSeconds(), 3);
+    EXPECT_EQ(controller->Status(), kStatusContactLost);
+    EXPECT_TRUE(controller->Stop());
 }
