@@ -308,6 +308,7 @@ TEST_F(Run, AProgramTheControllerRefusesLeavesNoRunBehind)
     machine().device.controller.refuseStepsFrom = 0;
     test->Run();
     EXPECT_EQ(Dialog("message"), QStringList{U("发送步骤失败!")});
+    EXPECT_EQ(ControllerCalls().count("Stop"), 1) << "the unanswered step may have reached the controller";
     EXPECT_EQ(sys().TestState(), tsNone);
     EXPECT_EQ(Tick(6), tsNone) << "no entry wait without a program";
 }

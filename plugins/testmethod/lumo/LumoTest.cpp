@@ -123,7 +123,11 @@ void TLumoTest::SendSteps()
     }
     IController* controller = ControlDevice() ? ControlDevice()->GetController() : nullptr;
     if (!m_steps->Start(controller, LoadChannel(), TimeChannel())) {
+        // An unanswered step may still have reached the controller (its echo
+        // lost): the machine is stopped before the run is given up.
+        const QString failure = StopMachine();
         s.Dialogs()->ShowMessage(Utf8("发送步骤失败!"));
+        ReportStopFailure(failure);
         return;
     }
     if (!LoadSpeedChannel() || !StrengthSpeedChannel())
