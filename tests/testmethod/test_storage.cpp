@@ -156,6 +156,8 @@ TEST_F(Storage, TheGroupResultIsStoredWithItsExclusionMarks)
     ASSERT_TRUE(test->CalcAndSaveInfo());
     EXPECT_EQ(Value(sys().DBData(), "SELECT yxqd FROM info").toString(), "33");
     EXPECT_EQ(Value(sys().DBIndex(), "SELECT yxqd FROM info").toString(), "33");
+    EXPECT_EQ(Value(sys().DBData(), "SELECT yxqd FROM param WHERE bmxh=1").toString(), "30")
+        << "the block the first result left out counts in this one: its mark goes";
 }
 
 TEST_F(Storage, DeletingTheLastBlockAsksAndTheOnlyBlockTakesTheGroupRow)

@@ -171,9 +171,15 @@ bool TMethodTest::CalcAndSaveInfo()
     const TGroupResult result = ApplyGroupRule(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
     m_groupText1 = result.Text1;
     m_groupText2 = result.Text2;
-    for (int i = 0; i < n; ++i)
-        if (m_blocks[size_t(i)].Excluded && m_runPanel)
-            m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, QLatin1Char('*') + m_blocks[size_t(i)].Text2);
+    // Every block's texts are written again, not only the excluded ones: a
+    // block left out by an earlier result of this group (before its last
+    // block was recomputed or deleted and run again) loses its mark.
+    const auto shownText2 = [this](int i) {
+        const TQDData& block = m_blocks[size_t(i)];
+        return block.Excluded ? QLatin1Char('*') + block.Text2 : block.Text2;
+    };
+    for (int i = 0; i < n && m_runPanel; ++i)
+        m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, shownText2(i));
     try {
         const TGroupRow row = GroupRow();
         TStorageTransaction index(sys().DBIndex());
@@ -181,8 +187,7 @@ bool TMethodTest::CalcAndSaveInfo()
         TTestStorage::SaveGroupRow(sys().DBIndex(), row, n, m_groupText1, m_groupText2);
         TTestStorage::SaveGroupRow(sys().DBData(), row, n, m_groupText1, m_groupText2);
         for (int i = 0; i < n; ++i)
-            if (m_blocks[size_t(i)].Excluded)
-                Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, QLatin1Char('*') + m_blocks[size_t(i)].Text2);
+            Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, shownText2(i));
         index.Commit();
         data.Commit();
         return true;
