@@ -230,6 +230,35 @@ TEST_F(Run, TheNextBlockStartsByItselfAfterLXSecondsButNeverAfterTheLast)
     EXPECT_TRUE(panel.calls.contains("clear"));
 }
 
+TEST_F(Run, ABlockKeptAtAStopNeverStartsTheNextByItself)
+{
+    LoadRun([](pugi::xml_node root) {
+        SetTp(root, "TP23", "0");
+        SetAttr(DefinitionItem(root, "PARAM", "LX"), "value", "2");
+        SetAttr(DefinitionItem(root, "PARAM", "KS"), "value", "3");
+    });
+    // Stopped while the break is handled, then after 6 s of loading with the block kept.
+    for (const bool atBreak : {true, false}) {
+        SCOPED_TRACE(atBreak ? "at the break" : "kept when asked");
+        system->window.dialog.answers = {true};
+        const int before = test->BlockCount();
+        ASSERT_TRUE(test->Run());
+        EnterLoading();
+        if (atBreak)
+            LoadToBreak();
+        else
+            for (int i = 0; i < 60; ++i)
+                Tick(10 + i * 0.5);
+        const size_t steps = machine().device.controller.steps.size();
+        EXPECT_TRUE(test->Stop());
+        EXPECT_EQ(test->BlockCount(), before + 1) << "the block is kept";
+        EXPECT_FALSE(test->RestartPending());
+        EXPECT_EQ(Tick(0), tsNone);
+        EXPECT_EQ(Tick(0, 5000), tsNone) << "the operator starts the next block";
+        EXPECT_EQ(machine().device.controller.steps.size(), steps) << "no program sent";
+    }
+}
+
 TEST_F(Run, EndingAGroupEarlyStoresTheMissingBlocksAndTheGroupResult)
 {
     LoadRun();

@@ -400,6 +400,9 @@ void TMethodTest::StopTest()
     } else if (before == tsFinally) {
         FinishBlock();
     }
+    // A stopped run never starts the next block by itself: the block kept
+    // here schedules no automatic start.
+    m_restartPending = false;
 }
 
 void TMethodTest::FinishBlock()
