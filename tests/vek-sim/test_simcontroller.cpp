@@ -284,6 +284,18 @@ TEST(SimController, ProtectionStopsTheMachineUntilCleared)
     EXPECT_EQ(sim.controller.Machine().ErrorCode(), 0);
 }
 
+TEST(SimController, ALateTickStillStopsTheMachineAtTheForceLimit)
+{
+    TSimMachine machine{TSimMachineOptions()};
+    machine.Limits()[0].Protect0 = 2000;
+    machine.LoadStep(0, 5000, 3000, 0xFFFF);
+    machine.Advance(0.1);  // 500 N
+    machine.Advance(0.5);  // a tick 500 ms late: the limit is crossed within it
+    EXPECT_EQ(machine.ErrorCode(), 3);
+    EXPECT_EQ(machine.CurrentMotion(), TSimMachine::Motion::Idle);
+    EXPECT_LE(machine.Force(), 2000 + 5000 * TSimMachine::kControlCycle);
+}
+
 TEST(SimController, WatchdogStopsTheMachineWhenTheHostFallsSilent)
 {
     Sim sim;

@@ -114,8 +114,18 @@ void TSimMachine::Ramp(double seconds)
 
 void TSimMachine::Advance(double seconds)
 {
-    if (seconds <= 0)
-        return;
+    // However late the caller comes, the machine moves one control cycle at
+    // a time and checks its protections after each, as a controller does:
+    // a limit stops it where the force crosses it, not a whole late tick on.
+    while (seconds > 0) {
+        const double cycle = std::min(seconds, kControlCycle);
+        AdvanceCycle(cycle);
+        seconds -= cycle;
+    }
+}
+
+void TSimMachine::AdvanceCycle(double seconds)
+{
     switch (m_motion) {
     case Motion::Ramp:
         Ramp(seconds);

@@ -36,6 +36,10 @@ class TSimMachine
 public:
     enum class Motion { Idle, Ramp, Hold, Rise, Lower };
 
+    // The control cycle of the controller, s: the machine moves and checks
+    // its protections in steps no longer than this.
+    static constexpr double kControlCycle = 0.001;
+
     explicit TSimMachine(const TSimMachineOptions& options);
 
     void Advance(double seconds);
@@ -63,6 +67,7 @@ public:
     Motion CurrentMotion() const { return m_motion; }
 
 private:
+    void AdvanceCycle(double seconds);
     void Ramp(double seconds);
     void CheckProtections();
     int Control() const { return m_channel; }
