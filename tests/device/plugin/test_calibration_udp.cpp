@@ -189,14 +189,14 @@ TEST_F(CalibrationUdp, AnAutomaticRunCapturesThreePointsStoresTheRecordAndTheQue
     ASSERT_TRUE(points);
 
     // Automatic mode, entry at 1 kN (over the definition's window of five
-    // rising samples, reached before the first point), 5 kN/s fast and
-    // slow, slowing 1 kN before a point.
+    // rising samples, well before the first point, where the first fast
+    // step holds), 5 kN/s fast and slow, slowing 1 kN before a point.
     panel->findChild<QComboBox*>(QStringLiteral("pTEST00"))->setCurrentIndex(1);
     for (const auto& [key, value] : {std::pair{"pTEST01", "1"}, {"pTEST02", "5"}, {"pTEST03", "5"}, {"pTEST04", "1"}})
         panel->findChild<QLineEdit*>(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
     while (points->rowCount() > 3)
         Command(panel, "actDelete")->trigger();
-    const QStringList checks{QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("15")};
+    const QStringList checks{QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")};
     for (int row = 0; row < 3; ++row)
         points->item(row, kCheck)->setText(checks[row]);
 
@@ -223,16 +223,16 @@ TEST_F(CalibrationUdp, AnAutomaticRunCapturesThreePointsStoresTheRecordAndTheQue
     EXPECT_TRUE(dialog.calls.isEmpty()) << dialog.calls.join('\n').toStdString();
 
     // Shown by the controller's table of 10 counts/N; the code is the cell's
-    // 10.05 counts per true newton, so 10 x the shown force at the frame it
-    // came with, which is at most some tenths of a second of loading at
-    // 5 kN/s away from the shown value. Each error is the shown value
-    // against the check value.
+    // 10.05 counts per true newton, so 10 x the shown force of the frame it
+    // came with, which may be a frame or two newer than the shown value (a
+    // code of the other channel, 1 count/N, or an unscaled one is far off).
+    // Each error is the shown value against the check value.
     for (int i = 0; i < 3; ++i) {
         const double shown = points->item(i, kShown)->text().toDouble();
         const double check = checks[i].toDouble();
         EXPECT_GE(shown, check) << "point " << i;
-        EXPECT_LT(shown, check + 2) << "point " << i;
-        EXPECT_NEAR(points->item(i, kCode)->text().toDouble(), shown * 10000, 20000) << "point " << i;
+        EXPECT_LT(shown, check + 5) << "point " << i << ": captured before the next point";
+        EXPECT_NEAR(points->item(i, kCode)->text().toDouble() / (shown * 10000), 1, 0.05) << "point " << i;
         EXPECT_NEAR(points->item(i, kError)->text().toDouble(), (shown / check - 1) * 100, 0.006) << "point " << i;
     }
 
