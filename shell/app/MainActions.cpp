@@ -40,7 +40,7 @@ const TActionSpec kActions[] = {
     {"actOnlineLink", "联网连接", true},
     {"actOnlineUpload", "上传数据", true},
     {"actUISettings", "界面布局", false},
-    {"actDispManage", "示窗管理", false},
+    {"actDispManage", "示窗管理", true},
     {"actExport", " 导  出 ", true},
     {"actPreDefine", "预定义示值", true},
     {"actDefine", "自定义示值", true},

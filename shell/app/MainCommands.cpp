@@ -11,6 +11,7 @@
 #include "app/SkinController.h"
 #include "app/TfrmChannelJZ.h"
 #include "app/TfrmMain.h"
+#include "display/DisplayManage.h"
 
 #include "files/SysFunction.h"
 #include "intf/DeviceIntf.h"
@@ -48,6 +49,10 @@ void TMainCommands::Install()
         const QStringList failures = sys().Reset();
         if (!failures.isEmpty())
             throw Exception(failures.join(QLatin1Char('\n')));
+    });
+    actions.SetHandler(QStringLiteral("actDispManage"), [this](QAction* sender) {
+        m_window.DisplayManage().ShowDispManage(&m_window, sender ? sender->text() : QStringLiteral("示窗管理"),
+                                                m_window.GetEvent(2));
     });
     actions.SetHandler(QStringLiteral("actNext"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actCHS"), [this](QAction*) { ToggleTimer(); });
@@ -87,7 +92,9 @@ void TMainCommands::LoadTest(const QString& key)
     QFrame* host = m_window.grpMain();
     host->setVisible(false);
     try {
+        m_window.FreeTestScreen();
         sys().RunTest(key);
+        m_window.BuildTestScreen();
     } catch (...) {
         host->setVisible(true);
         throw;

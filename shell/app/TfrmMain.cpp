@@ -9,6 +9,7 @@
 #include "app/SkinController.h"
 #include "app/StartupSteps.h"
 #include "display/DisplayManage.h"
+#include "screen/TfrmUILayoutShow.h"
 #include "services/AppConfig.h"
 #include "services/StatusPanels.h"
 #include "services/TfrmShowState.h"
@@ -341,13 +342,13 @@ void TfrmMain::TestStateChanged(QObject* sender)
 
 void TfrmMain::AfterTestLoaded(QObject*)
 {
-    m_display->LoadDisplayTypes();
+    m_display->OnTestLoaded();
     m_refreshEvent.Exec(nullptr);
 }
 
 void TfrmMain::BeforeTestUnloaded(QObject*)
 {
-    m_display->ClearDisplayTypes();
+    m_display->OnTestUnloaded();
     m_refreshEvent.Exec(nullptr);
 }
 
@@ -362,6 +363,22 @@ bool TfrmMain::CheckTestStopped()
     m_actions->Execute(QStringLiteral("actStop"));
     sys().SetTestState(tsNone);
     return true;
+}
+
+void TfrmMain::FreeTestScreen()
+{
+    m_testScreen.reset();
+}
+
+void TfrmMain::BuildTestScreen()
+{
+    FreeTestScreen();
+    ITest* test = sys().Test();
+    if (!test)
+        return;
+    m_testScreen = std::make_unique<TfrmUILayoutShow>(this);
+    m_testScreen->ShowLayout(test->GetFileName(), m_grpMain);
+    m_testScreen->LoadUIs();
 }
 
 // ---- IMainForm ------------------------------------------------------------------------------
@@ -490,6 +507,7 @@ void TfrmMain::FormDestroy()
     if (m_sysDBConnected)
         ShutdownStep("SaveSysParams", [this] { SaveSysParams(); });
     ShutdownStep("windows", [this] {
+        FreeTestScreen();
         DeviceCommands::CloseDeviceWindows(*this);
         delete m_stateWindow;
         m_stateWindow = nullptr;

@@ -22,6 +22,7 @@ class TSkinController;
 class TStatusPanels;
 class TUserLogin;
 class TfrmShowState;
+class TfrmUILayoutShow;
 
 // The main window of Ostrana: the clock of the whole system and the owner of
 // the start-up and the shutdown. It answers the six interfaces the plug-ins
@@ -96,6 +97,11 @@ public:
     // The device-status window "联机状态", made on first use; its OK button
     // runs actClearError under that command's caption.
     TfrmShowState& StateWindow();
+    // The test screen: closed before a test is unloaded, built from the
+    // loaded test's layout into grpMain after it is loaded.
+    void FreeTestScreen();
+    void BuildTestScreen();
+    TfrmUILayoutShow* TestScreen() const { return m_testScreen.get(); }
     QFrame* grpMain() const { return m_grpMain; }
     QTimer* tmr1() const { return m_tmr1; }
     bool NetworkMode() const { return m_networkMode; }
@@ -130,6 +136,7 @@ private:
     bool m_loginFailed = false;
     bool m_networkMode = false;
     std::unique_ptr<TDisplayManage> m_display;
+    std::unique_ptr<TfrmUILayoutShow> m_testScreen;
     std::unique_ptr<TSkinController> m_skin;
 
     TMainActions* m_actions = nullptr;

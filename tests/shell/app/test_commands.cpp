@@ -57,7 +57,7 @@ TEST_F(Commands, EveryCommandHasItsCaptionAndUnbuiltOnesAreDisabled)
         {"actNewTest", "新建试验", true},      {"actTestParam", "试验设置", true},  {"actCustomParam", "试验信息", true},
         {"actRun", " 上  升 ", true},          {"actStop", " 定  位 ", true},       {"actReset", " 复  位 ", true},
         {"actNext", " 下一步 ", true},         {"actTestManage", "试验管理", true}, {"actDeviceConn", "联机设置", true},
-        {"actDispManage", "示窗管理", false},  {"actUnit", "单位管理", true},       {"actAbout", "售后服务", true},
+        {"actDispManage", "示窗管理", true},   {"actUnit", "单位管理", true},       {"actAbout", "售后服务", true},
         {"actCHS", "中文", true},              {"actENG", "English", true},          {"actExit", " 退 出 ", true},
         {"actOffice2010Blue", "蓝色风格1", true}, {"actPower", "权限管理", true},    {"actLoadJZ", "载荷校准", true},
     };

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "display/DisplayBackground.h"
+#include "ui/BaseForm.h"
+
+#include <memory>
+
+namespace Ui {
+class TfrmDisplayBackgroundSettings;
+}
+class QComboBox;
+
+// The colours and settings of a display window. Its rows come from the
+// element DISPLAYBACKGROUND of App.xml (key, label "chs", group "cate");
+// a row key containing "COLOR" gets a colour list, "ISAUTOSAVE" the choice
+// of "True" and "False", any other a text field. Rows are found by key
+// without regard to letter case; a value without row keeps its value.
+class TfrmDisplayBackgroundSettings : public TfrmBaseForm
+{
+    Q_OBJECT
+public:
+    // Reads App.xml of the program folder; raises "not found XML node name
+    // DISPLAYBACKGROUND" when it has no such element.
+    explicit TfrmDisplayBackgroundSettings(QWidget* parent = nullptr, const QString& appXml = QString());
+    ~TfrmDisplayBackgroundSettings() override;
+
+    void SetBackground(const TDisplayBackground& background);
+    // The record as edited; fields without row keep what the record had.
+    void GetBackground(TDisplayBackground& background) const;
+
+    // The row of a key (any case); -1 when there is none.
+    int RowOf(const QString& key) const;
+    QString RowText(const QString& key) const;
+    void SetRowText(const QString& key, const QString& text);
+
+private:
+    void AddRow(const QString& category, const QString& key, const QString& label);
+
+    std::unique_ptr<Ui::TfrmDisplayBackgroundSettings> ui;
+    TDisplayBackground m_record;
+};

@@ -1,0 +1,55 @@
+#include "screen/UIItem.h"
+
+#include "files/XmlAttribute.h"
+
+namespace {
+
+int ReadInt(pugi::xml_node element, const char* name, int fallback)
+{
+    const pugi::xml_attribute a = element.attribute(name);
+    if (!a)
+        return fallback;
+    bool ok = false;
+    const int value = XmlText(a.value()).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+TUIItem::TUIItem() = default;
+
+void TUIItem::ClearKDV(bool clearKey)
+{
+    TKeyDisplayValue::ClearKDV(clearKey);
+    Control = nullptr;
+    Tag = 0;
+    Visible = false;
+    RefKey.clear();
+    Height = 0;
+    Width = 0;
+}
+
+bool TUIItem::LoadFrom(pugi::xml_node element)
+{
+    if (!TKeyDisplayValue::LoadFrom(element))
+        return false;
+    Tag = ReadInt(element, "tag", Tag);
+    Visible = ReadInt(element, "visible", Visible ? 1 : 0) != 0;
+    if (const pugi::xml_attribute a = element.attribute("refkey"))
+        RefKey = XmlText(a.value());
+    Height = ReadInt(element, "height", Height);
+    Width = ReadInt(element, "width", Width);
+    return true;
+}
+
+bool TUIItem::SaveTo(pugi::xml_node element)
+{
+    if (!TKeyDisplayValue::SaveTo(element))
+        return false;
+    SetXmlAttribute(element, "tag", QString::number(Tag));
+    SetXmlAttribute(element, "visible", Visible ? QStringLiteral("1") : QStringLiteral("0"));
+    SetXmlAttribute(element, "refkey", RefKey);
+    SetXmlAttribute(element, "height", QString::number(Height));
+    SetXmlAttribute(element, "width", QString::number(Width));
+    return true;
+}

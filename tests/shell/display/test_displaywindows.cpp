@@ -1,0 +1,298 @@
+// The display windows and their value frames: the items and colours kept in
+// the running test's definition, relative keys, arranging, deleting, the
+// menus and the frame's refresh, zeroing and state colours.
+#include "DisplayFixture.h"
+
+#include "display/TfrmDispFrame.h"
+#include "display/TfrmDisplayBackgroundSettings.h"
+#include "display/TfrmUIDisplay.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace displaytest;
+
+namespace {
+
+const char* const kStoredWindow = R"(
+<EX key="EX"><UI key="UI"><ITEM key="">
+  <ITEM key="APP.UIDISPLAYH" refreshtime="0.5" isautosave="0" fontcolor="clRed" ufontcolor="$00123456"
+        bkcolor="clWhite" rfontcolor="clYellow" rufontcolor="clNavy" rbkcolor="clBlack">
+    <ITEM key="D0600" chs="时间" index="600" refeckey="APP.TIME" usedunit="S" format="%.1f" maxformat="%.1f" timeunit=""/>
+    <ITEM key="D0000" chs="力值" index="0" refeckey="T1.EC01" usedunit="KN" format="%.2f" maxformat="%.1f" timeunit=""/>
+    <ITEM key="D0300" chs="应力" index="300" refeckey=".ECSTRENGTH" usedunit="MPA" format="%.3f" maxformat="%.1f" timeunit=""/>
+  </ITEM>
+  <ITEM key="APP.UIDISPLAYV" isautosave="0">
+    <ITEM key="D0000" index="0" refeckey=".ECSTRENGTH" usedunit="MPA"/>
+  </ITEM>
+</ITEM></UI></EX>)";
+
+TfrmUIDisplay* NewWindow(TfrmMain& w, bool horizontal)
+{
+    IUIManager* ui = sys().UIManager();
+    IUI* made = ui->GetItem(ui->IndexOf(horizontal ? "APP.UIDISPLAYH" : "APP.UIDISPLAYV"));
+    auto* window = dynamic_cast<TfrmUIDisplay*>(made);
+    if (window)
+        window->setParent(w.grpMain(), Qt::Widget);
+    return window;
+}
+
+QStringList Keys(TfrmUIDisplay* window)
+{
+    QStringList keys;
+    for (int i = 0; i < window->ItemCount(); ++i)
+        keys << window->Item(i)->ChannelKey();
+    return keys;
+}
+
+} // namespace
+
+class DisplayWindows : public DisplayTest
+{
+};
+
+TEST_F(DisplayWindows, LoadSortsByPositionCompletesRelativeKeysAndSavesThemBack)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    TfrmUIDisplay* h = NewWindow(w, true);
+    TfrmUIDisplay* v = NewWindow(w, false);
+    ASSERT_TRUE(h && v);
+    EXPECT_EQ(w.DisplayManage().HWindows().size(), 1u);
+    EXPECT_EQ(w.DisplayManage().VWindows().size(), 1u);
+    ASSERT_TRUE(h->LoadData());
+    ASSERT_TRUE(v->LoadData());
+    EXPECT_EQ(Keys(h), QStringList({"T1.EC01", "T1.ECSTRENGTH", "APP.TIME"}));
+    EXPECT_EQ(Keys(v), QStringList({".ECSTRENGTH"})); // the vertical window keeps keys as they are
+    EXPECT_EQ(h->Background().FontColor, 0x0000FFu);
+    EXPECT_EQ(h->Background().UnitFontColor, 0x123456u);
+    EXPECT_FALSE(h->Background().IsAutoSave);
+    EXPECT_FLOAT_EQ(h->Background().RefreshTime, 0.5f);
+
+    h->resize(900, 90);
+    h->Arrange();
+    ASSERT_TRUE(h->SaveData());
+    const QString text = FileText(TestFile());
+    EXPECT_TRUE(text.contains(R"(index="0" refeckey=".EC01")")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(R"(index="300" refeckey=".ECSTRENGTH")")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(R"(index="600" refeckey="APP.TIME")")) << qPrintable(text);
+    // The in-memory key stays complete.
+    EXPECT_EQ(h->Item(1)->ChannelKey(), "T1.ECSTRENGTH");
+    // The vertical window's part is untouched by the horizontal one's save.
+    EXPECT_TRUE(text.contains(R"(<ITEM key="APP.UIDISPLAYV" isautosave="0"><ITEM key="D0000" index="0" refeckey=".ECSTRENGTH")"))
+        << qPrintable(text);
+    h->CloseUI();
+    v->CloseUI();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.DisplayManage().HWindows().empty());
+}
+
+TEST_F(DisplayWindows, MissingElementStartsEmptyAndSavingMakesEveryLevel)
+{
+    TfrmMain& w = Started();
+    TfrmUIDisplay* v = NewWindow(w, false);
+    ASSERT_TRUE(v->LoadData());
+    EXPECT_EQ(v->ItemCount(), 0);
+    EXPECT_EQ(v->Background(), TDisplayBackground());
+    EXPECT_EQ(v->height(), 90);
+    for (const QString& key : {"T1.ECSTRENGTH", "APP.TIME", ""})
+        v->AddItem(key);
+    EXPECT_EQ(v->height(), 270);
+    ASSERT_TRUE(v->SaveData());
+    const QString text = FileText(TestFile());
+    EXPECT_TRUE(text.contains(R"(<EX key="EX"><UI key="UI"><ITEM key=""><ITEM key="APP.UIDISPLAYV"><ITEM key="" index="0" refeckey="T1.ECSTRENGTH")"))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(R"(index="90" refeckey="APP.TIME")")) << qPrintable(text);
+    EXPECT_TRUE(text.contains(R"(index="180" refeckey="")")) << qPrintable(text);
+}
+
+TEST_F(DisplayWindows, WithoutTestNothingLoadsOrSaves)
+{
+    TfrmMain& w = Started();
+    TfrmUIDisplay* h = NewWindow(w, true);
+    h->AddItem("APP.TIME");
+    sys().UnRunTest();
+    EXPECT_FALSE(h->LoadData());
+    EXPECT_FALSE(h->SaveData());
+    EXPECT_EQ(h->ItemCount(), 1);
+}
+
+TEST_F(DisplayWindows, HorizontalFramesShareTheWidthWithinTheirLimits)
+{
+    TfrmMain& w = Started();
+    TfrmUIDisplay* h = NewWindow(w, true);
+    h->resize(900, 90);
+    const struct
+    {
+        int items;
+        int width;
+    } cases[] = {{1, 450}, {2, 450}, {3, 300}, {5, 200}, {6, 200}};
+    int made = 0;
+    for (const auto& c : cases) {
+        while (made < c.items) {
+            h->AddItem(" ");
+            ++made;
+        }
+        for (int i = 0; i < h->ItemCount(); ++i)
+            EXPECT_EQ(h->Frame(i)->width(), c.width) << c.items;
+        EXPECT_EQ(h->FramePosition(h->ItemCount() - 1), (c.items - 1) * c.width);
+    }
+    // A resize spreads them again.
+    w.show();
+    h->show();
+    h->resize(1200, 90);
+    EXPECT_EQ(h->Frame(0)->width(), 200);
+    h->resize(2400, 90);
+    EXPECT_EQ(h->Frame(0)->width(), 400);
+}
+
+TEST_F(DisplayWindows, DeletedFrameHidesAtOnceAndIsMissingFromTheNextSave)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    h->resize(900, 90);
+    h->show();
+    TfrmDispFrame* frame = h->Frame(1);
+    QMenu* menu = frame->ChannelMenu();
+    QMenu* options = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == "选项")
+            options = a->menu();
+    ASSERT_TRUE(options);
+    QStringList captions;
+    for (QAction* a : options->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"增加示窗", "删除示窗", "背景设置"}));
+    options->actions()[1]->trigger();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Keys(h), QStringList({"T1.EC01", "APP.TIME"}));
+    ASSERT_TRUE(h->SaveData());
+    EXPECT_FALSE(FileText(TestFile()).contains("ECSTRENGTH\" usedunit=\"MPA\" format=\"%.3f"));
+    // Adding through the frame's menu appends an item with an empty key,
+    // through the horizontal window's own menu one with a blank.
+    h->Frame(0)->ChannelMenu();
+    options->actions()[0]->trigger();
+    h->WindowMenu()->actions()[0]->trigger();
+    EXPECT_EQ(Keys(h), QStringList({"T1.EC01", "APP.TIME", "", " "}));
+}
+
+TEST_F(DisplayWindows, BackgroundIsStoredWithAllEightAttributesAndReadBack)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    TDisplayBackground b;
+    b.RefreshTime = 1.25f;
+    b.IsAutoSave = false;
+    b.FontColor = 0x00FF00;
+    b.UnitFontColor = 0x010203;
+    b.BkColor = DisplayColor::clMoneyGreen;
+    b.RunFontColor = DisplayColor::clWhite;
+    b.RunUnitFontColor = DisplayColor::clTeal;
+    b.RunBkColor = DisplayColor::clBlue;
+    h->SetBackground(b);
+    const QString text = FileText(TestFile());
+    EXPECT_TRUE(text.contains(R"(refreshtime="1.25" isautosave="False" fontcolor="clLime" ufontcolor="$00010203" )"
+                              R"(bkcolor="clMoneyGreen" rfontcolor="clWhite" rufontcolor="clTeal" rbkcolor="clBlue")"))
+        << qPrintable(text);
+    TfrmUIDisplay* again = NewWindow(w, true);
+    ASSERT_TRUE(again->LoadData());
+    EXPECT_EQ(again->Background(), b);
+    // Every frame took the new colours.
+    EXPECT_EQ(h->Frame(0)->txtDigit()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+}
+
+TEST_F(DisplayWindows, BackgroundDialogRowsComeFromAppXmlAndReadBackTheRecord)
+{
+    Started();
+    TfrmDisplayBackgroundSettings dialog;
+    TDisplayBackground b;
+    b.RefreshTime = 0.5f;
+    dialog.SetBackground(b);
+    EXPECT_EQ(dialog.RowText("refreshtime"), "0.5");
+    EXPECT_EQ(dialog.RowText("ISAUTOSAVE"), "True");
+    EXPECT_EQ(dialog.RowText("BKCOLOR"), "clMoneyGreen");
+    dialog.SetRowText("ISAUTOSAVE", "False");
+    dialog.SetRowText("RBKCOLOR", "$00102030");
+    dialog.SetRowText("REFRESHTIME", "2");
+    TDisplayBackground read;
+    dialog.GetBackground(read);
+    EXPECT_FALSE(read.IsAutoSave);
+    EXPECT_EQ(read.RunBkColor, 0x102030u);
+    EXPECT_FLOAT_EQ(read.RefreshTime, 2.0f);
+    EXPECT_EQ(read.FontColor, b.FontColor);
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(LoadXMLFile(doc, Path("App.xml")));
+    doc.document_element().remove_child("DISPLAYBACKGROUND");
+    ASSERT_TRUE(SaveXMLFile(doc, Path("App.xml")));
+    EXPECT_EQ(fakes::RaisedText([] { TfrmDisplayBackgroundSettings failing; }),
+              "not found XML node name DISPLAYBACKGROUND");
+}
+
+TEST_F(DisplayWindows, FrameBindsOnTheTickFormatsAndZeroesOnlyOutsideARun)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    FakeChannel& force = AddChannel("T1.EC01", "力值", "FORCE");
+    force.value = 12345;
+    force.max = 20000;
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    TfrmDispFrame* frame = h->Frame(0);
+    EXPECT_EQ(frame->pnlType()->text(), "力值");
+    EXPECT_EQ(frame->txtDigit()->text(), "12.35");
+    EXPECT_EQ(frame->txtDigitMax()->text(), "20.0");
+    EXPECT_EQ(frame->txtUnit()->text(), "kN");
+    // The stress channel is not registered: empty, and each tick looks again.
+    EXPECT_EQ(h->Frame(1)->txtDigit()->text(), "");
+    FakeChannel& stress = AddChannel("T1.ECSTRENGTH", "应力", "STRESS");
+    stress.value = 1.5;
+    w.tmr1Timer();
+    EXPECT_EQ(h->Frame(1)->txtDigit()->text(), "1.500");
+    force.value = 500;
+    w.tmr1Timer();
+    EXPECT_EQ(frame->txtDigit()->text(), "0.50");
+
+    frame->ChooseMaxFormat(3);
+    EXPECT_EQ(frame->Item()->MaxFormat(), "%.3f");
+    EXPECT_EQ(frame->Item()->Format(), "%.2f");
+    EXPECT_EQ(frame->txtDigitMax()->text(), "20.000");
+    frame->ChooseUnit("N", false);
+    EXPECT_EQ(frame->txtDigit()->text(), "500.00");
+    EXPECT_EQ(frame->txtUnit()->text(), "N");
+    frame->ChooseUnit("GONE", false);
+    EXPECT_TRUE(dialog.calls.contains("message: ERROR UNIT"));
+
+    sys().SetTestState(tsTest);
+    frame->btnZero()->click();
+    EXPECT_EQ(force.zeros, 0);
+    EXPECT_EQ(frame->txtDigit()->palette().color(QPalette::Window), QColor(0, 0, 0)); // running: rbkcolor clBlack
+    sys().SetTestState(tsNone);
+    frame->btnZero()->click();
+    EXPECT_EQ(force.zeros, 1);
+    EXPECT_EQ(frame->txtDigit()->palette().color(QPalette::Window), QColor(255, 255, 255)); // bkcolor clWhite
+    sys().SetTestState(tsEntry);
+    EXPECT_EQ(force.maxZeros, 1);
+    sys().SetTestState(tsNone);
+}
+
+TEST_F(DisplayWindows, ChannelMenuOffersTheVisibleDisplayTypesAndRebindsOnChoice)
+{
+    TfrmMain& w = Started();
+    FakeChannel& force = AddChannel("T1.EC01", "力值", "FORCE");
+    force.value = 1000;
+    w.DisplayManage().OnTestLoaded();
+    TfrmUIDisplay* h = NewWindow(w, true);
+    h->AddItem(" ");
+    TfrmDispFrame* frame = h->Frame(0);
+    QStringList entries;
+    for (QAction* a : frame->ChannelMenu()->actions())
+        entries << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(entries, QStringList({"系统时间", "力值", "-", "选项"}));
+    frame->ChannelMenu()->actions()[1]->trigger();
+    EXPECT_EQ(frame->Item()->ChannelKey(), "T1.EC01");
+    EXPECT_EQ(frame->txtDigit()->text(), "1000.00");
+    EXPECT_EQ(frame->txtUnit()->text(), "N");
+}
