@@ -1,5 +1,7 @@
 #include "services/AppConfig.h"
 
+#include "services/AppXmlUpgrade.h"
+
 #include "files/SysFunction.h"
 #include "registry/IntfObj.h"
 #include "registry/SysException.h"
@@ -42,6 +44,10 @@ void TAPPConfig::LoadFromFile(const QString& fileName)
     pugi::xml_document document;
     LoadXMLFile(document, fileName);
     LoadFrom(document.document_element());
+    // An App.xml of an earlier installation gets the parts it lacks, written
+    // back so that everything reading the file later finds them.
+    if (UpgradeAppXml(document.document_element()))
+        SaveXMLFile(document, fileName);
 }
 
 void TAPPConfig::SaveToFile(const QString& fileName)

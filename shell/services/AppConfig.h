@@ -18,7 +18,9 @@ public:
     ~TAPPConfig() override;
 
     // Remembers the file and loads it; raises "file not exists %s" when it is
-    // missing, the packed-file errors when it cannot be read.
+    // missing, the packed-file errors when it cannot be read. A file that
+    // lacks display parts of the installation's App.xml gets them and is
+    // saved (UpgradeAppXml).
     void LoadFromFile(const QString& fileName);
     // An empty name means the remembered file. Raises "file not exists %s".
     void SaveToFile(const QString& fileName = QString());

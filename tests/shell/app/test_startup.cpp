@@ -154,6 +154,35 @@ TEST_F(StartUp, MissingAppXmlIsALoadErrorAndTheShutdownStillRunsCleanly)
         << "nothing is written without a system database connection";
 }
 
+TEST_F(StartUp, AppXmlOfAnEarlierInstallationGetsTheDisplayPartsAndStarts)
+{
+    // An App.xml made before the display windows: no display parts, its own tick.
+    pugi::xml_document old;
+    ASSERT_TRUE(LoadXMLFile(old, Path("App.xml")));
+    pugi::xml_node root = old.document_element();
+    for (const char* name : {"EXPORTCHANNEL", "KDVUI", "DISPLAYBACKGROUND"})
+        root.remove_child(name);
+    FindNodeByAttr(root.child("APPCONFIG"), "key", "TIME").attribute("value").set_value("0.5");
+    ASSERT_TRUE(SaveXMLFile(old, Path("App.xml")));
+
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+
+    EXPECT_EQ(dialog.calls, QStringList()) << "the start-up reports nothing";
+    EXPECT_TRUE(w.tmr1()->isActive());
+    EXPECT_EQ(w.tmr1()->interval(), 500) << "the installation's own settings stay";
+    EXPECT_NE(sys().ChannelManager()->IndexOf("APP.TIME"), -1);
+    pugi::xml_document upgraded;
+    ASSERT_TRUE(LoadXMLFile(upgraded, Path("App.xml")));
+    root = upgraded.document_element();
+    EXPECT_TRUE(FindNodeByAttr(root.child("EXPORTCHANNEL"), "key", "TIME"));
+    EXPECT_TRUE(FindNodeByAttr(root.child("KDVUI"), "key", "UIDISPLAYV"));
+    EXPECT_EQ(std::distance(root.child("DISPLAYBACKGROUND").begin(), root.child("DISPLAYBACKGROUND").end()), 8)
+        << "the file is saved with the parts added";
+    EXPECT_STREQ(FindNodeByAttr(root.child("APPCONFIG"), "key", "TIME").attribute("value").value(), "0.5");
+}
+
 TEST_F(StartUp, TestMenusFollowTheCategoriesAndTheLastTestIsSelectedAgain)
 {
     InstallTestPlugin();

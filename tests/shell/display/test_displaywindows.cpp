@@ -96,7 +96,7 @@ TEST_F(DisplayWindows, MissingElementStartsEmptyAndSavingMakesEveryLevel)
     EXPECT_EQ(v->ItemCount(), 0);
     EXPECT_EQ(v->Background(), TDisplayBackground());
     EXPECT_EQ(v->height(), 90);
-    for (const QString& key : {"T1.ECSTRENGTH", "APP.TIME", ""})
+    for (const char* key : {"T1.ECSTRENGTH", "APP.TIME", ""})
         v->AddItem(key);
     EXPECT_EQ(v->height(), 270);
     ASSERT_TRUE(v->SaveData());

@@ -4,6 +4,8 @@
 
 #include "services/AppConfig.h"
 
+#include <sys/stat.h>
+
 using namespace shelltest;
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(AppConfigFile, SavingRewritesAppConfigAndKeepsTheDisplayElement)
     config.SaveToFile();
     const QString text = FileText();
     EXPECT_TRUE(text.contains("value=\"0.25\"")) << qPrintable(text);
-    EXPECT_TRUE(text.contains("<DISPLAYBACKGROUND key=\"BG\" color=\"#123456\"/>")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("<DISPLAYBACKGROUND key=\"BG\" color=\"#123456\">")) << qPrintable(text);
 
     TAPPConfig again;
     again.LoadFromFile(Path("App.xml"));
@@ -120,4 +122,45 @@ TEST_F(AppConfigFile, DefaultInstallationFileHasTheShellSettings)
     QStringList categories;
     config.GetList("TESTCATEGORY", categories);
     EXPECT_EQ(categories.size(), 3);
+}
+
+TEST_F(AppConfigFile, DisplayPartsMissingFromAnOlderFileAreAddedAndSaved)
+{
+    WriteConfig();
+    {
+        // KDVUI with one of its two kinds, renamed by the installation.
+        pugi::xml_document doc;
+        LoadXMLFile(doc, Path("App.xml"));
+        pugi::xml_node kinds = doc.document_element().append_child("KDVUI");
+        pugi::xml_node h = kinds.append_child("ITEM");
+        h.append_attribute("key").set_value("uidisplayh");
+        h.append_attribute("chs").set_value("上方示窗");
+        ASSERT_TRUE(SaveXMLFile(doc, Path("App.xml")));
+    }
+    TAPPConfig config;
+    config.LoadFromFile(Path("App.xml"));
+
+    pugi::xml_document doc;
+    LoadXMLFile(doc, Path("App.xml"));
+    const pugi::xml_node root = doc.document_element();
+    const pugi::xml_node time = FindNodeByAttr(root.child("EXPORTCHANNEL"), "key", "TIME");
+    ASSERT_TRUE(time) << "a missing part is added whole";
+    EXPECT_STREQ(time.attribute("unittype").value(), "TIME");
+    const pugi::xml_node kinds = root.child("KDVUI");
+    EXPECT_STREQ(kinds.first_child().attribute("chs").value(), "上方示窗") << "what is there is kept";
+    EXPECT_TRUE(FindNodeByAttr(kinds, "key", "UIDISPLAYV")) << "the missing child is added";
+    EXPECT_EQ(std::distance(kinds.begin(), kinds.end()), 2) << "keys compared without letter case";
+    const pugi::xml_node background = root.child("DISPLAYBACKGROUND");
+    EXPECT_STREQ(background.attribute("color").value(), "#123456");
+    EXPECT_TRUE(FindNodeByAttr(background, "key", "RBKCOLOR"));
+    EXPECT_EQ(config.GetValue(QString("TIME")), "0.5");
+
+    // Saving replaces the file through a new one; an up-to-date file keeps its inode.
+    struct stat before {};
+    ASSERT_EQ(::stat(qPrintable(Path("App.xml")), &before), 0);
+    TAPPConfig again;
+    again.LoadFromFile(Path("App.xml"));
+    struct stat after {};
+    ASSERT_EQ(::stat(qPrintable(Path("App.xml")), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an up-to-date file is not written again";
 }
