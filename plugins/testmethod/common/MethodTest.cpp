@@ -331,6 +331,8 @@ IUI* TMethodTest::GetUI(const QString& key)
         }
         return m_forms.RunPanel ? m_forms.RunPanel(*this) : nullptr;
     }
+    if (m_chartKDV && SameKey(m_chartKDV->GetKey(), key) && m_forms.Chart)
+        return m_forms.Chart(*this);
     return nullptr;
 }
 

@@ -94,7 +94,8 @@ public:
     // The run panel's or chart's descriptor, a channel or the control channel by its dotted key.
     IKeyDisplayValue* GetKDV(const QString& key) override;
     // For the run panel's key a new run panel (the information
-    // "只能创建1个FrmUITestParam" and nullptr while one exists); nullptr for other keys.
+    // "只能创建1个FrmUITestParam" and nullptr while one exists); for the
+    // chart's key a new chart window (through the forms' maker); nullptr for other keys.
     IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;

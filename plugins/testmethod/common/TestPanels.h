@@ -5,6 +5,8 @@
 
 #include "TestSample.h"
 
+#include "intf/BaseIntf.h"
+
 #include <functional>
 #include <memory>
 
@@ -68,6 +70,8 @@ public:
     virtual void ClearChart() = 0;
 };
 
+class TMethodTest;
+
 // Makes the windows the test owns; the plug-in supplies the real ones,
 // the tests their stand-ins. An empty maker makes nothing.
 struct TTestForms
@@ -84,6 +88,8 @@ struct TTestForms
     // The configuration editor of a definition file, its owner the test
     // type; loaded, or nullptr when the file cannot be loaded.
     std::function<IUI*(IKeyDisplayValue* owner, const QString& fileName)> TestSettings;
+    // A new chart window for the screen (IUI: the host closes it, it frees itself).
+    std::function<IUI*(TMethodTest& test)> Chart;
 };
 
 } // namespace TestMethod

@@ -6,6 +6,7 @@
 #include "TfrmLumoTestManage.h"
 #include "TfrmNewTest.h"
 #include "TfrmUITestParamList.h"
+#include "TfrmUIChart.h"
 #include "TfrmUITestParam.h"
 
 #include "intf/MainFormIntf.h"
@@ -38,9 +39,14 @@ IUI* MakeTestSettings(IKeyDisplayValue* owner, const QString& fileName)
     return nullptr;
 }
 
+IUI* MakeChart(TestMethod::TMethodTest& test)
+{
+    return new TestMethod::TfrmUIChart(test);
+}
+
 const TTestTypeReg registration([] {
     return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{
-        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings});
+        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart});
 });
 
 } // namespace

@@ -1,0 +1,208 @@
+#include "TfrmUIChart.h"
+
+#include "MethodTest.h"
+
+#include "db/DataSet.h"
+#include "files/PackedXml.h"
+#include "files/SysFunction.h"
+#include "files/XmlAttribute.h"
+#include "intf/SysDataIntf.h"
+#include "registry/Sys.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace TestMethod {
+
+TfrmUIChart::TfrmUIChart(TMethodTest& test, QWidget* parent)
+    : TfrmBaseForm(parent)
+    , m_test(test)
+{
+    setObjectName(QStringLiteral("frmUIChart"));
+    SetFreeOnClose(true);
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_series = new QLineSeries(m_chart);
+    m_series->setColor(Qt::red);
+    m_chart->addSeries(m_series);
+    m_chartView = new QChartView(m_chart, this);
+    m_chartView->setObjectName(QStringLiteral("Chart1"));
+    m_chartView->viewport()->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_chartView);
+
+    m_view = std::make_unique<TDecimatingChartView>(m_chart);
+    m_chartObj = std::make_unique<TChartObj>(m_view.get());
+    QFont labels = HouseFont();
+    labels.setPixelSize(14);
+    for (QAbstractAxis* axis : m_chart->axes()) {
+        axis->setLabelsFont(labels);
+        axis->setTitleFont(labels);
+    }
+    m_chartObj->SetAxisMax(100, 100);
+
+    m_xMenu = new QMenu(this);
+    m_yMenu = new QMenu(this);
+    BuildAxisMenu(TChartAxis::Y);
+    BuildAxisMenu(TChartAxis::X);
+    m_test.AddChartListener(this);
+    ApplyStoredKinds();
+}
+
+TfrmUIChart::~TfrmUIChart()
+{
+    m_test.RemoveChartListener(this);
+}
+
+void TfrmUIChart::BuildAxisMenu(TChartAxis axis)
+{
+    QMenu* menu = AxisMenu(axis);
+    TAxisList* kinds = m_test.AxisList();
+    for (int i = 0; kinds && i < kinds->Count(); ++i) {
+        const QString key = kinds->GetParam(i)->GetKey();
+        connect(menu->addAction(kinds->GetParam(i)->GetDisplay()), &QAction::triggered, this, [this, axis, key] {
+            SetKind(axis, key, false);
+            Redraw();
+        });
+    }
+    menu->addSeparator();
+    QMenu* units = menu->addMenu(QStringLiteral("切换单位"));
+    (axis == TChartAxis::X ? m_xUnits : m_yUnits) = units;
+}
+
+void TfrmUIChart::ApplyStoredKinds()
+{
+    pugi::xml_document doc;
+    if (!LoadXMLFile(doc, m_test.GetFileName()))
+        return;
+    const pugi::xml_node item = FindNodeByPath(doc.document_element(), QStringLiteral("UICHART/ITEM"));
+    auto stored = [&item](const char* key) {
+        const pugi::xml_node node = FindNodeByAttr(item, QStringLiteral("key"), QString::fromLatin1(key));
+        return XmlText(node.attribute("value").value());
+    };
+    SetYKind(stored("Y"), true);
+    SetXKind(stored("X"), true);
+}
+
+void TfrmUIChart::SetYKind(const QString& key, bool force)
+{
+    SetKind(TChartAxis::Y, key, force);
+}
+
+void TfrmUIChart::SetXKind(const QString& key, bool force)
+{
+    SetKind(TChartAxis::X, key, force);
+}
+
+void TfrmUIChart::SetKind(TChartAxis axis, const QString& key, bool force)
+{
+    TAxisType*& kind = axis == TChartAxis::X ? m_xKind : m_yKind;
+    if (kind && !force && kind->GetKey().compare(key, Qt::CaseInsensitive) == 0)
+        return;
+    kind = m_test.AxisList() ? m_test.AxisList()->Kind(key) : nullptr;
+    if (!kind)
+        return;
+    QMenu* units = UnitMenu(axis);
+    units->clear();
+    TDataSet& list = *sys().SysData()->UnitList();
+    list.SetFiltered(false);
+    QString chosen;
+    QString firstBase;
+    for (list.First(); !list.Eof(); list.Next()) {
+        if (list.FieldValue(QStringLiteral("utid")).toString().compare(kind->UnitType, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString id = list.FieldValue(QStringLiteral("id")).toString();
+        QAction* entry = units->addAction(list.FieldValue(QStringLiteral("sign")).toString());
+        entry->setData(id);
+        connect(entry, &QAction::triggered, this, [this, axis, id] { ChooseUnit(axis, id); });
+        if (id.compare(kind->UsedUnit, Qt::CaseInsensitive) == 0)
+            chosen = id;
+        if (firstBase.isEmpty() && list.FieldValue(QStringLiteral("k")).toFloat() == 1.0f)
+            firstBase = id;
+    }
+    if (chosen.isEmpty() && !firstBase.isEmpty()) {
+        chosen = firstBase;
+        kind->UsedUnit = firstBase;
+    }
+    if (!chosen.isEmpty())
+        ChooseUnit(axis, chosen);
+}
+
+void TfrmUIChart::ChooseUnit(TChartAxis axis, const QString& id)
+{
+    TAxisType* kind = axis == TChartAxis::X ? m_xKind : m_yKind;
+    if (!kind)
+        return;
+    kind->UsedUnit = id;
+    TUnitListItem unit;
+    TDataSet& list = *sys().SysData()->UnitList();
+    list.SetFiltered(false);
+    if (!list.Locate(QStringLiteral("id"), id) || !unit.LoadFrom(list) || unit.k == 0)
+        return;
+    const QString caption = kind->GetDisplay() + QLatin1Char('(') + unit.sign + QLatin1Char(')');
+    if (axis == TChartAxis::X)
+        m_chartObj->SetXAxis(caption, unit.k);
+    else
+        m_chartObj->SetYAxis(caption, unit.k);
+}
+
+bool TfrmUIChart::LoadData()
+{
+    Redraw();
+    return true;
+}
+
+void TfrmUIChart::Redraw()
+{
+    if (!m_xKind || !m_yKind)
+        return;
+    m_chartObj->SetAxisMax(StrToFloat(m_xKind->GetValue()), StrToFloat(m_yKind->GetValue()));
+    m_chartObj->Clear(true);
+    const TSampleRecord& record = m_test.Record();
+    for (int i = 0; i <= record.LastSample(); ++i)
+        AddSample(record.Sample(i));
+    m_view->Flush();
+}
+
+void TfrmUIChart::AddSample(const TTestSample& sample)
+{
+    if (m_xKind && m_yKind)
+        m_chartObj->AddXY(0, m_xKind->SampleValue(sample), m_yKind->SampleValue(sample));
+}
+
+void TfrmUIChart::ClearChart()
+{
+    m_chartObj->Clear(true);
+}
+
+QMenu* TfrmUIChart::PopupAt(const QPoint& point) const
+{
+    const QRectF plot = m_chart->plotArea();
+    const double x = point.x();
+    const double y = point.y();
+    if (0 < x && x < plot.left() - 5 && plot.top() < y && y < plot.bottom())
+        return m_yMenu;
+    if (plot.left() < x && x < plot.right() && plot.bottom() + 5 < y && y < m_chartView->height())
+        return m_xMenu;
+    return nullptr;
+}
+
+bool TfrmUIChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_chartView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton) {
+            if (QMenu* menu = PopupAt(press->position().toPoint()))
+                menu->popup(press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return TfrmBaseForm::eventFilter(watched, event);
+}
+
+} // namespace TestMethod

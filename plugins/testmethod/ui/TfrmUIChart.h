@@ -1,0 +1,93 @@
+#pragma once
+
+#include "AxisList.h"
+#include "TDecimatingChartView.h"
+#include "TestPanels.h"
+
+#include "intf/BaseIntf.h"
+#include "ui/BaseForm.h"
+#include "ui/ChartObj.h"
+
+#include <memory>
+
+QT_FORWARD_DECLARE_CLASS(QChart)
+QT_FORWARD_DECLARE_CLASS(QChartView)
+QT_FORWARD_DECLARE_CLASS(QLineSeries)
+class QMenu;
+
+namespace TestMethod {
+
+class TMethodTest;
+
+// The load curve of the current block: one quantity of the test's axis list
+// on each axis (TIME, LOAD, STRENGTH), each in a unit of its unit type,
+// chosen from popup menus on the axes. The test feeds every recorded sample
+// (it enrols the window in its chart listeners) and clears it when a run
+// starts or a group is reset. Every sample is kept; the drawing takes a
+// bounded selection of them, so a long block does not slow the tick.
+// Closing frees the window.
+class TfrmUIChart : public TfrmBaseForm, public virtual IUI, public ITestChart
+{
+    Q_OBJECT
+public:
+    // The test is borrowed: it outlives its windows.
+    explicit TfrmUIChart(TMethodTest& test, QWidget* parent = nullptr);
+    ~TfrmUIChart() override;
+
+    // IUI
+    IKeyDisplayValue* GetKDV() override { return nullptr; }
+    QWidget* GetControl() override { return this; }
+    // Redraws; true.
+    bool LoadData() override;
+    bool SaveData() override { return true; }
+    bool CheckData() override { return true; }
+    bool IsDisplay() override { return true; }
+    void CloseUI() override { close(); }
+
+    // ITestChart
+    void AddSample(const TTestSample& sample) override;
+    void ClearChart() override;
+
+    // With both kinds set: the axes from the kinds' values (a value that is
+    // not a number raises), then every recorded sample of the block again.
+    void Redraw();
+    // The kind of an axis by key; nothing when it is already that kind
+    // unless forced; a key the axis list lacks leaves the axis without kind.
+    void SetYKind(const QString& key, bool force);
+    void SetXKind(const QString& key, bool force);
+    // A unit of the axis's kind by UnitList id: caption "text(sign)", factor k.
+    void ChooseUnit(TChartAxis axis, const QString& id);
+
+    TAxisType* XKind() const { return m_xKind; }
+    TAxisType* YKind() const { return m_yKind; }
+    QMenu* AxisMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xMenu : m_yMenu; }
+    QMenu* UnitMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xUnits : m_yUnits; }
+    TChartObj& ChartObj() const { return *m_chartObj; }
+    TDecimatingChartView& View() const { return *m_view; }
+    QChart* Chart() const { return m_chart; }
+    // The popup for a right press at a point of the chart view (nullptr: none).
+    QMenu* PopupAt(const QPoint& point) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetKind(TChartAxis axis, const QString& key, bool force);
+    void BuildAxisMenu(TChartAxis axis);
+    void ApplyStoredKinds();
+
+    TMethodTest& m_test;
+    QChartView* m_chartView = nullptr;
+    QChart* m_chart = nullptr;         // owned by the chart view
+    QLineSeries* m_series = nullptr;   // owned by the chart
+    std::unique_ptr<TDecimatingChartView> m_view;
+    std::unique_ptr<TChartObj> m_chartObj;
+    TAxisType* m_xKind = nullptr; // borrowed from the test's axis list
+    TAxisType* m_yKind = nullptr;
+    QMenu* m_xMenu = nullptr;
+    QMenu* m_yMenu = nullptr;
+    QMenu* m_xUnits = nullptr;
+    QMenu* m_yUnits = nullptr;
+};
+
+} // namespace TestMethod

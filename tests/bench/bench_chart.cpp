@@ -1,0 +1,94 @@
+// The tick of a load-curve chart while a block grows to 100,000 samples:
+// the test chart's view (every sample kept, a bounded selection drawn, the
+// series handed its points once per tick) against the library's plain view
+// (every sample appended to the series). Each tick adds a few samples, lets
+// the event loop run and paints the chart, as the main window's tick does.
+// Prints the time of a tick near the end of the block for both, and the
+// ratio. Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_chart
+#include "TDecimatingChartView.h"
+
+#include "ui/ChartObj.h"
+#include "ui/QtChartView.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QLineSeries>
+#include <QPixmap>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kSamples = 100000;
+constexpr int kPerTick = 5;   // samples recorded in one tick
+constexpr int kMeasured = 50; // ticks timed at the end of the block
+
+struct TRun
+{
+    double feedSeconds = 0; // the whole block, ticks without painting
+    double tickMs = 0;      // one tick with painting, at the end of the block
+};
+
+double Load(int i)
+{
+    return 250000.0 * (1 - std::exp(-i / 30000.0)) + 500 * std::sin(i * 0.05);
+}
+
+TRun Measure(const std::function<std::unique_ptr<IChartView>(QChart*)>& makeView)
+{
+    QChartView view;
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->addSeries(new QLineSeries(chart));
+    view.setChart(chart);
+    view.resize(800, 500);
+    view.show();
+    std::unique_ptr<IChartView> adapter = makeView(chart);
+    TChartObj axes(adapter.get());
+    axes.SetYAxis(QStringLiteral("力值(kN)"), 1000.0f);
+    axes.SetXAxis(QStringLiteral("时间(s)"), 1.0f);
+    axes.SetAxisMax(100, 300000);
+
+    TRun run;
+    QElapsedTimer timer;
+    timer.start();
+    int i = 0;
+    const int fedBefore = kSamples - kMeasured * kPerTick;
+    while (i < fedBefore) {
+        for (int k = 0; k < kPerTick; ++k, ++i)
+            axes.AddXY(0, i * 0.01, Load(i));
+        QCoreApplication::processEvents();
+    }
+    run.feedSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    for (int t = 0; t < kMeasured; ++t) {
+        for (int k = 0; k < kPerTick; ++k, ++i)
+            axes.AddXY(0, i * 0.01, Load(i));
+        QCoreApplication::processEvents();
+        QPixmap frame = view.grab();
+        Q_UNUSED(frame);
+    }
+    run.tickMs = timer.nsecsElapsed() / 1e6 / kMeasured;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const TRun bounded = Measure([](QChart* chart) { return std::make_unique<TestMethod::TDecimatingChartView>(chart); });
+    const TRun plain = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
+    std::printf("%d samples, %d per tick\n", kSamples, kPerTick);
+    std::printf("test chart view : block fed in %.2f s, tick with painting at the end %.2f ms\n", bounded.feedSeconds,
+                bounded.tickMs);
+    std::printf("plain chart view: block fed in %.2f s, tick with painting at the end %.2f ms\n", plain.feedSeconds,
+                plain.tickMs);
+    std::printf("ratio (plain / test) of the tick at the end: %.1f\n", plain.tickMs / bounded.tickMs);
+    return 0;
+}
