@@ -5,7 +5,9 @@
 #include "intf/ManagerIntf.h"
 #include "registry/Sys.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -66,8 +68,15 @@ void TfrmUILayoutShow::CloseAll()
 {
     std::vector<IUI*> open;
     open.swap(m_uis);
-    for (IUI* ui : open)
+    for (IUI* ui : open) {
+        QPointer<QWidget> form = ui->GetControl();
         DropUI(ui);
+        // A panel that frees itself on closing does so now, not on a later
+        // turn of the event loop: by then the test or plug-in whose code it
+        // runs may be gone.
+        if (form)
+            QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+    }
     m_pendingSizes.clear();
     delete m_root;
     m_root = nullptr;

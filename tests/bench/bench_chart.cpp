@@ -3,8 +3,9 @@
 // series handed its points once per tick) against the library's plain view
 // (every sample appended to the series). Each tick adds a few samples, lets
 // the event loop run and paints the chart, as the main window's tick does.
-// Prints the time of a tick near the end of the block for both, and the
-// ratio. Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_chart
+// Prints the time of a tick with painting while the block is small (about
+// 1,000 samples) and near its end (100,000), for both views, and the ratios.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_chart
 #include "TDecimatingChartView.h"
 
 #include "ui/ChartObj.h"
@@ -25,12 +26,14 @@
 namespace {
 
 constexpr int kSamples = 100000;
+constexpr int kSmallBlock = 1000; // samples when the small block's ticks are timed
 constexpr int kPerTick = 5;   // samples recorded in one tick
 constexpr int kMeasured = 50; // ticks timed at the end of the block
 
 struct TRun
 {
     double feedSeconds = 0; // the whole block, ticks without painting
+    double smallTickMs = 0; // one tick with painting, at the start of the block
     double tickMs = 0;      // one tick with painting, at the end of the block
 };
 
@@ -54,26 +57,36 @@ TRun Measure(const std::function<std::unique_ptr<IChartView>(QChart*)>& makeView
     axes.SetXAxis(QStringLiteral("时间(s)"), 1.0f);
     axes.SetAxisMax(100, 300000);
 
-    TRun run;
-    QElapsedTimer timer;
-    timer.start();
     int i = 0;
-    const int fedBefore = kSamples - kMeasured * kPerTick;
-    while (i < fedBefore) {
-        for (int k = 0; k < kPerTick; ++k, ++i)
-            axes.AddXY(0, i * 0.01, Load(i));
-        QCoreApplication::processEvents();
-    }
-    run.feedSeconds = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    for (int t = 0; t < kMeasured; ++t) {
-        for (int k = 0; k < kPerTick; ++k, ++i)
-            axes.AddXY(0, i * 0.01, Load(i));
-        QCoreApplication::processEvents();
-        QPixmap frame = view.grab();
-        Q_UNUSED(frame);
-    }
-    run.tickMs = timer.nsecsElapsed() / 1e6 / kMeasured;
+    auto feedUntil = [&](int count) {
+        while (i < count) {
+            for (int k = 0; k < kPerTick; ++k, ++i)
+                axes.AddXY(0, i * 0.01, Load(i));
+            QCoreApplication::processEvents();
+        }
+    };
+    // The mean time of kMeasured ticks with painting, in ms.
+    auto paintedTicks = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        for (int t = 0; t < kMeasured; ++t) {
+            for (int k = 0; k < kPerTick; ++k, ++i)
+                axes.AddXY(0, i * 0.01, Load(i));
+            QCoreApplication::processEvents();
+            QPixmap frame = view.grab();
+            Q_UNUSED(frame);
+        }
+        return timer.nsecsElapsed() / 1e6 / kMeasured;
+    };
+
+    TRun run;
+    QElapsedTimer block;
+    block.start();
+    feedUntil(kSmallBlock - kMeasured * kPerTick);
+    run.smallTickMs = paintedTicks();
+    feedUntil(kSamples - kMeasured * kPerTick);
+    run.feedSeconds = block.nsecsElapsed() / 1e9;
+    run.tickMs = paintedTicks();
     return run;
 }
 
@@ -84,11 +97,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const TRun bounded = Measure([](QChart* chart) { return std::make_unique<TestMethod::TDecimatingChartView>(chart); });
     const TRun plain = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
-    std::printf("%d samples, %d per tick\n", kSamples, kPerTick);
-    std::printf("test chart view : block fed in %.2f s, tick with painting at the end %.2f ms\n", bounded.feedSeconds,
-                bounded.tickMs);
-    std::printf("plain chart view: block fed in %.2f s, tick with painting at the end %.2f ms\n", plain.feedSeconds,
-                plain.tickMs);
+    std::printf("%d samples, %d per tick; ticks with painting timed at %d and at %d samples\n", kSamples, kPerTick,
+                kSmallBlock, kSamples);
+    for (const auto& [name, run] : {std::pair{"test chart view ", bounded}, std::pair{"plain chart view", plain}}) {
+        std::printf("%s: block fed in %.2f s; tick %.2f ms at %d samples, %.2f ms at %d (x%.1f)\n", name,
+                    run.feedSeconds, run.smallTickMs, kSmallBlock, run.tickMs, kSamples, run.tickMs / run.smallTickMs);
+    }
     std::printf("ratio (plain / test) of the tick at the end: %.1f\n", plain.tickMs / bounded.tickMs);
     return 0;
 }

@@ -7,7 +7,15 @@
 
 #include "VekSimProcess.h"
 
+#include "display/TfrmDispFrame.h"
+#include "display/TfrmUIDisplay.h"
+#include "screen/TfrmUILayoutShow.h"
+
 #include "files/PackedXml.h"
+#include "files/XmlAttribute.h"
+#include "intf/ManagerIntf.h"
+
+#include <QLabel>
 
 using namespace shelltest;
 
@@ -64,6 +72,61 @@ TEST_F(LumoStartUp, TheDefaultTestBindsToTheDefaultDevice)
     EXPECT_TRUE(test->Stop());
     EXPECT_EQ(sys().TestState(), tsNone);
     EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+}
+
+TEST_F(LumoStartUp, TheDefaultTestsScreenIsBuiltFromItsPackedLayout)
+{
+    TestWindow& w = Window();
+    w.grpMain()->resize(1280, 800);
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    TfrmUILayoutShow* screen = w.TestScreen();
+    ASSERT_NE(screen, nullptr) << "selecting the default test builds its screen";
+
+    // Every panel slot of the packed layout holds the window the manager
+    // made for its refkey (relative ones completed with the test key), in
+    // document order; a refkey whose owner answers no window leaves its slot empty.
+    pugi::xml_document definition;
+    ASSERT_TRUE(LoadXMLFile(definition, Path("test/xml/LUMO01.xml")));
+    const pugi::xml_node layout = FindNodeByAttr(FindNodeByPath(definition.document_element(), "LAYOUT"), "key", "");
+    ASSERT_TRUE(layout);
+    QStringList panelSlots;
+    for (pugi::xml_node slot : layout.children()) {
+        const QString refkey = XmlText(slot.attribute("refkey").value());
+        if (refkey.isEmpty())
+            continue;
+        panelSlots << XmlText(slot.attribute("key").value());
+        EXPECT_GE(sys().UIManager()->IndexOf(refkey.startsWith('.') ? "LUMO01" + refkey : refkey), 0) << qPrintable(refkey);
+    }
+    EXPECT_EQ(panelSlots, QStringList({"TL1", "LT0", "C"}));
+    auto* displays = dynamic_cast<TfrmUIDisplayH*>(screen->SlotWidget("TL1"));
+    ASSERT_NE(displays, nullptr) << "the value displays across the top";
+    QWidget* chart = screen->SlotWidget("C");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->objectName(), "frmUIChart") << "the load curve in the centre";
+    std::vector<QWidget*> expected = {displays, chart};
+    if (QWidget* runPanel = screen->SlotWidget("LT0")) {
+        EXPECT_EQ(runPanel->property("hint").toString(), "LT0");
+        expected.insert(expected.begin() + 1, runPanel);
+    }
+    std::vector<QWidget*> made;
+    for (IUI* ui : screen->UIs())
+        made.push_back(ui->GetControl());
+    EXPECT_EQ(made, expected) << "one window per panel slot, made in the layout's order";
+
+    // The displays of the definition: force, stress, loading speed, time.
+    ASSERT_EQ(displays->ItemCount(), 4);
+    w.show();
+    w.tmr1()->stop();
+    for (int i = 0; i < displays->ItemCount(); ++i)
+        displays->Frame(i)->OnTime(nullptr);
+    QStringList titles;
+    QStringList units;
+    for (int i = 0; i < displays->ItemCount(); ++i) {
+        titles << displays->Frame(i)->pnlType()->text();
+        units << displays->Frame(i)->txtUnit()->text();
+    }
+    EXPECT_EQ(units, QStringList({"kN", "MPa", "kN/s", "s"})) << qPrintable(titles.join(','));
 }
 
 } // namespace

@@ -4,12 +4,16 @@
 // of a long block.
 #include "LumoFixture.h"
 
+#include "AxisSettings.h"
 #include "CurveDecimator.h"
+#include "TfrmAxisSettings.h"
 #include "TfrmUIChart.h"
 
 #include "files/XmlAttribute.h"
 
 #include <QAbstractAxis>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QChart>
 #include <QMenu>
 #include <QCoreApplication>
@@ -149,7 +153,7 @@ TEST_F(Chart, PopupsOnlyLeftOfAndBelowThePlot)
     QStringList entries;
     for (QAction* a : c.AxisMenu(TChartAxis::Y)->actions())
         entries << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(entries, QStringList({"时间", "力值", "应力", "-", "切换单位"}));
+    EXPECT_EQ(entries, QStringList({"时间", "力值", "应力", "-", "切换单位", "坐标设置"}));
 }
 
 TEST_F(Chart, TheTestHandsOutAChartWindowForItsChartKey)
@@ -164,4 +168,78 @@ TEST_F(Chart, TheTestHandsOutAChartWindowForItsChartKey)
     EXPECT_NE(dynamic_cast<TfrmUIChart*>(ui), nullptr);
     delete ui->GetControl();
     EXPECT_EQ(test->GetUI(test->TestParamKDV()->GetKey()), nullptr);
+}
+
+TEST_F(Chart, TheSettingsDialogShowsTheStoredSettingsAndReadsThemBack)
+{
+    Load([](pugi::xml_node root) {
+        // A Y kind the test does not have is shown and kept as it stands.
+        FindNodeByAttr(FindNodeByPath(root, "UICHART/ITEM"), "key", "Y").attribute("value").set_value("NOSUCH");
+    });
+    const TAxisSettingsData stored = ReadAxisSettings(file);
+    EXPECT_EQ(stored, (TAxisSettingsData{"100", "300000", "20", "S", "KN", "MPA", "NOSUCH", "TIME"}));
+    TfrmAxisSettings dialog(*test->AxisList(), stored);
+    EXPECT_EQ(dialog.windowTitle(), "坐标轴设置");
+    auto text = [&dialog](const char* key) { return qobject_cast<QLineEdit*>(dialog.Editor(key)); };
+    auto list = [&dialog](const char* key) { return qobject_cast<QComboBox*>(dialog.Editor(key)); };
+    ASSERT_TRUE(text("LOAD") && list("LOAD_UT") && list("Y") && list("X"));
+    EXPECT_EQ(text("LOAD")->text(), "300") << "the load axis in kN";
+    EXPECT_EQ(list("LOAD_UT")->currentText(), "kN");
+    EXPECT_EQ(list("TIME_UT")->currentText(), "s");
+    EXPECT_EQ(list("X")->currentText(), "时间");
+    EXPECT_EQ(list("Y")->currentText(), "NOSUCH");
+    EXPECT_EQ(dialog.Data(), stored) << "unchanged, the record comes back as it was";
+
+    text("LOAD")->setText("50");
+    text("TIME")->setText("60");
+    list("LOAD_UT")->setCurrentText("N");
+    list("Y")->setCurrentText("应力");
+    TAxisSettingsData edited = dialog.Data();
+    EXPECT_EQ(edited, (TAxisSettingsData{"60", "50000", "20", "S", "N", "MPA", "STRENGTH", "TIME"}));
+    text("LOAD")->setText("50 kN");
+    EXPECT_EQ(dialog.Data().LoadValue, "0") << "a load that is not a number counts as 0";
+    EXPECT_EQ(KiloNewtonToNewtonText("0.0125"), "12.5");
+    EXPECT_EQ(NewtonToKiloNewtonText("12.5"), "0.013");
+}
+
+TEST_F(Chart, OkOfTheSettingsStoresThemAndReappliesBothKinds)
+{
+    Load();
+    TfrmUIChart& c = Open();
+    c.ChooseUnit(TChartAxis::Y, "N");
+    EXPECT_EQ(Title(c.Chart(), Qt::Vertical), "力值(N)");
+    TAxisSettingsData data = ReadAxisSettings(file);
+    data.LoadValue = "50000";
+    data.TimeValue = "30";
+    c.ApplyAxisSettings(data);
+    EXPECT_EQ(Title(c.Chart(), Qt::Vertical), "力值(kN)") << "the same kind is applied again with the stored unit";
+    EXPECT_DOUBLE_EQ(c.ChartObj().CurrYMax(), 50000);
+    EXPECT_EQ(test->AxisList()->Kind("TIME")->GetValue(), "30");
+    EXPECT_EQ(ReadAxisSettings(file), data) << "written into the definition file";
+}
+
+TEST_F(Chart, SettingsGoIntoADefinitionThatLacksTheirElements)
+{
+    Load([](pugi::xml_node root) {
+        root.remove_child("UICHART");
+        FindNodeByPath(root, "UICHARTAXIS").remove_child(FindNodeByAttr(FindNodeByPath(root, "UICHARTAXIS"), "key", "STRENGTH"));
+    });
+    TAxisSettingsData data = ReadAxisSettings(file);
+    EXPECT_EQ(data.YKind, "");
+    EXPECT_EQ(data.StrengthValue, "");
+    data = {"100", "300000", "25", "S", "KN", "MPA", "LOAD", "TIME"};
+    WriteAxisSettings(file, data);
+    EXPECT_EQ(ReadAxisSettings(file), data);
+}
+
+TEST_F(Chart, AKindMaximumThatIsNotANumberIsReportedFromThePopup)
+{
+    Load();
+    TfrmUIChart& c = Open();
+    test->AxisList()->Kind("STRENGTH")->SetValue("abc");
+    QAction* strength = c.AxisMenu(TChartAxis::Y)->actions().at(2);
+    ASSERT_EQ(strength->text(), "应力");
+    strength->trigger();
+    ASSERT_EQ(dialog().calls.size(), 1);
+    EXPECT_TRUE(dialog().calls.first().startsWith("error: ")) << qPrintable(dialog().calls.first());
 }

@@ -1,11 +1,13 @@
 #include "TfrmUIChart.h"
 
 #include "MethodTest.h"
+#include "TfrmAxisSettings.h"
 
 #include "db/DataSet.h"
 #include "files/PackedXml.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
+#include "intf/DialogIntf.h"
 #include "intf/SysDataIntf.h"
 #include "registry/Sys.h"
 
@@ -17,6 +19,23 @@
 #include <QVBoxLayout>
 
 namespace TestMethod {
+
+namespace {
+
+// Menu commands run from the event loop: a fault (a kind's maximum that is
+// not a number, a definition file that cannot be written) is shown, never
+// let through the loop.
+template <class F>
+void Reported(F&& command)
+{
+    try {
+        command();
+    } catch (const std::exception& e) {
+        sys().Dialogs()->ShowError(e);
+    }
+}
+
+} // namespace
 
 TfrmUIChart::TfrmUIChart(TMethodTest& test, QWidget* parent)
     : TfrmBaseForm(parent)
@@ -66,13 +85,48 @@ void TfrmUIChart::BuildAxisMenu(TChartAxis axis)
     for (int i = 0; kinds && i < kinds->Count(); ++i) {
         const QString key = kinds->GetParam(i)->GetKey();
         connect(menu->addAction(kinds->GetParam(i)->GetDisplay()), &QAction::triggered, this, [this, axis, key] {
-            SetKind(axis, key, false);
-            Redraw();
+            Reported([&] {
+                SetKind(axis, key, false);
+                Redraw();
+            });
         });
     }
     menu->addSeparator();
     QMenu* units = menu->addMenu(QStringLiteral("切换单位"));
     (axis == TChartAxis::X ? m_xUnits : m_yUnits) = units;
+    connect(menu->addAction(QStringLiteral("坐标设置")), &QAction::triggered, this,
+            [this] { Reported([this] { EditAxisSettings(); }); });
+}
+
+void TfrmUIChart::EditAxisSettings()
+{
+    if (!m_test.AxisList())
+        return;
+    TfrmAxisSettings dialog(*m_test.AxisList(), ReadAxisSettings(m_test.GetFileName()), window());
+    if (dialog.exec() == QDialog::Accepted)
+        ApplyAxisSettings(dialog.Data());
+}
+
+void TfrmUIChart::ApplyAxisSettings(const TAxisSettingsData& data)
+{
+    WriteAxisSettings(m_test.GetFileName(), data);
+    TAxisList* kinds = m_test.AxisList();
+    const struct {
+        const char* key;
+        const QString& value;
+        const QString& unit;
+    } axes[] = {{TAxisList::kTime, data.TimeValue, data.TimeUnit},
+                {TAxisList::kLoad, data.LoadValue, data.LoadUnit},
+                {TAxisList::kStrength, data.StrengthValue, data.StrengthUnit}};
+    for (const auto& axis : axes) {
+        if (TAxisType* kind = kinds ? kinds->Kind(QString::fromLatin1(axis.key)) : nullptr) {
+            kind->SetValue(axis.value);
+            kind->UsedUnit = axis.unit;
+        }
+    }
+    SetYKind(data.YKind, true);
+    SetXKind(data.XKind, true);
+    Redraw();
 }
 
 void TfrmUIChart::ApplyStoredKinds()
@@ -119,7 +173,7 @@ void TfrmUIChart::SetKind(TChartAxis axis, const QString& key, bool force)
         const QString id = list.FieldValue(QStringLiteral("id")).toString();
         QAction* entry = units->addAction(list.FieldValue(QStringLiteral("sign")).toString());
         entry->setData(id);
-        connect(entry, &QAction::triggered, this, [this, axis, id] { ChooseUnit(axis, id); });
+        connect(entry, &QAction::triggered, this, [this, axis, id] { Reported([&] { ChooseUnit(axis, id); }); });
         if (id.compare(kind->UsedUnit, Qt::CaseInsensitive) == 0)
             chosen = id;
         if (firstBase.isEmpty() && list.FieldValue(QStringLiteral("k")).toFloat() == 1.0f)

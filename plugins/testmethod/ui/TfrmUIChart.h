@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AxisList.h"
+#include "AxisSettings.h"
 #include "TDecimatingChartView.h"
 #include "TestPanels.h"
 
@@ -57,6 +58,11 @@ public:
     void SetXKind(const QString& key, bool force);
     // A unit of the axis's kind by UnitList id: caption "text(sign)", factor k.
     void ChooseUnit(TChartAxis axis, const QString& id);
+    // "坐标设置": the settings dialog over the stored settings; OK applies them.
+    void EditAxisSettings();
+    // Stores the settings in the definition file, gives the kinds their
+    // maxima and units, sets both kinds anew (forced) and redraws.
+    void ApplyAxisSettings(const TAxisSettingsData& data);
 
     TAxisType* XKind() const { return m_xKind; }
     TAxisType* YKind() const { return m_yKind; }

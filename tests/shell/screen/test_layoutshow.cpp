@@ -100,9 +100,9 @@ TEST_F(LayoutShow, ModulusScreenPutsEachPanelInItsSlot)
     EXPECT_EQ(runPanel->width() + 4 + chart->width(), w.grpMain()->findChild<QSplitter*>("splMiddle")->width());
     if (!qEnvironmentVariableIsEmpty("OSTRANA_SHOTS"))
         w.grab().save(qEnvironmentVariable("OSTRANA_SHOTS") + "/modulus-screen.png");
-    // Another test selection closes every panel of the screen.
+    // Another test selection closes every panel of the screen, freed at once
+    // (before the test that made some of them goes).
     w.FreeTestScreen();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.DisplayManage().HWindows().empty());
 }
 
