@@ -1,11 +1,12 @@
-// The tick of a load-curve chart while a block grows to 100,000 samples:
+// The tick of a load-curve chart while a block grows to 100,000 samples with
 // the test chart's view (every sample kept, a bounded selection drawn, the
-// series handed its points once per tick) against the library's plain view
-// (every sample appended to the series). Each tick adds a few samples, lets
-// the event loop run and paints the chart, as the main window's tick does.
-// Prints the time of a tick with painting while the block is small (about
-// 1,000 samples) and near its end (100,000), for both views, and the ratios.
-// Run offscreen: QT_QPA_PLATFORM=offscreen bench/bench_chart
+// series handed its points once per tick). Each timed tick adds the samples
+// of one tick, lets the event loop run and paints the chart, as the main
+// window's tick does. Prints the time of a tick while the block is small
+// (about 1,000 samples) and near its end (100,000). With --plain it also
+// measures the library's plain view (every sample appended to the series),
+// which takes many minutes. Run offscreen:
+// QT_QPA_PLATFORM=offscreen bench/bench_chart [--plain]
 #include "TDecimatingChartView.h"
 
 #include "ui/ChartObj.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,7 +29,8 @@ namespace {
 
 constexpr int kSamples = 100000;
 constexpr int kSmallBlock = 1000; // samples when the small block's ticks are timed
-constexpr int kPerTick = 5;   // samples recorded in one tick
+constexpr int kPerTick = 10;  // samples recorded in one tick (50 Hz, 0.2 s tick)
+constexpr int kPerTurn = 1000; // samples added per event-loop turn while filling the block
 constexpr int kMeasured = 50; // ticks timed at the end of the block
 
 struct TRun
@@ -58,9 +61,10 @@ TRun Measure(const std::function<std::unique_ptr<IChartView>(QChart*)>& makeView
     axes.SetAxisMax(100, 300000);
 
     int i = 0;
+    // Fills the block up to count samples, without timing or painting each tick.
     auto feedUntil = [&](int count) {
         while (i < count) {
-            for (int k = 0; k < kPerTick; ++k, ++i)
+            for (int k = 0; k < kPerTurn && i < count; ++k, ++i)
                 axes.AddXY(0, i * 0.01, Load(i));
             QCoreApplication::processEvents();
         }
@@ -95,14 +99,20 @@ TRun Measure(const std::function<std::unique_ptr<IChartView>(QChart*)>& makeView
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const TRun bounded = Measure([](QChart* chart) { return std::make_unique<TestMethod::TDecimatingChartView>(chart); });
-    const TRun plain = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
+    const bool withPlain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
     std::printf("%d samples, %d per tick; ticks with painting timed at %d and at %d samples\n", kSamples, kPerTick,
                 kSmallBlock, kSamples);
-    for (const auto& [name, run] : {std::pair{"test chart view ", bounded}, std::pair{"plain chart view", plain}}) {
-        std::printf("%s: block fed in %.2f s; tick %.2f ms at %d samples, %.2f ms at %d (x%.1f)\n", name,
+    auto report = [](const char* name, const TRun& run) {
+        std::printf("%s: block filled in %.2f s; tick %.2f ms at %d samples, %.2f ms at %d (x%.2f)\n", name,
                     run.feedSeconds, run.smallTickMs, kSmallBlock, run.tickMs, kSamples, run.tickMs / run.smallTickMs);
+        std::fflush(stdout);
+    };
+    const TRun bounded = Measure([](QChart* chart) { return std::make_unique<TestMethod::TDecimatingChartView>(chart); });
+    report("test chart view ", bounded);
+    if (withPlain) {
+        const TRun plain = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
+        report("plain chart view", plain);
+        std::printf("ratio (plain / test) of the tick at the end: %.1f\n", plain.tickMs / bounded.tickMs);
     }
-    std::printf("ratio (plain / test) of the tick at the end: %.1f\n", plain.tickMs / bounded.tickMs);
     return 0;
 }
