@@ -5,6 +5,7 @@
 // reach the controller.
 #include "ShellFixture.h"
 
+#include "Screenshot.h"
 #include "VekSimProcess.h"
 
 #include "display/TfrmDispFrame.h"
@@ -127,6 +128,9 @@ TEST_F(LumoStartUp, TheDefaultTestsScreenIsBuiltFromItsPackedLayout)
         units << displays->Frame(i)->txtUnit()->text();
     }
     EXPECT_EQ(units, QStringList({"kN", "MPa", "kN/s", "s"})) << qPrintable(titles.join(','));
+    w.resize(1280, 800);
+    QCoreApplication::processEvents();
+    SaveScreenshot(w, "modulus-main-window");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // definition and the unit table, samples fed by the test, the strength axis
 // over the area, redraws from the record, the popups, and the bounded drawing
 // of a long block.
+#include "Screenshot.h"
 #include "LumoFixture.h"
 
 #include "AxisSettings.h"
@@ -180,6 +181,8 @@ TEST_F(Chart, TheSettingsDialogShowsTheStoredSettingsAndReadsThemBack)
     EXPECT_EQ(stored, (TAxisSettingsData{"100", "300000", "20", "S", "KN", "MPA", "NOSUCH", "TIME"}));
     TfrmAxisSettings dialog(*test->AxisList(), stored);
     EXPECT_EQ(dialog.windowTitle(), "坐标轴设置");
+    dialog.show();
+    SaveScreenshot(dialog, "axis-settings");
     auto text = [&dialog](const char* key) { return qobject_cast<QLineEdit*>(dialog.Editor(key)); };
     auto list = [&dialog](const char* key) { return qobject_cast<QComboBox*>(dialog.Editor(key)); };
     ASSERT_TRUE(text("LOAD") && list("LOAD_UT") && list("Y") && list("X"));

@@ -5,6 +5,8 @@
 #include <QValueAxis>
 #include <QXYSeries>
 
+#include <cmath>
+
 namespace TestMethod {
 
 namespace {
@@ -93,6 +95,12 @@ void TDecimatingChartView::SetAxisIncrement(TChartAxis axis, double increment)
     valueAxis->setTickType(QValueAxis::TicksDynamic);
     valueAxis->setTickAnchor(0);
     valueAxis->setTickInterval(increment);
+    // Only the decimals the step needs ("10", not "10.00"), so the labels of
+    // a narrow chart are not elided; TChartObj may set other decimals later.
+    int decimals = 0;
+    while (decimals < 3 && std::abs(increment * std::pow(10.0, decimals) - std::round(increment * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    SetAxisLabelDecimals(axis, decimals);
 }
 
 void TDecimatingChartView::SetAxisLabelDecimals(TChartAxis axis, int decimals)

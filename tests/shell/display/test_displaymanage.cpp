@@ -1,5 +1,6 @@
 // The display manager: the display part of App.xml, its registrations, the
 // display types of the loaded test and the display type editor.
+#include "Screenshot.h"
 #include "DisplayFixture.h"
 
 #include "display/TfrmDispFrame.h"
@@ -180,6 +181,9 @@ TEST_F(DisplayManager, EditorShowsTheTypesAndIsOnlyThereWithATest)
     TfrmDispManage dialog;
     dialog.SetRows(w.DisplayManage().TypeRows());
     dialog.SetTick(0, 3, true);
+    dialog.setWindowTitle("示窗管理");
+    dialog.show();
+    SaveScreenshot(dialog, "disp-manage");
     const auto rows = dialog.Rows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0].ShowValue);

@@ -1,6 +1,7 @@
 // The display windows and their value frames: the items and colours kept in
 // the running test's definition, relative keys, arranging, deleting, the
 // menus and the frame's refresh, zeroing and state colours.
+#include "Screenshot.h"
 #include "DisplayFixture.h"
 
 #include "display/TfrmDispFrame.h"
@@ -211,6 +212,8 @@ TEST_F(DisplayWindows, BackgroundDialogRowsComeFromAppXmlAndReadBackTheRecord)
     TDisplayBackground b;
     b.RefreshTime = 0.5f;
     dialog.SetBackground(b);
+    dialog.show();
+    SaveScreenshot(dialog, "display-background");
     EXPECT_EQ(dialog.RowText("refreshtime"), "0.5");
     EXPECT_EQ(dialog.RowText("ISAUTOSAVE"), "True");
     EXPECT_EQ(dialog.RowText("BKCOLOR"), "clMoneyGreen");

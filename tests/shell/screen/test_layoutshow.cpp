@@ -6,6 +6,8 @@
 #include "display/TfrmUIDisplay.h"
 #include "screen/TfrmUILayoutShow.h"
 
+#include "Screenshot.h"
+
 #include <QSplitter>
 #include <QSplitterHandle>
 
@@ -98,8 +100,7 @@ TEST_F(LayoutShow, ModulusScreenPutsEachPanelInItsSlot)
     EXPECT_EQ(runPanel->width(), 420);
     // The chart takes what is left of the host's width.
     EXPECT_EQ(runPanel->width() + 4 + chart->width(), w.grpMain()->findChild<QSplitter*>("splMiddle")->width());
-    if (!qEnvironmentVariableIsEmpty("OSTRANA_SHOTS"))
-        w.grab().save(qEnvironmentVariable("OSTRANA_SHOTS") + "/modulus-screen.png");
+    SaveScreenshot(w, "modulus-screen");
     // Another test selection closes every panel of the screen, freed at once
     // (before the test that made some of them goes).
     w.FreeTestScreen();
