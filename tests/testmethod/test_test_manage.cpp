@@ -135,6 +135,25 @@ TEST_F(TestManage, AnEmptiedChoiceListMakesItsRowAValue)
     EXPECT_EQ(editor->WorkItem("P07")->Count(), 0);
 }
 
+TEST_F(TestManage, AChoiceListKeepsTheTextsOfItsEntries)
+{
+    TParamAttrItem* validity = editor->WorkItem("P07");
+    TfrmKDVManage list(*validity);
+    list.AddRow();
+    list.SetCell(2, 0, "V2");
+    list.SetCell(2, 1, "2");
+    ASSERT_TRUE(list.SaveAndExit());
+    EXPECT_EQ(list.Result(), "2");
+    ASSERT_EQ(validity->Count(), 3);
+    EXPECT_EQ(validity->GetChildByKey("V0")->GetDisplay(), U("有效"));
+    EXPECT_EQ(validity->GetChildByKey("V2")->GetValue(), "2");
+
+    TfrmKDVManage again(*validity);
+    again.SetCell(2, 0, "V0");
+    EXPECT_FALSE(again.SaveAndExit()) << "a repeated code";
+    EXPECT_EQ(dialog().calls.last(), U("error: 条目编码(key) V0 重复!"));
+}
+
 TEST_F(TestManage, TheForceChoiceLeavesOutTheTestsOwnChannels)
 {
     QComboBox* channels = editor->Box("cbbEC");

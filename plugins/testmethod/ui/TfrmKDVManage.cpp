@@ -8,6 +8,7 @@
 #include "registry/Sys.h"
 
 #include <QHeaderView>
+#include <QHash>
 #include <QSet>
 
 namespace TestMethod {
@@ -95,10 +96,14 @@ bool TfrmKDVManage::SaveAndExit()
         }
         keys.insert(key.toUpper());
     }
+    // The Chinese text of an entry kept, that of a new one its value.
+    QHash<QString, QString> displays;
+    for (int i = 0; i < m_item.Count(); ++i)
+        displays.insert(m_item.GetChild(i)->GetKey().toUpper(), m_item.GetChild(i)->GetDisplay());
     m_item.Clear();
     for (int r = 0; r < ui->gtv->rowCount(); ++r) {
         TParamAttrItem* child = m_item.Append(Text(r, gcKey));
-        child->SetDisplay(Text(r, gcValue));
+        child->SetDisplay(displays.value(Text(r, gcKey).toUpper(), Text(r, gcValue)));
         child->SetValue(Text(r, gcValue));
     }
     m_item.ReCreateChilds(QStringLiteral("ITEM"));
