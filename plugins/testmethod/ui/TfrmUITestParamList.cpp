@@ -29,9 +29,9 @@ bool IsButtonParam(const QString& key)
 
 TfrmUITestParamList::TfrmUITestParamList(TMethodTest& test, QWidget* parent)
     : QWidget(parent)
+    , OpenGroupEditor(&TfrmUITestParamList::OpenEditor)
     , ui(std::make_unique<Ui::TfrmUITestParamList>())
     , m_test(test)
-    , OpenGroupEditor(&TfrmUITestParamList::OpenEditor)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
