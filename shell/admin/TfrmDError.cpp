@@ -1,4 +1,5 @@
 #include "admin/TfrmDError.h"
+#include "admin/SaveOrReport.h"
 
 #include "ui_TfrmDError.h"
 
@@ -99,13 +100,7 @@ void TfrmDError::act3Click()
 
 bool TfrmDError::Save()
 {
-    try {
-        m_editor->Save();
-        return true;
-    } catch (const std::exception&) {
-        sys().Dialogs()->ShowError(QStringLiteral("保存失败!"));
-        return false;
-    }
+    return SaveOrReport(*m_editor);
 }
 
 void TfrmDError::act7Click()

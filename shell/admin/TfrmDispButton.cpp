@@ -1,4 +1,5 @@
 #include "admin/TfrmDispButton.h"
+#include "admin/SaveOrReport.h"
 
 #include "ui_TfrmDispButton.h"
 
@@ -44,11 +45,6 @@ TfrmDispButton::~TfrmDispButton() = default;
 
 void TfrmDispButton::btnOKClick()
 {
-    try {
-        m_editor->Save();
-    } catch (const std::exception&) {
-        sys().Dialogs()->ShowError(QStringLiteral("保存失败!"));
-        return;
-    }
-    accept();
+    if (SaveOrReport(*m_editor))
+        accept();
 }

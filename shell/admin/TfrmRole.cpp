@@ -1,4 +1,5 @@
 #include "admin/TfrmRole.h"
+#include "admin/SaveOrReport.h"
 
 #include "ui_TfrmRole.h"
 
@@ -118,13 +119,7 @@ void TfrmRole::act3Click()
 
 bool TfrmRole::Save()
 {
-    try {
-        m_editor->Save();
-        return true;
-    } catch (const std::exception&) {
-        sys().Dialogs()->ShowError(QStringLiteral("保存失败!"));
-        return false;
-    }
+    return SaveOrReport(*m_editor);
 }
 
 void TfrmRole::act7Click()

@@ -1,4 +1,5 @@
 #include "admin/TfrmUnitSettings.h"
+#include "admin/SaveOrReport.h"
 
 #include "ui_TfrmUnitSettings.h"
 
@@ -237,12 +238,8 @@ void TfrmUnitSettings::act6Click()
 
 bool TfrmUnitSettings::Save()
 {
-    try {
-        m_editor->Save();
-    } catch (const std::exception&) {
-        sys().Dialogs()->ShowError(QStringLiteral("保存失败!"));
+    if (!SaveOrReport(*m_editor))
         return false;
-    }
     TypeSelected();
     return true;
 }

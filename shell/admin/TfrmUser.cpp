@@ -1,4 +1,5 @@
 #include "admin/TfrmUser.h"
+#include "admin/SaveOrReport.h"
 
 #include "ui_TfrmUser.h"
 
@@ -160,13 +161,7 @@ void TfrmUser::act3Click()
 
 bool TfrmUser::Save()
 {
-    try {
-        m_editor->Save();
-        return true;
-    } catch (const std::exception&) {
-        sys().Dialogs()->ShowError(QStringLiteral("保存失败!"));
-        return false;
-    }
+    return SaveOrReport(*m_editor);
 }
 
 void TfrmUser::act7Click()
