@@ -49,7 +49,8 @@ TestSystem::TestSystem(const std::function<void(TestSystem&)>& beforeStart)
     QDir root(m_dir.path());
     for (const char* folder : {"device/xml", "test/xml", "test/index", "test/data"})
         root.mkpath(QString::fromLatin1(folder));
-    for (const char* file : {"SysData.mdb", "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+    for (const char* file : {"SysData.mdb", "test/index/Lumo.mdb", "test/data/Lumo.mdb", "test/index/Kelt.mdb",
+                             "test/data/Kelt.mdb"})
         CopyInstalled(QString::fromLatin1(file), Path(QString::fromLatin1(file)));
     TSysRootIntfObj::SetProgramFolder(m_dir.path() + QLatin1Char('/'));
     if (beforeStart)

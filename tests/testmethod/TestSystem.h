@@ -81,7 +81,7 @@ class TestSystem
 {
 public:
     // Starts the system over a fresh scratch program folder holding copies of
-    // the build's SysData.mdb and templates test/index/Lumo.mdb, test/data/Lumo.mdb;
+    // the build's SysData.mdb and the templates of both plug-ins (test/index, test/data);
     // beforeStart runs on the folder before the start-up reads it.
     explicit TestSystem(const std::function<void(TestSystem&)>& beforeStart = {});
     ~TestSystem();

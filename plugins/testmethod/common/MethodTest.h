@@ -18,11 +18,14 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace TestMethod {
 
 struct TGroupRow;
+struct TGroupResult;
+struct TGroupRuleSettings;
 
 // One configured test of a test-method plug-in, loaded from its definition
 // file test/xml/<key>.xml: its parameter trees, its three channels, its
@@ -341,7 +344,7 @@ public:
     // ---- event handlers
     // Editable in tsNone, tsAfter, tsStop (and for no sender): the run panel
     // follows; when editable the speed channels lose their damping.
-    void TestStateChanged(QObject* sender);
+    virtual void TestStateChanged(QObject* sender);
     // Main-window event 3: SendProtection; a failure shows "保护参数发送失败!".
     void ProtectEventHandler(QObject* sender);
     // Main-window event 2: nothing.
@@ -354,6 +357,12 @@ protected:
     virtual void FreeParts();
     // Forgets the bindings (the plug-in drops what it keeps of them).
     virtual void DropBindings();
+    // The group rule over the blocks done (Rule, Lz, Qd and KS from the
+    // definition); the plug-in may read a rule its own way.
+    virtual TGroupResult GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks);
+    // The PARAM keys whose values the info row keeps as program values
+    // (lower-cased columns): "P04".."P07" of the modulus.
+    virtual QStringList InfoProgramKeys() const;
     // Advances the plug-in's load program by one sample; true while the
     // program is on its last step, when the break detectors work.
     virtual bool AdvanceProgram() = 0;

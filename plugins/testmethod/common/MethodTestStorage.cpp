@@ -70,14 +70,24 @@ TGroupRow TMethodTest::GroupRow() const
         row.Params.push_back({QStringLiteral("ks1"), TextToInt(GetParamValue(QStringLiteral("KS")), 0)});
         row.Params.push_back({QStringLiteral("xs1"), TextToFloat(GetParamValue(QStringLiteral("XS")), 0)});
     }
-    for (const char* key : {"P04", "P05", "P06", "P07"}) {
-        TParamAttrItem* item = ParamItem(QString::fromLatin1(key));
-        row.Program.push_back({QString::fromLatin1(key).toLower(), item ? item->GetValue() : QString()});
+    for (const QString& key : InfoProgramKeys()) {
+        TParamAttrItem* item = ParamItem(key);
+        row.Program.push_back({key.toLower(), item ? item->GetValue() : QString()});
     }
     TParamAttrItem* group = ParamGroup(QStringLiteral("GROUP"));
     for (int i = 0; group && i < group->Count(); ++i)
         row.Group.push_back({group->GetChild(i)->GetKey(), group->GetChild(i)->GetValue()});
     return row;
+}
+
+QStringList TMethodTest::InfoProgramKeys() const
+{
+    return {QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07")};
+}
+
+TGroupResult TMethodTest::GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
+{
+    return ApplyGroupRule(settings, blocks);
 }
 
 bool TMethodTest::SaveInfo()
@@ -168,7 +178,7 @@ bool TMethodTest::CalcAndSaveInfo()
         settings.Lz = result->GetAttrValue(QStringLiteral("lz"));
         settings.Qd = result->GetAttrValue(QStringLiteral("qd"));
     }
-    const TGroupResult result = ApplyGroupRule(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
+    const TGroupResult result = GroupResult(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
     m_groupText1 = result.Text1;
     m_groupText2 = result.Text2;
     // Every block's texts are written again, not only the excluded ones: a

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "MethodTest.h"
+
+namespace TestMethod {
+
+// A test of the strength method: each block is loaded in one step until it
+// fails; its results are the failure force and the strength (force per area).
+// Everything else runs as for the modulus test.
+class TKeltTest : public TMethodTest
+{
+public:
+    explicit TKeltTest(TTestForms forms = {});
+
+    // The single load step to the controller: kind 1 at the "SD" rate
+    // (strict, N/s), towards "MB" when entered (strict, N), held "BC" s when
+    // entered (strict integer; sent as it stands), else no target and a hold
+    // until the break (65535). False without a control device or its
+    // controller, or when the controller does not take the step. Sent: the
+    // test-time channel's Rate := the speed.
+    bool SendSingleStep();
+    // Sends the step (nothing without a control device): a refused step
+    // stops the machine and shows "发送步骤失败!", the test stays idle;
+    // otherwise the speed channels, the damping, the step's text in status
+    // panel 5 ("预加载 ..."), and tsBefore.
+    void SendSteps() override;
+    // StepDescription from "SD", "MB" and "BC" (rate, target and hold as the
+    // operator entered them); "面积有误" when a stress needs an area of 0.
+    void LoadStepText();
+    const QString& StepDescription() const { return m_stepDescription; }
+
+    // Block n's force and strength texts ("lz", "qd" of "RESULT").
+    void CalcBlockStrength(int n);
+    // CalcBlockStrength; with the rule "R11" the operator is asked whether
+    // the break lies between the two loads: No stars the strength text.
+    void CalcBlockResult(int n) override;
+
+    // Editable in tsNone, tsAfter, tsStop (and for no sender), and then only
+    // before a group's first block or once it is complete; running when
+    // not editable by state. When editable by state the damping goes.
+    void TestStateChanged(QObject* sender) override;
+
+protected:
+    // The break detectors work on every sample: the one step lasts until the break.
+    bool AdvanceProgram() override { return true; }
+    // "试验加载中 " + StepDescription.
+    QString LoadingText() override;
+    // R00 is the strength mean; the others as for the modulus.
+    TGroupResult GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks) override;
+    // The info row keeps no program values.
+    QStringList InfoProgramKeys() const override { return {}; }
+
+private:
+    // True when the operator entered a value for the PARAM item.
+    bool Entered(const char* key) const;
+    // The number of an item as the operator entered it (through ParamItemValue; 0 when none).
+    double ItemNumber(const char* key) const;
+
+    QString m_stepDescription;
+};
+
+} // namespace TestMethod

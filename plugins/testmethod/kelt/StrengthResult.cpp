@@ -1,0 +1,46 @@
+#include "StrengthResult.h"
+
+#include "NumberText.h"
+#include "TestText.h"
+
+#include "files/Format.h"
+
+namespace TestMethod {
+
+TStrengthTexts StrengthTexts(const TStrengthInput& input)
+{
+    TStrengthTexts texts;
+    texts.Force = Format(input.Lz, {double(input.PeakLoad) / input.K});
+    if (input.Area == 0)
+        texts.Strength = Utf8("面积为零");
+    else
+        texts.Strength = Format(input.Qd, {double(input.PeakLoad / input.Area * input.XS)});
+    return texts;
+}
+
+TGroupResult StrengthMeanRule(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
+{
+    TGroupResult result;
+    for (TQDData& block : blocks)
+        block.Excluded = false;
+    if (blocks.empty())
+        return result;
+    double force = 0, strength = 0;
+    for (const TQDData& block : blocks) {
+        force += TextToFloat(block.Text1, 0);
+        strength += TextToFloat(block.Text2, 0);
+    }
+    const double n = double(blocks.size());
+    result.Text1 = Format(settings.Lz, {force / n});
+    result.Text2 = Format(settings.Qd, {strength / n});
+    return result;
+}
+
+TGroupResult StrengthGroupRule(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
+{
+    if (settings.Rule.compare(QLatin1String("R00"), Qt::CaseInsensitive) == 0)
+        return StrengthMeanRule(settings, blocks);
+    return ApplyGroupRule(settings, blocks);
+}
+
+} // namespace TestMethod
