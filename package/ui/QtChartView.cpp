@@ -6,6 +6,7 @@
 #include <QXYSeries>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -89,6 +90,13 @@ void TQtChartView::SetAxisIncrement(TChartAxis axis, double increment)
     valueAxis->setTickType(QValueAxis::TicksDynamic);
     valueAxis->setTickAnchor(0);
     valueAxis->setTickInterval(increment);
+    // Only the decimals the step needs ("10", not "10.0"), so the labels of
+    // a narrow chart are not elided; the chart object may set others later.
+    int decimals = 0;
+    while (decimals < 3
+           && std::abs(increment * std::pow(10.0, decimals) - std::round(increment * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    SetAxisLabelDecimals(axis, decimals);
 }
 
 void TQtChartView::SetAxisAutomatic(TChartAxis axis, bool automatic)

@@ -1,0 +1,194 @@
+// A calibration started from the main window's device menu on a copy of the
+// program folder, the default device pointed at vek-sim through UDPDLL.so:
+// the screen is built from the device definition's layout for the chosen
+// channel, its panels come from the run and the display manager, and the
+// load curve rises in it while the machine loads.
+#include "ShellFixture.h"
+
+#include "Screenshot.h"
+#include "VekSimProcess.h"
+
+#include "app/MainActions.h"
+#include "display/TfrmDispFrame.h"
+#include "display/TfrmUIDisplay.h"
+#include "screen/TfrmUILayoutShow.h"
+#include "services/StatusPanels.h"
+
+#include "files/PackedXml.h"
+#include "files/XmlAttribute.h"
+#include "intf/ManagerIntf.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QThread>
+#include <QtCharts/QChartView>
+#include <QtCharts/QXYSeries>
+
+using namespace shelltest;
+
+namespace {
+
+class CalibrationScreen : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QDir root(Path(QString()));
+        for (const char* folder : {"device/index", "device/data", "test/index", "test/data"})
+            ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+        for (const char* name : {"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb",
+                                 "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                                    Path(QString::fromLatin1(name))))
+                << name;
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20"});
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        // The default definition as this source tree has it (the program
+        // folder keeps the one it was first built with).
+        pugi::xml_document device;
+        ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
+        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        AutoLogin();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        sim.reset();
+    }
+
+    // The channel's entry of the main window's calibration menu.
+    QAction* CalibrationEntry(const QString& key)
+    {
+        for (QAction* action : Window().findChildren<QAction*>()) {
+            if (TMainActions::Command(action) == QLatin1String("actChannelJZ") && TMainActions::Hint(action) == key)
+                return action;
+        }
+        return nullptr;
+    }
+    // Ticks of the main window every 20 ms until the condition holds; the
+    // status line's device panel is read after each.
+    bool TickUntil(const std::function<bool()>& done, int limitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > limitMs)
+                return false;
+            Window().tmr1Timer();
+            deviceStatus << Window().StatusPanels().PanelText(1);
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    // The panel slots of the layout of the screen key, with their refkeys as written.
+    QList<QPair<QString, QString>> LayoutSlots(const QString& screenKey)
+    {
+        pugi::xml_document definition;
+        EXPECT_TRUE(LoadXMLFile(definition, Path("device/xml/VEK01.xml")));
+        const pugi::xml_node screen =
+            FindNodeByAttr(FindNodeByPath(definition.document_element(), "LAYOUT"), "key", screenKey);
+        QList<QPair<QString, QString>> found;
+        for (pugi::xml_node slot : screen.children()) {
+            const QString refkey = XmlText(slot.attribute("refkey").value());
+            if (!refkey.isEmpty())
+                found.append({XmlText(slot.attribute("key").value()), refkey});
+        }
+        return found;
+    }
+    // The points of the chart's first series (empty without one).
+    static QList<QPointF> Curve(QWidget* chartPanel)
+    {
+        auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
+        if (!view || view->chart()->series().isEmpty())
+            return {};
+        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
+        return series ? series->points() : QList<QPointF>();
+    }
+
+    std::unique_ptr<VekSimProcess> sim;
+    QStringList deviceStatus;
+};
+
+TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayout)
+{
+    TestWindow& w = Window();
+    w.grpMain()->resize(1280, 800);
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    ASSERT_NE(sys().Test(), nullptr) << "the default test selected at start-up";
+    TickUntil([] { return false; }, 1000);
+    QAction* entry = CalibrationEntry("VEK01@SP00");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    ITest* run = sys().Test();
+    ASSERT_NE(run, nullptr) << "the device's calibration run";
+    EXPECT_EQ(sys().GetTestParams(1), "SP00");
+    TfrmUILayoutShow* screen = w.TestScreen();
+    ASSERT_NE(screen, nullptr);
+
+    // Each panel slot of the channel's layout holds what the manager makes
+    // for its refkey (relative ones completed with the device key).
+    const QList<QPair<QString, QString>> panelSlots = LayoutSlots("SP00");
+    QStringList names;
+    for (const auto& [slot, refkey] : panelSlots) {
+        names << slot;
+        EXPECT_GE(sys().UIManager()->IndexOf(refkey.startsWith('.') ? "VEK01" + refkey : refkey), 0)
+            << qPrintable(refkey);
+        EXPECT_NE(screen->SlotWidget(slot), nullptr) << qPrintable(slot);
+    }
+    EXPECT_EQ(names, QStringList({"TL1", "LT0", "C"}));
+    auto* displays = dynamic_cast<TfrmUIDisplayH*>(screen->SlotWidget("TL1"));
+    ASSERT_NE(displays, nullptr) << "the value displays across the top";
+    QWidget* panel = screen->SlotWidget("LT0");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), "TfrmVekUITestParam") << "the procedure panel at the left";
+    QWidget* chart = screen->SlotWidget("C");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->objectName(), "TfrmVekUIChart") << "the calibration curve in the centre";
+    EXPECT_EQ(screen->UIs().size(), size_t(3)) << "one window per panel slot";
+
+    // The displays of the channel: its force, its loading speed, the run's time.
+    ASSERT_EQ(displays->ItemCount(), 3);
+    QStringList units;
+    w.showNormal();
+    w.resize(1280, 800);
+    w.tmr1()->stop();
+    for (int i = 0; i < displays->ItemCount(); ++i) {
+        displays->Frame(i)->OnTime(nullptr);
+        units << displays->Frame(i)->txtUnit()->text();
+    }
+    EXPECT_EQ(units, QStringList({"kN", "kN/s", "s"}));
+
+    // A run in automatic mode towards 20 kN: the curve rises on the screen.
+    panel->findChild<QComboBox*>("pTEST00")->setCurrentIndex(1);
+    for (const auto& [key, value] : {std::pair{"pTEST01", "1"}, {"pTEST02", "10"}, {"pTEST03", "10"}, {"pTEST04", "1"}})
+        panel->findChild<QLineEdit*>(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
+    auto* points = panel->findChild<QTableWidget*>("g1");
+    ASSERT_NE(points, nullptr);
+    points->item(0, 1)->setText("20");
+    TickUntil([] { return false; }, 400); // the link settles as the operator fills in the points
+    panel->findChild<QAction*>("actRun")->trigger();
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 10000));
+    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 40; }, 10000)) << Curve(chart).size();
+    const QList<QPointF> curve = Curve(chart);
+    EXPECT_GT(curve.last().y(), curve.first().y()) << "the force rises";
+    EXPECT_GT(curve.last().x(), curve.first().x()) << "over time";
+    QCoreApplication::processEvents();
+    SaveScreenshot(w, "calibration-main-window");
+    run->Stop();
+    TickUntil([] { return sys().TestState() == tsNone; }, 2000);
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    EXPECT_FALSE(deviceStatus.filter(QString::fromUtf8("脱机")).size() > 0)
+        << "no lost contact on a live link: " << qPrintable(deviceStatus.join(','));
+}
+
+} // namespace
