@@ -94,6 +94,7 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
         if (!IsPlainLinkKind(linkKind))
             return Fail(QStringLiteral("通讯方式无效: %1").arg(linkKind));
         m_connected = false;
+        ForgetUpload();
         if (m_handle != 0 && m_linkKind.compare(linkKind, Qt::CaseInsensitive) != 0) {
             const quint32 old = m_handle;
             m_handle = 0;

@@ -106,7 +106,10 @@ bool TVekCommands::ClearCommands()
 
 bool TVekCommands::ContinuousUpload(bool stop)
 {
-    return Command("ContinuousUpload", Cmd::ContinuousUpload, {{"stop", 1, stop ? 1 : 0}});
+    if (!Command("ContinuousUpload", Cmd::ContinuousUpload, {{"stop", 1, stop ? 1 : 0}}))
+        return false;
+    m_uploadOn = !stop;
+    return true;
 }
 
 bool TVekCommands::ClearErrorBits()

@@ -45,6 +45,9 @@ public:
     bool Reset();
     bool ClearCommands();  // restarts the pair: SendSeq := 1, SendCheck := its X
     bool ContinuousUpload(bool stop);  // payload 1 stops the upload, 0 starts it
+    // True from an accepted start of the upload until an accepted stop or a
+    // new connection: only then are real-time frames due.
+    bool UploadOn() const { return m_uploadOn; }
     bool ClearErrorBits();
     bool ProtectPrepare(int channel);
     bool ProtectValue0(int channel, int op, qint64 value);
@@ -90,6 +93,8 @@ protected:
     // Records message as the reason of the failure; returns false.
     bool Fail(const QString& message);
     void ClearError() { m_lastError.clear(); }
+    // A new connection: the controller's upload is taken as off until started.
+    void ForgetUpload() { m_uploadOn = false; }
 
 private:
     // A field of a command payload: its name for messages, size in bytes, value.
@@ -113,4 +118,5 @@ private:
     bool FailNamed(const char* name);
 
     QString m_lastError;
+    bool m_uploadOn = false;
 };

@@ -219,7 +219,8 @@ void TController::PollController(QObject* sender)
     if (!m_connected)
         return;
     m_adapter->SendKeepAliveIfDue();
-    if (m_adapter->ReadRealtime()) {
+    if (m_adapter->ReadRealtime() || !m_adapter->UploadOn()) {
+        // Without the upload no frame is due: silence then is no lost contact.
         m_lostSeconds = 0;
     } else {
         // Counted from the last frame of any kind: an echo or a reply ends
@@ -233,7 +234,8 @@ void TController::PollController(QObject* sender)
         m_status = kStatusContactLost;
     } else {
         m_status = m_adapter->GetRealtimeRecord().ErrorCode;
-        if (m_status == 0 && m_adapter->AckPending())
+        // The acknowledgement travels in the real-time frames.
+        if (m_status == 0 && m_adapter->UploadOn() && m_adapter->AckPending())
             m_status = kStatusCommandMismatch;
     }
     if (m_monitors)

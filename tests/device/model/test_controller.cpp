@@ -201,6 +201,7 @@ TEST_F(ControllerTest, ProtectionSendsTwoOrThreeLimits)
 
 TEST_F(ControllerTest, PollGivesTheFramesErrorOrTheCommandMismatch)
 {
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));  // frames are due from now
     QStringList frames;
     auto monitor = std::make_unique<TFrameRecorder>(&frames);
     TFrameRecorder* recorder = monitor.get();
@@ -233,7 +234,8 @@ TEST_F(ControllerTest, PollGivesTheFramesErrorOrTheCommandMismatch)
 
 TEST_F(ControllerTest, PollReportsLostContactAfterDS15)
 {
-    link.Deliver(Realtime(0, 0, 0));
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));  // frames are due from now
+    link.Deliver(Realtime(0, controller->Adapter().SendSeq(), controller->Adapter().SendCheck()));
     controller->PollController(nullptr);
     ASSERT_EQ(controller->LostSeconds(), 0);
     clock.Advance(9400);

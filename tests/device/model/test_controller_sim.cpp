@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <utility>
 
@@ -261,7 +262,8 @@ TEST_F(ControllerOnSim, StatusIs254WhileTheControllerHoldsBackThePairAnd255After
     EXPECT_EQ(controller->Status(), kStatusCommandMismatch);
     EXPECT_EQ(controller->LostSeconds(), 0) << "frames still arrive";
 
-    ASSERT_TRUE(controller->Adapter().ContinuousUpload(true));
+    // The controller falls silent while its upload is on.
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGSTOP), 0);
     Poll(200);  // takes the frames still under way
     clock.offset += 8000;
     controller->PollController(nullptr);
@@ -271,6 +273,7 @@ TEST_F(ControllerOnSim, StatusIs254WhileTheControllerHoldsBackThePairAnd255After
     controller->PollController(nullptr);
     EXPECT_GE(controller->LostSeconds(), 10);
     EXPECT_EQ(controller->Status(), kStatusContactLost);
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGCONT), 0);
 }
 
 TEST_F(ControllerOnSim, AControllerThatReflectsThePairNeverGives254)
@@ -303,11 +306,23 @@ TEST_F(ControllerOnSim, ALongExchangeOfOurOwnIsNoLostContact)
     EXPECT_EQ(controller->Status(), 0);
 
     // Silence that is the controller's own still ends as 255.
-    ASSERT_TRUE(controller->Adapter().ContinuousUpload(true));
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGSTOP), 0);
     Poll(400);
     clock.offset += 3000;
     controller->PollController(nullptr);
     EXPECT_GE(controller->LostSeconds(), 3);
     EXPECT_EQ(controller->Status(), kStatusContactLost);
+    ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGCONT), 0);
     EXPECT_TRUE(controller->Stop());
+}
+
+TEST_F(ControllerOnSim, AControllerWhoseUploadIsOffIsNotLost)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(true));
+    Poll(200);
+    clock.offset += 12000;
+    controller->PollController(nullptr);
+    EXPECT_EQ(controller->LostSeconds(), 0) << "no frame is due while the upload is off";
+    EXPECT_EQ(controller->Status(), 0) << "neither lost contact nor an unacknowledged pair";
 }

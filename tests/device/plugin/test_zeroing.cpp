@@ -136,3 +136,48 @@ TEST_F(Zeroing, TheStatusLineShowsTheLinkTheStateTheCodeAndTheValve)
 }
 
 }  // namespace
+
+namespace {
+
+// Between the connection and the initialisation, which turns the
+// controller's upload on, no real-time frame is due: the silence is no lost
+// contact. Once the upload is on, silence counts again.
+class LinkStatus : public VekFixture
+{
+protected:
+    QString DeviceStatus()
+    {
+        stand.window.status.clear();
+        device->ShowStatus(0);
+        return stand.window.status.isEmpty() ? QString() : stand.window.status.first();
+    }
+};
+
+TEST_F(LinkStatus, AConnectedControllerIsNotLostBeforeItsUploadIsTurnedOn)
+{
+    Open(TSimOptions(), {}, false);
+    ASSERT_TRUE(device->Connect(QString(), 0, QString()));
+    QStringList shown;
+    for (int i = 0; i < 40; ++i) {  // four seconds, as long as an operator may take to confirm the link
+        Tick();
+        shown << DeviceStatus();
+    }
+    EXPECT_EQ(shown.filter(QString::fromUtf8("脱机")), QStringList());
+    EXPECT_EQ(device->GetErrorCode(), 0);
+
+    device->CheckParam();
+    Ticks(3);
+    EXPECT_EQ(DeviceStatus(), QString::fromUtf8("1 联机"));
+    link->Down = true;
+    Ticks(11);
+    EXPECT_EQ(DeviceStatus(), QString::fromUtf8("1 脱机1s *")) << "a running upload that stops is lost contact";
+
+    // The upload stopped by the program (a parameter send) is no loss either.
+    link->Down = false;
+    Ticks(3);
+    ASSERT_TRUE(device->ControllerObject().Adapter().ContinuousUpload(true));
+    Ticks(20);
+    EXPECT_EQ(DeviceStatus(), QString::fromUtf8("1 联机"));
+}
+
+}  // namespace
