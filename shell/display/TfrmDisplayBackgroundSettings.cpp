@@ -8,7 +8,10 @@
 #include "registry/SysException.h"
 
 #include <QComboBox>
-#include <QLineEdit>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,7 +20,9 @@ const char* const kColorNames[] = {"clBlack", "clMaroon", "clGreen",  "clOlive",
                                    "clBlue",  "clFuchsia", "clAqua",  "clWhite", "clMoneyGreen", "clSkyBlue",
                                    "clCream", "clMedGray"};
 
-enum Column { kCategory, kKey, kName, kValue };
+// The group and key columns are hidden: a group shows as a row of its own
+// above its rows.
+enum Column { kName, kValue, kCategory, kKey };
 
 } // namespace
 
@@ -39,33 +44,46 @@ TfrmDisplayBackgroundSettings::TfrmDisplayBackgroundSettings(QWidget* parent, co
     if (!element)
         throw Exception(QStringLiteral("not found XML node name DISPLAYBACKGROUND"));
     // Rows grouped by their category, in the order the categories first appear.
-    QStringList categories;
     for (pugi::xml_node row : element.children()) {
-        if (row.type() == pugi::node_element && !categories.contains(XmlText(row.attribute("cate").value())))
-            categories << XmlText(row.attribute("cate").value());
+        if (row.type() == pugi::node_element)
+            AddRow(XmlText(row.attribute("cate").value()), XmlText(row.attribute("key").value()),
+                   XmlText(row.attribute("chs").value()));
     }
-    for (const QString& category : categories) {
-        for (pugi::xml_node row : element.children()) {
-            if (row.type() == pugi::node_element && XmlText(row.attribute("cate").value()) == category)
-                AddRow(category, XmlText(row.attribute("key").value()), XmlText(row.attribute("chs").value()));
-        }
-    }
-    ui->grid->resizeColumnToContents(kName);
+    ui->grid->expandAll();
+    ui->grid->header()->setSectionResizeMode(kName, QHeaderView::ResizeToContents);
+    ui->grid->header()->setSectionResizeMode(kValue, QHeaderView::Stretch);
     if (parent)
         move(parent->window()->geometry().center() - rect().center());
 }
 
 TfrmDisplayBackgroundSettings::~TfrmDisplayBackgroundSettings() = default;
 
+QTreeWidgetItem* TfrmDisplayBackgroundSettings::Group(const QString& category)
+{
+    QTreeWidget* grid = ui->grid;
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        if (grid->topLevelItem(i)->text(kCategory) == category)
+            return grid->topLevelItem(i);
+    }
+    auto* group = new QTreeWidgetItem(grid);
+    group->setText(kName, category);
+    group->setText(kCategory, category);
+    group->setFlags(Qt::ItemIsEnabled);
+    QFont bold = group->font(kName);
+    bold.setBold(true);
+    group->setFont(kName, bold);
+    group->setFirstColumnSpanned(true);
+    return group;
+}
+
 void TfrmDisplayBackgroundSettings::AddRow(const QString& category, const QString& key, const QString& label)
 {
-    const int row = ui->grid->rowCount();
-    ui->grid->insertRow(row);
-    ui->grid->setItem(row, kCategory, new QTableWidgetItem(category));
-    ui->grid->setItem(row, kKey, new QTableWidgetItem(key));
-    auto* name = new QTableWidgetItem(category.isEmpty() ? label : category + QStringLiteral(" · ") + label);
-    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
-    ui->grid->setItem(row, kName, name);
+    auto* item = new QTreeWidgetItem(Group(category));
+    item->setText(kName, label);
+    item->setText(kCategory, category);
+    item->setText(kKey, key);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    m_rows.push_back(item);
     const QString upper = key.toUpper();
     if (upper.contains(QStringLiteral("COLOR")) || upper == QStringLiteral("ISAUTOSAVE")) {
         auto* box = new QComboBox(ui->grid);
@@ -76,37 +94,43 @@ void TfrmDisplayBackgroundSettings::AddRow(const QString& category, const QStrin
         } else {
             box->addItems({QStringLiteral("True"), QStringLiteral("False")});
         }
-        ui->grid->setCellWidget(row, kValue, box);
+        ui->grid->setItemWidget(item, kValue, box);
     } else {
-        ui->grid->setItem(row, kValue, new QTableWidgetItem());
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
+}
+
+QTreeWidgetItem* TfrmDisplayBackgroundSettings::Row(const QString& key) const
+{
+    for (QTreeWidgetItem* item : m_rows) {
+        if (item->text(kKey).compare(key, Qt::CaseInsensitive) == 0)
+            return item;
+    }
+    return nullptr;
 }
 
 int TfrmDisplayBackgroundSettings::RowOf(const QString& key) const
 {
-    for (int row = 0; row < ui->grid->rowCount(); ++row) {
-        if (ui->grid->item(row, kKey)->text().compare(key, Qt::CaseInsensitive) == 0)
-            return row;
-    }
-    return -1;
+    QTreeWidgetItem* item = Row(key);
+    return item ? int(std::find(m_rows.begin(), m_rows.end(), item) - m_rows.begin()) : -1;
 }
 
 QString TfrmDisplayBackgroundSettings::RowText(const QString& key) const
 {
-    const int row = RowOf(key);
-    if (row < 0)
+    QTreeWidgetItem* item = Row(key);
+    if (!item)
         return QString();
-    if (auto* box = qobject_cast<QComboBox*>(ui->grid->cellWidget(row, kValue)))
+    if (auto* box = qobject_cast<QComboBox*>(ui->grid->itemWidget(item, kValue)))
         return box->currentText();
-    return ui->grid->item(row, kValue)->text();
+    return item->text(kValue);
 }
 
 void TfrmDisplayBackgroundSettings::SetRowText(const QString& key, const QString& text)
 {
-    const int row = RowOf(key);
-    if (row < 0)
+    QTreeWidgetItem* item = Row(key);
+    if (!item)
         return;
-    if (auto* box = qobject_cast<QComboBox*>(ui->grid->cellWidget(row, kValue))) {
+    if (auto* box = qobject_cast<QComboBox*>(ui->grid->itemWidget(item, kValue))) {
         const int index = box->findText(text, Qt::MatchFixedString);
         if (index >= 0)
             box->setCurrentIndex(index);
@@ -114,7 +138,7 @@ void TfrmDisplayBackgroundSettings::SetRowText(const QString& key, const QString
             box->setEditText(text);
         return;
     }
-    ui->grid->item(row, kValue)->setText(text);
+    item->setText(kValue, text);
 }
 
 void TfrmDisplayBackgroundSettings::SetBackground(const TDisplayBackground& background)

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTreeWidget>
 
 using namespace displaytest;
 
@@ -214,6 +215,19 @@ TEST_F(DisplayWindows, BackgroundDialogRowsComeFromAppXmlAndReadBackTheRecord)
     dialog.SetBackground(b);
     dialog.show();
     SaveScreenshot(dialog, "display-background");
+    // Each group of App.xml a row of its own, its rows below it in file order.
+    auto* grid = dialog.findChild<QTreeWidget*>("grid");
+    ASSERT_NE(grid, nullptr);
+    QStringList groups;
+    for (int i = 0; i < grid->topLevelItemCount(); ++i) {
+        QStringList rows;
+        for (int j = 0; j < grid->topLevelItem(i)->childCount(); ++j)
+            rows << grid->topLevelItem(i)->child(j)->text(0);
+        groups << grid->topLevelItem(i)->text(0) + ": " + rows.join(',');
+    }
+    EXPECT_EQ(groups, QStringList({QString::fromUtf8("1.刷新: 刷新时间(s),自动保存"),
+                                   QString::fromUtf8("2.空闲: 字体颜色,单位字体颜色,背景颜色"),
+                                   QString::fromUtf8("3.运行: 运行字体颜色,运行单位字体颜色,运行背景颜色")}));
     EXPECT_EQ(dialog.RowText("refreshtime"), "0.5");
     EXPECT_EQ(dialog.RowText("ISAUTOSAVE"), "True");
     EXPECT_EQ(dialog.RowText("BKCOLOR"), "clMoneyGreen");
