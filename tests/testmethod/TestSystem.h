@@ -61,9 +61,16 @@ public:
     void SetWaitText(quint32, const QString&) override {}
     void StepWait(quint32, const QString&) override {}
     void CloseWait(quint32) override {}
-    void Design(std::shared_ptr<TPrintData>) override {}
-    void Preview(std::shared_ptr<TPrintData>) override {}
-    bool Print(std::shared_ptr<TPrintData>) override { return false; }
+    // The report requests, each as "design", "preview" or "print", and the last job.
+    QStringList reports;
+    std::shared_ptr<TPrintData> reportJob;
+    void Design(std::shared_ptr<TPrintData> job) override { Report("design", std::move(job)); }
+    void Preview(std::shared_ptr<TPrintData> job) override { Report("preview", std::move(job)); }
+    bool Print(std::shared_ptr<TPrintData> job) override
+    {
+        Report("print", std::move(job));
+        return false;
+    }
     bool GetOnLineList(QStringList&) override { return false; }
     bool GetOnLineParams(const QString&, QStringList&) override { return false; }
     bool SelectOnLine(const QString&) override { return false; }
@@ -72,6 +79,13 @@ public:
     void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
 
     TRegistration dialogReg;
+
+private:
+    void Report(const char* kind, std::shared_ptr<TPrintData> job)
+    {
+        reports << QString::fromLatin1(kind);
+        reportJob = std::move(job);
+    }
 };
 
 // The default definition's plain source in the repository.

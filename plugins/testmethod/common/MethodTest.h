@@ -3,6 +3,7 @@
 #include "AxisList.h"
 #include "ControlChannelStrength.h"
 #include "EntryWait.h"
+#include "PrintDataFields.h"
 #include "SampleRecord.h"
 #include "StrengthChannel.h"
 #include "TestPanels.h"
@@ -20,6 +21,9 @@
 #include <memory>
 #include <span>
 #include <vector>
+
+class IDB;
+class TPrintData;
 
 namespace TestMethod {
 
@@ -84,10 +88,16 @@ public:
     bool EndTest() override;
     // One step of the run state machine (StepTest); true unless the state is tsNone after it.
     bool Execute() override;
-    // The report query and the online upload come with their Parts: false.
-    bool QueryReport() override { return false; }
-    bool PrintReport() override { return false; }
-    bool ReportSettings() override { return false; }
+    // The report query window over the test, modal (through the forms'
+    // maker; nothing without one); true.
+    bool QueryReport() override;
+    // CheckRunPanel (false when it fails), then the current group's report
+    // (GroupPrimaryKey over TSys::DBData) previewed when "TP12" reads true
+    // (the default), else printed; true.
+    bool PrintReport() override;
+    // CheckRunPanel, then the current group's report in the template editor; true.
+    bool ReportSettings() override;
+    // The online upload comes with its Part: false.
     bool OnLineLink() override { return false; }
     bool OnLineUpload() override { return false; }
     // SendProtection when a load device is bound, else false (the key is not used).
@@ -288,6 +298,17 @@ public:
     const QString& GroupText1() const { return m_groupText1; }
     const QString& GroupText2() const { return m_groupText2; }
 
+    // ---- report of a stored group
+    // The test's report job, made on first use and refilled on each call
+    // (BuildPrintData of PrintDataBuilder.h): the template
+    // test/prt/<key>.fr3, the captions of PrintFieldLists and, when "TP10"
+    // reads true, the curves of blocks 1.."TP11". Raises "UNIT ERROR" when
+    // curves are asked for and the unit is unknown, and what the build raises.
+    std::shared_ptr<TPrintData> BuildPrintData(IDB* db, const QString& code);
+    // The captions of the report's 主信息表 and 参数表, read afresh from
+    // test/xml/<key>.xml; a test class with other result columns gives its own.
+    virtual TPrintFieldLists PrintFieldLists();
+
     // ---- the run of a block (one tick of the main window drives it)
     // The checks, the record code, a new group when the last is complete,
     // InitRunParams and the load program (or the rise prompt); true when
@@ -415,6 +436,7 @@ private:
     std::unique_ptr<TUnitListItem> m_unitItem;
     std::unique_ptr<IRisePrompt> m_riseForm;
     std::vector<ITestChart*> m_chartListeners;
+    std::shared_ptr<TPrintData> m_printData;
     ITestRunPanel* m_runPanel = nullptr;
 
     IExportChannel* m_loadChannel = nullptr;

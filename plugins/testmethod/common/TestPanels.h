@@ -90,6 +90,8 @@ struct TTestForms
     std::function<IUI*(IKeyDisplayValue* owner, const QString& fileName)> TestSettings;
     // A new chart window for the screen (IUI: the host closes it, it frees itself).
     std::function<IUI*(TMethodTest& test)> Chart;
+    // The report query window over the test, shown modally until it closes.
+    std::function<void(TMethodTest& test)> PrintQuery;
 };
 
 } // namespace TestMethod

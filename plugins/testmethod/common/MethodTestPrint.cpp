@@ -1,0 +1,68 @@
+// The report side of a test: the report job of a stored group, and the
+// main window's report commands.
+#include "MethodTest.h"
+
+#include "NumberText.h"
+#include "PrintDataBuilder.h"
+
+#include "intf/PrintIntf.h"
+#include "registry/Sys.h"
+#include "report/PrintData.h"
+
+namespace TestMethod {
+
+TPrintFieldLists TMethodTest::PrintFieldLists()
+{
+    return TestMethod::PrintFieldLists(sys().SysRoot()->AppPath() + QStringLiteral("test/xml/") + GetKey()
+                                       + QStringLiteral(".xml"));
+}
+
+std::shared_ptr<TPrintData> TMethodTest::BuildPrintData(IDB* db, const QString& code)
+{
+    if (!m_printData)
+        m_printData = std::make_shared<TPrintData>();
+    TPrintRequest request;
+    request.ReportFile = sys().SysRoot()->AppPath() + QStringLiteral("test/prt/") + GetKey() + QStringLiteral(".fr3");
+    request.Key = GetKey();
+    request.Code = code;
+    request.Fields = PrintFieldLists();
+    if (TextToBool(TestParamValue(QStringLiteral("TP10")), false)) {
+        request.CurveBlocks = TextToInt(TestParamValue(QStringLiteral("TP11")), 0);
+        if (request.CurveBlocks > 0) {
+            const TUnitListItem& unit = UnitItem();
+            request.Unit = {unit.sign, double(unit.k)};
+        }
+    }
+    TestMethod::BuildPrintData(*m_printData, db, request);
+    return m_printData;
+}
+
+bool TMethodTest::QueryReport()
+{
+    if (m_forms.PrintQuery)
+        m_forms.PrintQuery(*this);
+    return true;
+}
+
+bool TMethodTest::PrintReport()
+{
+    if (!CheckRunPanel())
+        return false;
+    const std::shared_ptr<TPrintData> job = BuildPrintData(sys().DBData(), GroupPrimaryKey());
+    IPrintReport* service = sys().PrintReport();
+    if (TextToBool(TestParamValue(QStringLiteral("TP12")), true))
+        service->Preview(job);
+    else
+        service->Print(job);
+    return true;
+}
+
+bool TMethodTest::ReportSettings()
+{
+    if (!CheckRunPanel())
+        return false;
+    sys().PrintReport()->Design(BuildPrintData(sys().DBData(), GroupPrimaryKey()));
+    return true;
+}
+
+} // namespace TestMethod

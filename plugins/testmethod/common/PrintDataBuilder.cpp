@@ -1,0 +1,123 @@
+#include "PrintDataBuilder.h"
+
+#include "CurveBlob.h"
+#include "TestText.h"
+
+#include "db/DataSet.h"
+#include "files/SysFunction.h"
+#include "intf/DBIntf.h"
+#include "registry/SysException.h"
+#include "report/PrintData.h"
+
+#include <map>
+#include <memory>
+
+namespace TestMethod {
+
+namespace {
+
+constexpr int kDefaultRecordSize = 8;
+
+std::unique_ptr<TDataSet> OpenQuery(IDB* db, const QString& sql, const QVariantList& values)
+{
+    auto query = std::make_unique<TDataSet>();
+    query->SetSQL(sql, values);
+    db->OpenSQL(query.get());
+    return query;
+}
+
+// A block's stored curve: its data rows joined as the report reads them.
+struct TBlockCurve
+{
+    QByteArray Bytes;
+    int RecordSize = kDefaultRecordSize;
+    qint64 Count = 0;
+};
+
+// The curves of every block of the group, by bmxh, from one query ordered by bmxh and xh.
+std::map<int, TBlockCurve> ReadCurves(IDB* db, const QString& key, const QString& code)
+{
+    TDataSet data;
+    data.SetSQL(QStringLiteral("SELECT * FROM data WHERE \"key\"=? AND bm=? ORDER BY bmxh, xh"), {key, code});
+    db->OpenSQL(&data);
+    std::map<int, TBlockCurve> curves;
+    if (!data.Active())
+        return curves;
+    for (data.First(); !data.Eof(); data.Next()) {
+        TBlockCurve& curve = curves[OleToInt(data.FieldValue(QStringLiteral("bmxh")))];
+        curve.Bytes += data.FieldValue(QStringLiteral("data")).toByteArray();
+        curve.RecordSize = OleToInt(data.FieldValue(QStringLiteral("size")));
+        curve.Count += OleToInt(data.FieldValue(QStringLiteral("count")));
+    }
+    return curves;
+}
+
+// 1 / ss1 of each block's param row (0 for ss1 0), by bmxh; the data set is left on its first row.
+std::map<int, float> AreaFactors(TDataSet& param)
+{
+    std::map<int, float> factors;
+    if (!param.Active() || param.FieldIndex(QStringLiteral("ss1")) < 0)
+        return factors;
+    for (param.First(); !param.Eof(); param.Next()) {
+        const int block = OleToInt(param.FieldValue(QStringLiteral("bmxh")));
+        const auto area = float(OleToFloat(param.FieldValue(QStringLiteral("ss1"))));
+        factors.emplace(block, area == 0 ? 0.0f : 1.0f / area);
+    }
+    param.First();
+    return factors;
+}
+
+std::unique_ptr<TDataSet> CurveDataSet(int block, const TBlockCurve* stored, float areaFactor, const TPrintUnit& unit)
+{
+    auto set = std::make_unique<TDataSet>();
+    set->SetFields({QStringLiteral("xh"), QStringLiteral("time"), QStringLiteral("load"), QStringLiteral("strength")});
+    if (!stored)
+        return set;
+    const int size = stored->RecordSize < 1 ? kDefaultRecordSize : stored->RecordSize;
+    const qint64 count = stored->Count < 1 ? stored->Bytes.size() / size : stored->Count;
+    std::vector<TTestSample> samples;
+    try {
+        samples = ReadCurveRecords(stored->Bytes, size, count);
+    } catch (const std::exception& error) {
+        throw Exception(CurveDataSetName(block) + QStringLiteral(": ") + ExceptionMessage(error));
+    }
+    const auto k = float(unit.K);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const TTestSample& s = samples[i];
+        set->AppendRow({int(i), double(s.Time), double(s.Load / k), double(s.Load * areaFactor)});
+    }
+    set->First();
+    return set;
+}
+
+} // namespace
+
+void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request)
+{
+    job.Clear();
+    job.ReportFile = request.ReportFile;
+    job.Connection = db->ADOConnection();
+    job.AddDS(Utf8("主信息表"),
+              OpenQuery(db, QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"), {request.Key, request.Code}),
+              request.Fields.Info);
+    auto param = OpenQuery(db, QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"),
+                           {request.Key, request.Code});
+    TDataSet& params = *param;
+    job.AddDS(Utf8("参数表"), std::move(param), request.Fields.Param);
+    if (request.CurveBlocks < 1)
+        return;
+
+    const std::map<int, TBlockCurve> curves = ReadCurves(db, request.Key, request.Code);
+    const std::map<int, float> factors = AreaFactors(params);
+    const QStringList fields = CurveFieldList(request.Unit.Sign);
+    for (int n = 1; n <= request.CurveBlocks; ++n) {
+        const auto curve = curves.find(n);
+        const auto factor = factors.find(n);
+        job.AddDS(CurveDataSetName(n),
+                  CurveDataSet(n, curve == curves.end() ? nullptr : &curve->second,
+                               factor == factors.end() ? 0.0f : factor->second, request.Unit),
+                  fields);
+    }
+}
+
+} // namespace TestMethod

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PrintDataFields.h"
+
+#include <QString>
+
+#include <optional>
+
+class IDB;
+class TPrintData;
+
+namespace TestMethod {
+
+// The force unit the block curves are printed in.
+struct TPrintUnit
+{
+    QString Sign; // e.g. "kN"
+    double K = 1; // display unit → N
+};
+
+// What the report of one stored group is built from.
+struct TPrintRequest
+{
+    QString ReportFile;      // the template: <program folder>test/prt/<test key>.fr3
+    QString Key;             // test key
+    QString Code;            // the group's record code (bm)
+    TPrintFieldLists Fields; // captions of 主信息表 and 参数表
+    int CurveBlocks = 0;     // block curve data sets 第1块数据 .. 第<n>块数据; 0: none
+    TPrintUnit Unit;         // used only with CurveBlocks > 0
+};
+
+// Fills the job (cleared first) with the report of one stored group over
+// db: "主信息表" (its info row), "参数表" (its param rows by bmxh) and, for
+// blocks 1..CurveBlocks, an in-memory data set "第<n>块数据" with the fields
+// xh, time (s), load (display unit) and strength (MPa: load in N over the
+// block's ss1; 0 without a param row or with ss1 0). A block's curve is the
+// concatenation of its data rows' blobs in xh order; its record size is the
+// last row's size (8 when below 1), its record count the sum of the rows'
+// counts (when below 1, the bytes over the record size). Every value is a
+// bound parameter. Raises when a curve claims more records than its bytes
+// hold, naming the block; the job then holds what was built before.
+void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request);
+
+} // namespace TestMethod
