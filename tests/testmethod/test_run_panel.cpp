@@ -214,10 +214,41 @@ TEST_F(RunPanel, DeletingTheLastBlockOfAnEarlyEndedGroupAlsoRemovesTheBlocksNeve
 
     dialog().calls.clear();
     panel->DeleteLastBlock();
-    EXPECT_EQ(dialog().calls, (QStringList{U("ask: 提示|确定删除第3块试验数据?"), U("ask: 提示|确定删除第2块试验数据?")}))
-        << "each deletion asked; the walk stops at the block that was run";
+    EXPECT_EQ(dialog().calls, QStringList{U("ask: 提示|确定删除第3块试验数据?")})
+        << "one question; the walk stops at the block that was run";
     EXPECT_EQ(test->BlockCount(), 1);
     EXPECT_EQ(panel->ResultText(0, 2), "30500");
     for (int row : {1, 2, 3})
         EXPECT_EQ(panel->ResultText(row, 2), QString()) << row;
+
+    // Declined: nothing goes.
+    probe->SetBlockCount(3);
+    panel->SetResultRow(1, 3, "13.3", U("结果无效"));
+    dialog().calls.clear();
+    dialog().answers.push_back(false);
+    panel->DeleteLastBlock();
+    EXPECT_EQ(dialog().calls.size(), 1);
+    EXPECT_EQ(test->BlockCount(), 3);
+    EXPECT_EQ(panel->ResultText(2, 2), "--");
+}
+
+TEST_F(RunPanel, DeletingABlockWhoseRowTheGridNoLongerHoldsLeavesTheGridAlone)
+{
+    struct Probe : TLumoTest
+    {
+        using TMethodTest::BlockData;
+        using TMethodTest::SetBlockCount;
+    };
+    auto* probe = static_cast<Probe*>(test.get());
+    for (int b = 0; b < 3; ++b)
+        probe->BlockData(b) = TQDData{"13.3", "30500", false};
+    probe->SetBlockCount(3);
+    // KS lowered in the definition during the group: the grid shrinks below the blocks done.
+    test->ParamItem("KS")->SetValue("1");
+    panel->RefreshParams();
+    ASSERT_LT(panel->ResultRows(), 3);
+
+    panel->DeleteLastBlock();
+    EXPECT_EQ(test->BlockCount(), 2) << "the block is deleted without a row to empty";
+    EXPECT_EQ(dialog().calls.filter("ask: ").size(), 1);
 }

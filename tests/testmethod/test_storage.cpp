@@ -116,9 +116,10 @@ TEST_F(Storage, AKeyWithoutAColumnGetsOneAndAKeyThatIsNoIdentifierIsRefused)
     added->SetKey("p10\" TEXT); DROP TABLE data; --");
     FinishBlock("2", "2");
     EXPECT_EQ(test->SaveBlockRecords(),
-              QStringList({QString::fromUtf8("Info数据保存失败!"), QString::fromUtf8("Param数据保存失败!")}))
-        << "the rows naming the parameters are refused; the curve names none";
-    EXPECT_EQ(Count(sys().DBData(), "data"), 1) << "the table is there, and the block's curve was rolled back";
+              QStringList({QString::fromUtf8("Info数据保存失败!"), QString::fromUtf8("Param数据保存失败!"),
+                           QString::fromUtf8("Data数据保存失败!")}))
+        << "a definition with such a key stores no row of a block";
+    EXPECT_EQ(Count(sys().DBData(), "data"), 1) << "the table is there";
     EXPECT_EQ(Count(sys().DBData(), "param"), 1);
     EXPECT_EQ(Value(sys().DBData(), "SELECT syks FROM info").toInt(), 1) << "the info edit was rolled back too";
 }

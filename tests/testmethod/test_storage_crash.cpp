@@ -65,11 +65,11 @@ void CheckWhole(const QString& folder, int& groups)
     QVariant orphans;
     data.GetValue(QStringLiteral("SELECT COUNT(*) FROM param WHERE bm NOT IN (SELECT bm FROM info)"), orphans);
     EXPECT_EQ(orphans.toInt(), 0);
-    // The index commits just before the data database: it is at most one block ahead.
+    // The index commits just after the data database: it is at most one block behind.
     for (const auto& [bm, syks] : Rows(index, QStringLiteral("SELECT bm, syks FROM info"))) {
         QVariant stored(0);
         data.GetValue(QStringLiteral("SELECT syks FROM info WHERE bm=?"), stored, {bm});
-        EXPECT_TRUE(syks == stored.toInt() || syks == stored.toInt() + 1) << bm.toStdString();
+        EXPECT_TRUE(syks == stored.toInt() || syks + 1 == stored.toInt()) << bm.toStdString();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MethodTest.h"
 
 #include "NumberText.h"
+#include "TestStorage.h"
 #include "TestText.h"
 
 #include "files/SysFunction.h"
@@ -69,6 +70,12 @@ void TMethodTest::LoadTestFile(const QString& fileName)
     pugi::xml_document document;
     LoadDocument(document, fileName);
     LoadFrom(document.document_element());
+    // A key that would name a fixed column of the test's tables would write
+    // its value over that column (the record code among them): refused
+    // before anything is registered or stored.
+    const QString keyError = KeyColumnError();
+    if (!keyError.isEmpty())
+        throw Exception(fileName + QLatin1Char('\n') + keyError);
     RegisterTest();
     ActivateTest();
 }
@@ -189,6 +196,22 @@ void TMethodTest::SaveParamGroup(TParamAttrItem& tree, const QString& groupKey, 
     TParamAttrItem* item = tree.GetChildByKey(groupKey);
     if (!group || !item)
         throw Exception(Format(Utf8("参数组[%s]不存在,未保存!"), {groupKey}));
+    // The PARAM and GROUP keys name columns of the test's tables.
+    if (SameKey(groupKey, QStringLiteral("PARAM")) || SameKey(groupKey, QStringLiteral("GROUP"))) {
+        const auto keys = [&tree, this](const QString& key) {
+            TParamAttrItem* g = tree.GetChildByKey(key);
+            if (!g)
+                g = ParamGroup(key);
+            QStringList found;
+            for (int i = 0; g && i < g->Count(); ++i)
+                found << g->GetChild(i)->GetKey();
+            return found;
+        };
+        const QString error = TTestStorage::KeyColumnError(keys(QStringLiteral("PARAM")), keys(QStringLiteral("GROUP")),
+                                                           InfoProgramKeys());
+        if (!error.isEmpty())
+            throw Exception(error + QLatin1Char('\n') + Format(Utf8("参数组[%s]未保存!"), {groupKey}));
+    }
     item->SaveTo(group);
     SaveXMLFile(document, file);
 }

@@ -31,6 +31,14 @@ struct TGroupRow;
 struct TGroupResult;
 struct TGroupRuleSettings;
 
+// What storing a finished block came to: whether its rows reached the data
+// database, and the messages of the writes that failed.
+struct TBlockSave
+{
+    bool Stored = false;
+    QStringList Failures;
+};
+
 // One configured test of a test-method plug-in, loaded from its definition
 // file test/xml/<key>.xml: its parameter trees, its three channels, its
 // panels' descriptors, its sample record and its bindings to the loading
@@ -282,9 +290,18 @@ public:
     bool SaveInfo();
     bool SaveParam();
     bool SaveCurveData();
-    // The three writes of the finished block, committed in each database
-    // only when all of them went in; the messages of those that failed.
+    // The three writes of block BlockCount, committed in each database only
+    // when all of them went in; the messages of those that failed.
     QStringList SaveBlockRecords();
+    TBlockSave StoreBlockRecords();
+    // The last block's info and param rows written again after its result
+    // was recomputed, with the group result when the group is complete: one
+    // transaction per database; the messages of what failed (then nothing
+    // was written).
+    QStringList SaveLastBlockAgain();
+    // The error for PARAM or GROUP keys that cannot be columns of the
+    // test's tables (TTestStorage::KeyColumnError); empty when all can.
+    QString KeyColumnError() const;
     // The param row of a block never run (block number from 1): results "--". Raises.
     void SaveMissingParam(int b);
     // Samples dropped from the end of the stored curve ("RESULTCHART" "RC01").
@@ -292,9 +309,10 @@ public:
     // The group rule over the blocks done, stored with its exclusion marks
     // in one transaction per database; false when no block is done or a write raised.
     bool CalcAndSaveInfo();
-    // After the operator's yes: the last block's rows removed; false when
-    // there is none, the answer is no or a write raised.
-    bool DeleteLastBlock();
+    // After the operator's yes (asked unless askFirst is false): the last
+    // block's rows removed; false when there is none, the answer is no or a
+    // write raised.
+    bool DeleteLastBlock(bool askFirst = true);
     const QString& GroupText1() const { return m_groupText1; }
     const QString& GroupText2() const { return m_groupText2; }
 
@@ -328,7 +346,9 @@ public:
     void FinishBlock();
     // Only for an unfinished group with blocks: asks first when askFirst
     // ("确定结束本组试验?"; no: false), stores "--" for the blocks never
-    // run, computes and shows the group result; true.
+    // run and the group result in one transaction per database, shows the
+    // result; true. When the writes fail nothing is stored, the group stays
+    // open, the operator is told, and false.
     bool EndGroup(bool askFirst);
     // Each input check in turn, with its error; false at the first failure.
     bool CheckInputs();
@@ -345,6 +365,10 @@ public:
     int BlockTarget() const;
     // The group result computed, stored and shown on the run panel's last row.
     void CompleteGroup(int from);
+    // Block n (0-based, its result computed) stored as block n + 1 and then
+    // counted and shown; when its rows were not stored it stays uncounted
+    // and the operator is told so. True when stored.
+    bool StoreFinishedBlock(int n);
     // The text of a fault of the bound devices, empty when there is none.
     QString DeviceErrorText();
     // True when a bound device's link is gone (not connected, or its

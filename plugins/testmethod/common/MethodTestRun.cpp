@@ -5,6 +5,7 @@
 #include "MethodTest.h"
 
 #include "NumberText.h"
+#include "TestStorage.h"
 #include "TestText.h"
 
 #include "files/Format.h"
@@ -410,17 +411,13 @@ void TMethodTest::FinishBlock()
     const int n = m_blockCount;
     if (n >= kMaxBlocks)
         return;
-    m_blockCount = n + 1;
     TQDData& block = m_blocks[size_t(n)];
     block = TQDData();
     block.Text1 = block.Text2 = QStringLiteral("--");
     CalcBlockResult(n);
-    if (m_runPanel)
-        m_runPanel->SetBlockResult(n, block.Text1, block.Text2);
-    for (const QString& failure : SaveBlockRecords())
-        ShowError(failure);
+    const bool stored = StoreFinishedBlock(n);
     const int ks = BlockTarget();
-    if (ks == m_blockCount)
+    if (stored && ks == m_blockCount)
         CompleteGroup(m_blockCount);
     if (m_riseForm)
         m_riseForm->ClosePrompt();
@@ -428,9 +425,34 @@ void TMethodTest::FinishBlock()
         m_runPanel->SetEditState(true, false);
     ClearIdleProtection(true, false);
     m_restartDelay = TextToInt(GetParamValue(QStringLiteral("LX")), 0);
-    m_restartPending = m_blockCount < ks && m_restartDelay > 0;
+    // A block that was not stored starts no next one by itself: the operator
+    // has read why before the next specimen is loaded.
+    m_restartPending = stored && m_blockCount < ks && m_restartDelay > 0;
     if (m_restartPending)
         m_restartTick = NowMs();
+}
+
+bool TMethodTest::StoreFinishedBlock(int n)
+{
+    // The rows are written as block n + 1; the block counts (and enters the
+    // group) only once they are stored, so a lost block leaves no gap in the
+    // block numbers and no trace in the group result.
+    m_blockCount = n + 1;
+    const TBlockSave save = StoreBlockRecords();
+    const TQDData& block = m_blocks[size_t(n)];
+    if (!save.Stored) {
+        m_blockCount = n;
+        QStringList lines = save.Failures;
+        lines << Format(Utf8("第%d块试验数据未保存(结果: %s / %s), 不计入本组, 请重做该块!"),
+                        {n + 1, block.Text1, block.Text2});
+        ShowError(lines.join(QLatin1Char('\n')));
+        return false;
+    }
+    if (m_runPanel)
+        m_runPanel->SetBlockResult(n, block.Text1, block.Text2);
+    for (const QString& failure : save.Failures)
+        ShowError(failure);
+    return true;
 }
 
 void TMethodTest::CompleteGroup(int from)
@@ -448,10 +470,24 @@ bool TMethodTest::EndGroup(bool askFirst)
         return true;
     if (askFirst && !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定结束本组试验?")))
         return false;
-    for (int b = m_blockCount + 1; b <= ks; ++b)
-        SaveMissingParam(b);
-    if (!CalcAndSaveInfo())
-        ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
+    // The "--" rows of the blocks never run and the group result go in
+    // together or not at all; the group stays open when they fail.
+    bool stored = false;
+    try {
+        TTestTransaction transaction(sys().DBIndex(), sys().DBData());
+        for (int b = m_blockCount + 1; b <= ks; ++b)
+            SaveMissingParam(b);
+        if (CalcAndSaveInfo()) {
+            transaction.Commit();
+            stored = true;
+        }
+    } catch (const std::exception&) {
+        stored = false;
+    }
+    if (!stored) {
+        ShowError(Utf8("CalcAndSaveInfo数据保存失败!") + QLatin1Char('\n') + Utf8("本组试验未结束."));
+        return false;
+    }
     if (m_runPanel) {
         m_runPanel->SetResultRow(m_blockCount, ks, m_groupText1, m_groupText2);
         m_runPanel->SetEditState(true, false);

@@ -8,6 +8,7 @@
 #include "TestStorage.h"
 #include "TestText.h"
 
+#include "db/DataSet.h"
 #include "files/Format.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
@@ -77,6 +78,9 @@ TGroupRow TMethodTest::GroupRow() const
     TParamAttrItem* group = ParamGroup(QStringLiteral("GROUP"));
     for (int i = 0; group && i < group->Count(); ++i)
         row.Group.push_back({group->GetChild(i)->GetKey(), group->GetChild(i)->GetValue()});
+    const QString error = KeyColumnError();
+    if (!error.isEmpty())
+        throw EDatabaseError(error);
     return row;
 }
 
@@ -88,6 +92,18 @@ QStringList TMethodTest::InfoProgramKeys() const
 TGroupResult TMethodTest::GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
 {
     return ApplyGroupRule(settings, blocks);
+}
+
+QString TMethodTest::KeyColumnError() const
+{
+    const auto keys = [this](const char* groupKey) {
+        QStringList found;
+        TParamAttrItem* group = ParamGroup(QString::fromLatin1(groupKey));
+        for (int i = 0; group && i < group->Count(); ++i)
+            found << group->GetChild(i)->GetKey();
+        return found;
+    };
+    return TTestStorage::KeyColumnError(keys("PARAM"), keys("GROUP"), InfoProgramKeys());
 }
 
 bool TMethodTest::SaveInfo()
@@ -132,25 +148,54 @@ bool TMethodTest::SaveCurveData()
 
 QStringList TMethodTest::SaveBlockRecords()
 {
+    return StoreBlockRecords().Failures;
+}
+
+TBlockSave TMethodTest::StoreBlockRecords()
+{
+    TBlockSave result;
+    std::optional<TTestTransaction> transaction;
     try {
         // Both transactions commit only when every write of the block went in.
-        TStorageTransaction index(sys().DBIndex());
-        TStorageTransaction data(sys().DBData());
-        QStringList failures;
+        transaction.emplace(sys().DBIndex(), sys().DBData());
+        if (!SaveInfo())
+            result.Failures << Utf8("Info数据保存失败!");
+        if (!SaveParam())
+            result.Failures << Utf8("Param数据保存失败!");
+        if (!SaveCurveData())
+            result.Failures << Utf8("Data数据保存失败!");
+        if (result.Failures.isEmpty())
+            transaction->Commit();
+    } catch (const std::exception& e) {
+        // A failed commit of the index database after the data database's
+        // leaves the block stored; the index row is written again with the next block.
+        result.Failures << (transaction && transaction->DataCommitted() ? Utf8("Info数据保存失败!")
+                                                                        : QString::fromUtf8(e.what()));
+    }
+    result.Stored = transaction && transaction->DataCommitted();
+    return result;
+}
+
+QStringList TMethodTest::SaveLastBlockAgain()
+{
+    QStringList failures;
+    const bool complete = m_blockCount > 0 && BlockTarget() == m_blockCount;
+    try {
+        TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         if (!SaveInfo())
             failures << Utf8("Info数据保存失败!");
         if (!SaveParam())
             failures << Utf8("Param数据保存失败!");
-        if (!SaveCurveData())
-            failures << Utf8("Data数据保存失败!");
-        if (failures.isEmpty()) {
-            index.Commit();
-            data.Commit();
-        }
-        return failures;
+        if (complete && !CalcAndSaveInfo())
+            failures << Utf8("CalcAndSaveInfo数据保存失败!");
+        if (failures.isEmpty())
+            transaction.Commit();
     } catch (const std::exception& e) {
-        return {QString::fromUtf8(e.what())};
+        failures << QString::fromUtf8(e.what());
     }
+    if (complete && m_runPanel)
+        m_runPanel->SetResultRow(m_blockCount, m_blockCount, m_groupText1, m_groupText2);
+    return failures;
 }
 
 int TMethodTest::CurveKeepCount() const
@@ -192,35 +237,35 @@ bool TMethodTest::CalcAndSaveInfo()
         m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, shownText2(i));
     try {
         const TGroupRow row = GroupRow();
-        TStorageTransaction index(sys().DBIndex());
-        TStorageTransaction data(sys().DBData());
+        TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         TTestStorage::SaveGroupRow(sys().DBIndex(), row, n, m_groupText1, m_groupText2);
         TTestStorage::SaveGroupRow(sys().DBData(), row, n, m_groupText1, m_groupText2);
         for (int i = 0; i < n; ++i)
             Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, shownText2(i));
-        index.Commit();
-        data.Commit();
+        transaction.Commit();
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool TMethodTest::DeleteLastBlock()
+bool TMethodTest::DeleteLastBlock(bool askFirst)
 {
     if (m_blockCount <= 0)
         return false;
+    std::optional<TTestTransaction> transaction;
     try {
-        if (!sys().Dialogs()->Ask(Utf8("提示"), Format(Utf8("确定删除第%d块试验数据?"), {m_blockCount})))
+        if (askFirst && !sys().Dialogs()->Ask(Utf8("提示"), Format(Utf8("确定删除第%d块试验数据?"), {m_blockCount})))
             return false;
         const QString code = GroupPrimaryKey();
-        TStorageTransaction index(sys().DBIndex());
-        TStorageTransaction data(sys().DBData());
+        transaction.emplace(sys().DBIndex(), sys().DBData());
         Storage().DeleteBlock(GetKey(), code, m_blockCount);
-        data.Commit();
-        index.Commit();
+        transaction->Commit();
     } catch (const std::exception&) {
-        return false;
+        // Gone from the data database, the block is gone: its index row is
+        // written again with the group's next block.
+        if (!transaction || !transaction->DataCommitted())
+            return false;
     }
     --m_blockCount;
     TestStateChanged(nullptr);

@@ -124,6 +124,39 @@ bool TTestStorage::IsColumnName(const QString& name)
     return plain.match(name).hasMatch();
 }
 
+QString TTestStorage::KeyColumnError(const QStringList& paramKeys, const QStringList& groupKeys,
+                                     const QStringList& programKeys)
+{
+    // The columns the storage writes itself, in any of the three tables, and
+    // SQLite's own names of a row's id (a column of that name would hide it).
+    static const QStringList fixed{"KEY",  "BM",   "BMXH", "XH",   "SIZE", "COUNT", "DATA",  "SP0",
+                                   "SP1",  "SP2",  "SS1",  "SD1",  "KS1",  "XS1",   "SYRQ",  "SYKS",
+                                   "YXLZ", "YXQD", "ROWID", "OID", "_ROWID_"};
+    const auto check = [](const QStringList& keys, const QStringList& taken, const QString& group) -> QString {
+        QStringList seen;
+        for (const QString& key : keys) {
+            const QString upper = key.toUpper();
+            if (!IsColumnName(key))
+                return Utf8("%1 参数编码(key) \"%2\" 不能作为数据表的列名!").arg(group, key);
+            if (fixed.contains(upper) || taken.contains(upper))
+                return Utf8("%1 参数编码(key) \"%2\" 与数据表已有的列同名, 不能使用!").arg(group, key);
+            if (seen.contains(upper))
+                return Utf8("%1 参数编码(key) \"%2\" 重复!").arg(group, key);
+            seen << upper;
+        }
+        return QString();
+    };
+    QString error = check(paramKeys, {}, QStringLiteral("PARAM"));
+    if (!error.isEmpty())
+        return error;
+    QStringList taken;
+    for (const QString& key : programKeys)
+        taken << key.toUpper();
+    for (const QString& key : paramKeys)
+        taken << key.toUpper();
+    return check(groupKeys, taken, QStringLiteral("GROUP"));
+}
+
 bool TTestStorage::GroupExists(const QString& key, const QString& code) const
 {
     QVariant count;
@@ -262,6 +295,18 @@ void TStorageTransaction::Commit()
 {
     m_db->CommitTrans();
     m_open = false;
+}
+
+TTestTransaction::TTestTransaction(IDB* index, IDB* data)
+    : m_index(index)
+    , m_data(data)
+{
+}
+
+void TTestTransaction::Commit()
+{
+    m_data.Commit();
+    m_index.Commit();
 }
 
 } // namespace TestMethod

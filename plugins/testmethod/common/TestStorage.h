@@ -77,6 +77,15 @@ public:
     static std::vector<TTestSample> CurveSamples(const QByteArray& blob, int count);
     // True for a name usable as a column: a plain identifier.
     static bool IsColumnName(const QString& name);
+    // The error for PARAM and GROUP keys that cannot name their columns,
+    // empty when every one can: each must be a plain identifier and no
+    // column the tables fill themselves (key, bm, bmxh, the results, ...;
+    // letter case ignored), else its value would be written over that
+    // column of the row, the record code among them. A GROUP key must also
+    // differ from every PARAM key and from the program keys the info row
+    // carries (Lumo's p04..p07), and no key may repeat within its group.
+    static QString KeyColumnError(const QStringList& paramKeys, const QStringList& groupKeys,
+                                  const QStringList& programKeys);
 
 private:
     IDB* m_index; // borrowed
@@ -97,10 +106,28 @@ public:
     TStorageTransaction(const TStorageTransaction&) = delete;
     TStorageTransaction& operator=(const TStorageTransaction&) = delete;
     void Commit();
+    bool Committed() const { return !m_open; }
 
 private:
     IDB* m_db;
     bool m_open = true;
+};
+
+// One transaction on each of a test's databases, rolled back unless
+// committed. The data database, which holds every table and which the
+// record lookups read, commits first; the index database, its mirror of
+// the info rows, after it. Commit raises when either commit fails;
+// DataCommitted then says whether the rows reached the data database.
+class TTestTransaction
+{
+public:
+    TTestTransaction(IDB* index, IDB* data);
+    void Commit();
+    bool DataCommitted() const { return m_data.Committed(); }
+
+private:
+    TStorageTransaction m_index;
+    TStorageTransaction m_data;
 };
 
 } // namespace TestMethod

@@ -231,12 +231,8 @@ void TLumoTest::RecalcLastBlock()
     CalcBlockResult(n);
     if (RunPanel())
         RunPanel()->SetBlockResult(n, Block(n).Text1, Block(n).Text2);
-    if (!SaveInfo())
-        sys().Dialogs()->ShowError(Utf8("Info数据保存失败!"));
-    if (!SaveParam())
-        sys().Dialogs()->ShowError(Utf8("Param数据保存失败!"));
-    if (BlockTarget() == BlockCount())
-        CompleteGroup(BlockCount());
+    for (const QString& failure : SaveLastBlockAgain())
+        sys().Dialogs()->ShowError(failure);
 }
 
 } // namespace TestMethod

@@ -501,29 +501,34 @@ void TfrmUITestParam::DeleteLastBlock()
 {
     if (!m_test)
         return;
+    // The grid may hold fewer rows than the blocks done (KS lowered in the
+    // definition during a group): a row that is not there is left alone.
+    const auto clearRow = [this](int row) {
+        for (int column : {1, 2})
+            if (QTableWidgetItem* item = ui->gtv1->item(row, column))
+                item->setText(QString());
+    };
     int n = m_test->BlockCount();
     if (n < 1 || !m_test->DeleteLastBlock())
         return;
     const bool wasComplete = n + 1 >= ui->gtv1->rowCount();
-    ui->gtv1->item(n - 1, 1)->setText(QString());
-    ui->gtv1->item(n - 1, 2)->setText(QString());
+    clearRow(n - 1);
     if (wasComplete) {
         TParamAttrItem* zh = m_params ? m_params->GetChildByKey(QStringLiteral("ZH")) : nullptr;
         if (zh && zh->GetValue() != ui->gtv1->toolTip() && !ui->gtv1->toolTip().isEmpty()) {
             zh->SetValue(ui->gtv1->toolTip());
             SetRowValue(QStringLiteral("ZH"), zh->GetValue());
         }
-        const int last = ui->gtv1->rowCount() - 1;
-        ui->gtv1->item(last, 1)->setText(QString());
-        ui->gtv1->item(last, 2)->setText(QString());
+        clearRow(ui->gtv1->rowCount() - 1);
     }
+    // The blocks before it that were never run ("--") go with it: the
+    // operator's one answer covers them.
     for (n = m_test->BlockCount(); n > 0; n = m_test->BlockCount()) {
         if (ResultText(n - 1, 1) != QLatin1String("--") || ResultText(n - 1, 2) != QLatin1String("--"))
             break;
-        if (!m_test->DeleteLastBlock())
+        if (!m_test->DeleteLastBlock(false))
             break;
-        ui->gtv1->item(n - 1, 1)->setText(QString());
-        ui->gtv1->item(n - 1, 2)->setText(QString());
+        clearRow(n - 1);
     }
 }
 

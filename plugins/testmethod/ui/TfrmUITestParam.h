@@ -84,8 +84,8 @@ public:
     bool ChoicesFixed(const QString& key) const;
     // The result grid's menu as it opens: "删除第%d块试验数据" with the blocks done.
     void PrepareMenu();
-    // miSingleDelete: the last block deleted (each with the test's question),
-    // then every block before it that was never run.
+    // miSingleDelete: the last block deleted after the test's question,
+    // then, without asking again, every block before it that was never run.
     void DeleteLastBlock();
 
 private:
