@@ -99,7 +99,13 @@ protected:
     {
         if (ownPanel)
             ownPanel->CloseUI();
+        ownPanel = nullptr;
+        results = nullptr;
         ShellTest::TearDown();
+        // The panels closed above and by the screen go once control returns
+        // to an event loop, which a test never reaches: they go here, so the
+        // next case in this process finds only its own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appTime.reset();
         sim.reset();
     }
@@ -138,9 +144,14 @@ protected:
         ITest* test = sys().Test();
         EXPECT_NE(test, nullptr);
         QWidget* panel = nullptr;
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String("TfrmUITestParam"))
+        int panels = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->objectName() == QLatin1String("TfrmUITestParam")) {
                 panel = widget;
+                ++panels;
+            }
+        }
+        EXPECT_LE(panels, 1) << "a run panel of an earlier case is still there";
         if (!panel) {
             ownPanel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
             EXPECT_NE(ownPanel, nullptr) << "the run panel for its key";
