@@ -1,0 +1,152 @@
+// The default modulus test's screen while a block runs on vek-sim through
+// UDPDLL.so, the main program started on a copy of the program folder: the
+// load curve in the centre slot grows and rises with the force, and the
+// value displays across the top follow the run.
+#include "ShellFixture.h"
+
+#include "Screenshot.h"
+#include "VekSimProcess.h"
+
+#include "app/MainActions.h"
+#include "display/TfrmDispFrame.h"
+#include "display/TfrmUIDisplay.h"
+#include "screen/TfrmUILayoutShow.h"
+
+#include "files/PackedXml.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThread>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+#include <QtCharts/QXYSeries>
+
+using namespace shelltest;
+
+namespace {
+
+class LumoScreen : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QDir root(Path(QString()));
+        ASSERT_TRUE(root.mkpath("test/index"));
+        ASSERT_TRUE(root.mkpath("test/data"));
+        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
+                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                                    Path(QString::fromLatin1(name))))
+                << name;
+        // The specimen breaks at 150 kN; the machine answers every 20 ms.
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
+                                                          "--failure-load", "150000", "--fall-time", "0.1"});
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        pugi::xml_document device;
+        ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
+        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        ShortHolds();
+        AutoLogin();
+    }
+    // 1 s holds at a rate of 1 MPa/s (22.5 kN/s on the 150 mm cube) between
+    // F0 10 kN and Fa 100 kN, so a block climbs for a few seconds; the entry
+    // at 1 kN (the chart leaves out the block's first TP20 seconds).
+    void ShortHolds()
+    {
+        pugi::xml_document test;
+        ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/LUMO01.xml")));
+        const pugi::xml_node params = test.document_element().child("UITESTPARAM");
+        auto set = [&params](const char* group, const char* key, const char* value) {
+            params.find_child_by_attribute("key", group)
+                .find_child_by_attribute("key", key)
+                .attribute("value")
+                .set_value(value);
+        };
+        for (const auto& [key, value] : {std::pair{"SD", "1"}, {"P02", "10"}, {"P03", "100"}, {"P08", "1"}, {"P09", "1"}})
+            set("PARAM", key, value);
+        set("PROTECT", "P01", "1000");
+        // The first step climbs to F0 within a frame or two: the entry force
+        // alone starts the loading; the break is watched from 120 kN.
+        const pugi::xml_node run = test.document_element().child("TESTPARAMLIST").first_child();
+        for (const auto& [key, value] : {std::pair{"TP20", "1"}, {"TP23", "0"}, {"TP30", "120"}, {"TP34", "False"}})
+            run.find_child_by_attribute("key", key).attribute("value").set_value(value);
+        ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        sim.reset();
+    }
+    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
+    bool TickUntil(const std::function<bool()>& done, int limitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > limitMs)
+                return false;
+            Window().tmr1Timer();
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    // The points of the chart's first series (empty without one).
+    static QList<QPointF> Curve(QWidget* chartPanel)
+    {
+        auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
+        if (!view || view->chart()->series().isEmpty())
+            return {};
+        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
+        return series ? series->points() : QList<QPointF>();
+    }
+
+    std::unique_ptr<VekSimProcess> sim;
+};
+
+TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)
+{
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    w.showNormal();
+    w.resize(1280, 800);
+    TfrmUILayoutShow* screen = w.TestScreen();
+    ASSERT_NE(screen, nullptr);
+    QWidget* chart = screen->SlotWidget("C");
+    ASSERT_NE(chart, nullptr);
+    auto* displays = dynamic_cast<TfrmUIDisplayH*>(screen->SlotWidget("TL1"));
+    ASSERT_NE(displays, nullptr);
+    w.tmr1()->stop();
+
+    w.Actions().Execute("actRun");
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000)) << int(sys().TestState());
+    // Mid-block: on the way from F0 to Fa.
+    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 50 && Curve(chart).last().y() > 60; }, 20000))
+        << Curve(chart).size();
+    const QList<QPointF> curve = Curve(chart);
+    EXPECT_GT(curve.last().y(), curve.first().y() + 40) << "the force rises, in kN";
+    EXPECT_LT(curve.last().y(), 100) << "below Fa";
+    for (qsizetype i = 1; i < curve.size(); ++i)
+        ASSERT_GT(curve[i].x(), curve[i - 1].x()) << "in time order, at " << i;
+    const QPointF tenBack = curve[curve.size() - 10];
+    EXPECT_GT(curve.last().y(), tenBack.y()) << "still rising";
+    auto* view = chart->findChild<QChartView*>();
+    const auto yAxes = view->chart()->axes(Qt::Vertical);
+    ASSERT_FALSE(yAxes.isEmpty());
+    auto* y = qobject_cast<QValueAxis*>(yAxes.first());
+    ASSERT_NE(y, nullptr);
+    EXPECT_LE(curve.last().y(), y->max()) << "the curve stays inside its axis";
+    EXPECT_GT(displays->Frame(0)->txtDigit()->text().toDouble(), 0) << "the force display moves";
+    QCoreApplication::processEvents();
+    SaveScreenshot(w, "modulus-block-running");
+
+    w.Actions().Execute("actStop");
+    TickUntil([] { return sys().TestState() == tsNone; }, 5000);
+}
+
+} // namespace
