@@ -178,7 +178,7 @@ TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayou
     panel->findChild<QAction*>("actRun")->trigger();
     ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 10000));
-    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 40; }, 10000)) << Curve(chart).size();
+    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 120; }, 15000)) << Curve(chart).size();
     const QList<QPointF> curve = Curve(chart);
     EXPECT_GT(curve.last().y(), curve.first().y()) << "the force rises";
     EXPECT_GT(curve.last().x(), curve.first().x()) << "over time";
