@@ -9,6 +9,8 @@
 #include "PrintDataBuilder.h"
 #include "TestStorage.h"
 
+#include "FakeSysServices.h"
+
 #include "db/DataSet.h"
 #include "report/PrintData.h"
 #include "report/ReportOutput.h"
@@ -230,6 +232,20 @@ TEST_F(PrintData, TheCaptionListsFollowTheDefinitionFile)
     const QString noUi = system->WriteDefinition(
         [](pugi::xml_node root) { root.remove_child("UITESTPARAM"); }, QStringLiteral("BARE.xml"));
     EXPECT_TRUE(PrintFieldLists(noUi).Param.isEmpty());
+}
+
+class PrintUnit : public tmfakes::LumoFixture
+{
+};
+
+TEST_F(PrintUnit, AnUnknownForceUnitStopsOnlyTheCurveSets)
+{
+    Load([](pugi::xml_node root) {
+        root.child("SYS").find_child_by_attribute("key", "S01").attribute("value") = "KGF";
+    });
+    EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), QStringLiteral("A")); }), "UNIT ERROR");
+    test->TestParams()->FindChild("TP10")->SetValue("False");
+    EXPECT_EQ(test->BuildPrintData(sys().DBData(), QStringLiteral("A"))->DSList().Count(), 2);
 }
 
 TEST_F(PrintData, TheDefaultTemplatePrintsAStoredGroupWithItsCurves)

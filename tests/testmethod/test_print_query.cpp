@@ -123,6 +123,14 @@ TEST_F(PrintQuery, TheFilterIsBoundAndCompared)
     const TBoundStatement s = ReportQueryStatement("LUMO01", {"a", "b", mar1, mar2});
     EXPECT_FALSE(s.Sql.contains('\'')) << s.Sql.toStdString();
     EXPECT_EQ(s.Values, QVariantList({"LUMO01", "a", "b", "2026-03-01", "2026-03-03"}));
+
+    sys().DBData()->ExecSQL(QStringLiteral("ALTER TABLE info RENAME TO gone"));
+    TDataSet query;
+    EXPECT_FALSE(OpenReportQuery(sys().DBRep(), query, "LUMO01", {}));
+    EXPECT_FALSE(query.Active());
+    TfrmLumoPrintQuery window(*test);
+    EXPECT_EQ(window.Grid()->rowCount(), 0);
+    EXPECT_EQ(dialog().calls, QStringList()) << "a query that cannot be opened leaves the grid empty, silently";
 }
 
 TEST_F(PrintQuery, DeletingAGroupEmptiesItInBothDatabasesOrLeavesItWhole)
