@@ -39,7 +39,7 @@ const TActionSpec kActions[] = {
     {"actPrint", "打印报表", true},
     {"actOnlineLink", "联网连接", true},
     {"actOnlineUpload", "上传数据", true},
-    {"actUISettings", "界面布局", false},
+    {"actUISettings", "界面布局", true},
     {"actDispManage", "示窗管理", true},
     {"actExport", " 导  出 ", true},
     {"actPreDefine", "预定义示值", true},

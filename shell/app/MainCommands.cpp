@@ -12,6 +12,7 @@
 #include "app/TfrmChannelJZ.h"
 #include "app/TfrmMain.h"
 #include "display/DisplayManage.h"
+#include "screen/TfrmUILayoutSettings.h"
 
 #include "files/SysFunction.h"
 #include "intf/DeviceIntf.h"
@@ -53,6 +54,15 @@ void TMainCommands::Install()
     actions.SetHandler(QStringLiteral("actDispManage"), [this](QAction* sender) {
         m_window.DisplayManage().ShowDispManage(&m_window, sender ? sender->text() : QStringLiteral("示窗管理"),
                                                 m_window.GetEvent(2));
+    });
+    actions.SetHandler(QStringLiteral("actUISettings"), [this](QAction* sender) {
+        // The layout of the loaded test's screen; used when the screen is next built.
+        if (ITest* test = sys().Test()) {
+            TfrmUILayoutSettings dialog(&m_window);
+            if (sender)
+                dialog.setWindowTitle(sender->text());
+            dialog.ShowFile(test->GetFileName());
+        }
     });
     actions.SetHandler(QStringLiteral("actNext"), [this](QAction*) { ToggleTimer(); });
     actions.SetHandler(QStringLiteral("actCHS"), [this](QAction*) { ToggleTimer(); });
