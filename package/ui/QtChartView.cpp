@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QLocale>
+#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
 
@@ -33,6 +34,7 @@ QXYSeries* XYSeries(QChart* chart, int index)
 
 TQtChartView::TQtChartView(QChart* chart)
     : m_chart(chart)
+    , m_flush(std::make_unique<QTimer>())
 {
     m_yAxis = FirstValueAxis(chart, Qt::Vertical);
     m_xAxis = FirstValueAxis(chart, Qt::Horizontal);
@@ -40,7 +42,12 @@ TQtChartView::TQtChartView(QChart* chart)
     labels.setNumberOptions(QLocale::DefaultNumberOptions); // with thousands separators
     m_chart->setLocale(labels);
     m_chart->setLocalizeNumbers(true);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(0);
+    QObject::connect(m_flush.get(), &QTimer::timeout, [this] { Flush(); });
 }
+
+TQtChartView::~TQtChartView() = default;
 
 QValueAxis* TQtChartView::Axis(TChartAxis axis) const
 {
@@ -49,8 +56,8 @@ QValueAxis* TQtChartView::Axis(TChartAxis axis) const
 
 TQtChartView::TSeriesData& TQtChartView::Data(int series)
 {
-    if (series >= int(m_series.size()))
-        m_series.resize(size_t(series) + 1);
+    while (int(m_series.size()) <= series)
+        m_series.emplace_back();
     return m_series[size_t(series)];
 }
 
@@ -121,12 +128,40 @@ void TQtChartView::Replot(int series)
     QXYSeries* xy = XYSeries(m_chart, series);
     if (!xy)
         return;
-    const TSeriesData& data = Data(series);
+    TSeriesData& data = Data(series);
+    data.Dirty = false;
+    const std::vector<QPointF> drawn = data.Curve.Drawn();
     QList<QPointF> shown;
-    shown.reserve(qsizetype(data.Stored.size()));
-    for (const QPointF& p : data.Stored)
+    shown.reserve(qsizetype(drawn.size()));
+    for (const QPointF& p : drawn)
         shown.append(QPointF(p.x() * data.XMultiplier, p.y() * data.YMultiplier));
     xy->replace(shown);
+}
+
+void TQtChartView::MarkDirty(TSeriesData& data)
+{
+    data.Dirty = true;
+    if (!m_flush->isActive())
+        m_flush->start();
+}
+
+void TQtChartView::Flush()
+{
+    m_flush->stop();
+    for (int i = 0; i < int(m_series.size()); ++i)
+        if (m_series[size_t(i)].Dirty)
+            Replot(i);
+}
+
+int TQtChartView::StoredCount(int series) const
+{
+    return series >= 0 && series < int(m_series.size()) ? int(m_series[size_t(series)].Curve.Points().size()) : 0;
+}
+
+int TQtChartView::DrawnCount(int series) const
+{
+    QXYSeries* xy = XYSeries(m_chart, series);
+    return xy ? int(xy->count()) : 0;
 }
 
 void TQtChartView::ClearSeries()
@@ -135,8 +170,10 @@ void TQtChartView::ClearSeries()
         if (auto* xy = qobject_cast<QXYSeries*>(series))
             xy->clear();
     }
-    for (TSeriesData& data : m_series)
-        data.Stored.clear();
+    for (TSeriesData& data : m_series) {
+        data.Curve.Clear();
+        data.Dirty = false;
+    }
 }
 
 void TQtChartView::ResetView()
@@ -156,9 +193,14 @@ void TQtChartView::AddPoint(int series, double x, double y)
     if (!xy)
         return;
     TSeriesData& data = Data(series);
-    data.Stored.emplace_back(x, y);
+    data.Curve.Add(QPointF(x, y));
     const QPointF shown(x * data.XMultiplier, y * data.YMultiplier);
-    xy->append(shown);
+    // Undecimated, the series is the curve itself; from the first merge of
+    // the decimator on, it is redrawn from the selection.
+    if (!data.Dirty && data.Curve.Stride() == 1)
+        xy->append(shown);
+    else
+        MarkDirty(data);
     if (m_xAutomatic)
         FitAutomatic(TChartAxis::X, shown.x());
     if (m_yAutomatic)

@@ -1,14 +1,11 @@
 // The tick of a load-curve chart while a block grows to 100,000 samples with
-// the test chart's view (every sample kept, a bounded selection drawn, the
-// series handed its points once per tick). Each timed tick adds the samples
-// of one tick, lets the event loop run and paints the chart, as the main
-// window's tick does. Prints the time of a tick while the block is small
-// (about 1,000 samples) and near its end (100,000). With --plain it also
-// measures the library's plain view (every sample appended to the series),
-// which takes many minutes. Run offscreen:
-// QT_QPA_PLATFORM=offscreen bench/bench_chart [--plain]
-#include "TDecimatingChartView.h"
-
+// the library's chart view, which the test and device charts share (every
+// sample kept, a bounded selection drawn, the series handed its points once
+// per tick). Each timed tick adds the samples of one tick, lets the event
+// loop run and paints the chart, as the main window's tick does. Prints the
+// time of a tick while the block is small (about 1,000 samples) and near its
+// end (100,000). Run offscreen:
+// QT_QPA_PLATFORM=offscreen bench/bench_chart
 #include "ui/ChartObj.h"
 #include "ui/QtChartView.h"
 
@@ -21,7 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -99,20 +95,10 @@ TRun Measure(const std::function<std::unique_ptr<IChartView>(QChart*)>& makeView
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const bool withPlain = argc > 1 && std::strcmp(argv[1], "--plain") == 0;
     std::printf("%d samples, %d per tick; ticks with painting timed at %d and at %d samples\n", kSamples, kPerTick,
                 kSmallBlock, kSamples);
-    auto report = [](const char* name, const TRun& run) {
-        std::printf("%s: block filled in %.2f s; tick %.2f ms at %d samples, %.2f ms at %d (x%.2f)\n", name,
-                    run.feedSeconds, run.smallTickMs, kSmallBlock, run.tickMs, kSamples, run.tickMs / run.smallTickMs);
-        std::fflush(stdout);
-    };
-    const TRun bounded = Measure([](QChart* chart) { return std::make_unique<TestMethod::TDecimatingChartView>(chart); });
-    report("test chart view ", bounded);
-    if (withPlain) {
-        const TRun plain = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
-        report("plain chart view", plain);
-        std::printf("ratio (plain / test) of the tick at the end: %.1f\n", plain.tickMs / bounded.tickMs);
-    }
+    const TRun run = Measure([](QChart* chart) { return std::make_unique<TQtChartView>(chart); });
+    std::printf("chart view: block filled in %.2f s; tick %.2f ms at %d samples, %.2f ms at %d (x%.2f)\n",
+                run.feedSeconds, run.smallTickMs, kSmallBlock, run.tickMs, kSamples, run.tickMs / run.smallTickMs);
     return 0;
 }

@@ -55,7 +55,7 @@ TfrmUIChart::TfrmUIChart(TMethodTest& test, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_chartView);
 
-    m_view = std::make_unique<TDecimatingChartView>(m_chart);
+    m_view = std::make_unique<TQtChartView>(m_chart);
     m_chartObj = std::make_unique<TChartObj>(m_view.get());
     QFont labels = HouseFont();
     labels.setPixelSize(14);

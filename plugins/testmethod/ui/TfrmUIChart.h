@@ -2,7 +2,7 @@
 
 #include "AxisList.h"
 #include "AxisSettings.h"
-#include "TDecimatingChartView.h"
+#include "ui/QtChartView.h"
 #include "TestPanels.h"
 
 #include "intf/BaseIntf.h"
@@ -69,7 +69,7 @@ public:
     QMenu* AxisMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xMenu : m_yMenu; }
     QMenu* UnitMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xUnits : m_yUnits; }
     TChartObj& ChartObj() const { return *m_chartObj; }
-    TDecimatingChartView& View() const { return *m_view; }
+    TQtChartView& View() const { return *m_view; }
     QChart* Chart() const { return m_chart; }
     // The popup for a right press at a point of the chart view (nullptr: none).
     QMenu* PopupAt(const QPoint& point) const;
@@ -86,7 +86,7 @@ private:
     QChartView* m_chartView = nullptr;
     QChart* m_chart = nullptr;         // owned by the chart view
     QLineSeries* m_series = nullptr;   // owned by the chart
-    std::unique_ptr<TDecimatingChartView> m_view;
+    std::unique_ptr<TQtChartView> m_view;
     std::unique_ptr<TChartObj> m_chartObj;
     TAxisType* m_xKind = nullptr; // borrowed from the test's axis list
     TAxisType* m_yKind = nullptr;

@@ -8,6 +8,7 @@
 #include <QLineSeries>
 #include <QValueAxis>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -160,4 +161,27 @@ TEST(ChartAxis, QtChartsViewPlotsInAxisUnits)
     chart.SetYAxis(QStringLiteral("力(N)"), 1);
     EXPECT_DOUBLE_EQ(series->at(0).y(), 4800);
     EXPECT_DOUBLE_EQ(yAxis->max(), 10000);
+}
+
+TEST(ChartAxis, QtChartsViewDrawsALongCurveBoundedAndKeepsEveryPoint)
+{
+    QChart qchart;
+    auto* series = new QLineSeries;
+    qchart.addSeries(series);
+    TQtChartView view(&qchart);
+    const int count = 100000;
+    for (int i = 0; i < count; ++i)
+        view.AddPoint(0, i * 0.01, i == 54321 ? 1e6 : std::sin(i * 0.001));
+    view.Flush();
+    EXPECT_EQ(view.StoredCount(0), count);
+    EXPECT_LE(view.DrawnCount(0), 4 * TCurveDecimator::kDefaultBuckets + 4);
+    bool peak = false;
+    for (int i = 0; i < series->count(); ++i)
+        peak = peak || series->at(i).y() == 1e6;
+    EXPECT_TRUE(peak) << "the decimated curve keeps its peak";
+    view.SetSeriesMultiplier(0, TChartAxis::Y, 0.001);
+    EXPECT_EQ(view.DrawnCount(0), series->count());
+    view.ClearSeries();
+    EXPECT_EQ(view.StoredCount(0), 0);
+    EXPECT_EQ(series->count(), 0);
 }

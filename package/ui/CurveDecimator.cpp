@@ -1,9 +1,7 @@
-#include "CurveDecimator.h"
+#include "ui/CurveDecimator.h"
 
 #include <algorithm>
 #include <array>
-
-namespace TestMethod {
 
 TCurveDecimator::TCurveDecimator(int maxBuckets)
     : m_maxBuckets(std::max(2, maxBuckets))
@@ -95,5 +93,3 @@ std::vector<QPointF> TCurveDecimator::Drawn() const
         Emit(m_open, out);
     return out;
 }
-
-} // namespace TestMethod
