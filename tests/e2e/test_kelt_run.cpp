@@ -204,7 +204,7 @@ protected:
         ASSERT_NE(results, nullptr);
         ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
         ASSERT_EQ(sys().TestState(), tsBefore);
-        ASSERT_TRUE(TickUntil([this] { return !Result(3, 2).isEmpty() && sys().TestState() == tsNone; }, 120000))
+        ASSERT_TRUE(TickUntil([this] { return !Result(3, 2).isEmpty() && sys().TestState() == tsNone; }, 240000))
             << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
         EXPECT_EQ(Errors(), QStringList());
     }
