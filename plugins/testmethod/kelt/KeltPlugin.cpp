@@ -3,6 +3,7 @@
 // it before freeing the library.
 #include "Kelt.h"
 #include "TfrmMCL.h"
+#include "TfrmLumoPrintQuery.h"
 #include "TfrmLumoTestManage.h"
 #include "TfrmNewTest.h"
 #include "TfrmUITestParamList.h"
@@ -46,7 +47,8 @@ IUI* MakeChart(TestMethod::TMethodTest& test)
 
 const TTestTypeReg registration([] {
     return std::make_unique<TestMethod::TKelt>(TestMethod::TTestForms{
-        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart});
+        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart,
+        &TestMethod::TfrmLumoPrintQuery::Execute});
 });
 
 } // namespace

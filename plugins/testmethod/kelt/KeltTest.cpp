@@ -1,6 +1,7 @@
 #include "KeltTest.h"
 
 #include "NumberText.h"
+#include "PrintDataFields.h"
 #include "StrengthResult.h"
 #include "TestText.h"
 
@@ -173,6 +174,26 @@ void TKeltTest::CalcBlockResult(int n)
 TGroupResult TKeltTest::GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
 {
     return StrengthGroupRule(settings, blocks);
+}
+
+// ---- report -----------------------------------------------------------------------------------
+
+TPrintFieldLists TKeltTest::PrintFieldLists()
+{
+    QString sign;
+    try {
+        sign = UnitItem().sign;
+    } catch (const std::exception&) {
+        sign.clear(); // no unit: the caption without its sign
+    }
+    TPrintCaptions captions;
+    captions.InfoResult1 = Utf8("力值");
+    captions.InfoResult2 = Utf8("试验结果");
+    captions.ParamResult1 = Utf8("力值(") + sign + QLatin1Char(')');
+    captions.ParamResult2 = Utf8("强度(MPa)");
+    return TestMethod::PrintFieldLists(sys().SysRoot()->AppPath() + QStringLiteral("test/xml/") + GetKey()
+                                           + QStringLiteral(".xml"),
+                                       captions);
 }
 
 // ---- state -----------------------------------------------------------------------------------

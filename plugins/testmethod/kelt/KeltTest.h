@@ -35,6 +35,10 @@ public:
     // the break lies between the two loads: No stars the strength text.
     void CalcBlockResult(int n) override;
 
+    // The report's captions: the force "力值" (in the block set with the
+    // force unit's sign) and the strength "强度(MPa)".
+    TPrintFieldLists PrintFieldLists() override;
+
     // Editable in tsNone, tsAfter, tsStop (and for no sender), and then only
     // before a group's first block or once it is complete; running when
     // not editable by state. When editable by state the damping goes.
