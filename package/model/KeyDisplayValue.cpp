@@ -85,6 +85,11 @@ void TKeyDisplayValue::SetDisplay(const QString& display)
     m_display = display;
 }
 
+void TKeyDisplayValue::SetEnglish(const QString& english)
+{
+    m_eng = english;
+}
+
 void TKeyDisplayValue::ToDup(IKeyDisplayValue* parent)
 {
     m_parent = parent;

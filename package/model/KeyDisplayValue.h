@@ -30,6 +30,10 @@ public:
 
     void SetKey(const QString& key);
     void SetDisplay(const QString& display);
+    // The English text, the attribute "eng"; editors that re-create an object
+    // carry it over so that saving never drops it.
+    const QString& GetEnglish() const { return m_eng; }
+    void SetEnglish(const QString& english);
     // The key as stored, without the parent's prefix.
     const QString& StoredKey() const { return m_key; }
 

@@ -86,6 +86,7 @@ TEST_F(TestManage, AShapeAddedWithItsFormulaIsSavedAndGivesTheAreaOnTheRunPanel)
     EXPECT_EQ(shapes->Count(), 4);
     EXPECT_EQ(shapes->GetChildByKey("R200")->GetAttrValue("exp"), "[SP0]*[SP1]/2");
     EXPECT_EQ(shapes->GetChildByKey("S150")->GetDisplay(), U("立方体150")) << "the other shapes stay whole";
+    EXPECT_EQ(shapes->GetChildByKey("S150")->GetEnglish(), "Cube 150 mm") << "and keep their English text";
     EXPECT_EQ(test->ParamItem("ZH")->GetAttrValue("index"), "99") << "an emptied 序号 sorts last";
 
     IUIManager* manager = sys().UIManager();
@@ -147,6 +148,22 @@ TEST_F(TestManage, AChoiceListKeepsTheTextsOfItsEntries)
     ASSERT_EQ(validity->Count(), 3);
     EXPECT_EQ(validity->GetChildByKey("V0")->GetDisplay(), U("有效"));
     EXPECT_EQ(validity->GetChildByKey("V2")->GetValue(), "2");
+
+    ASSERT_TRUE(editor->SaveData());
+    test->CloseTest();
+    test = std::make_unique<TLumoTest>(TTestForms{});
+    test->LoadTestFile(file);
+    TParamAttrItem* saved = test->ParamItem("P07");
+    ASSERT_EQ(saved->Count(), 3);
+    const struct { const char* key; const char* chs; const char* eng; const char* value; } entries[] = {
+        {"V0", "有效", "Valid", "0"}, {"V1", "无效", "Invalid", "1"}, {"V2", "2", "", "2"}};
+    for (const auto& e : entries) {
+        const TParamAttrItem* entry = saved->GetChildByKey(e.key);
+        ASSERT_NE(entry, nullptr) << e.key;
+        EXPECT_EQ(entry->GetDisplay(), U(e.chs)) << e.key;
+        EXPECT_EQ(entry->GetEnglish(), U(e.eng)) << e.key;
+        EXPECT_EQ(entry->GetValue(), U(e.value)) << e.key;
+    }
 
     TfrmKDVManage again(*validity);
     again.SetCell(2, 0, "V0");

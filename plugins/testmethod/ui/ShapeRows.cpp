@@ -99,14 +99,19 @@ QString CheckShapes(const std::vector<TShapeRow>& rows)
 
 void WriteShapes(TParamAttrItem& shapes, const std::vector<TShapeRow>& rows)
 {
-    // The Chinese text of a shape kept, that of a new one its name.
-    QHash<QString, QString> displays;
-    for (int i = 0; i < shapes.Count(); ++i)
-        displays.insert(shapes.GetChild(i)->GetKey().toUpper(), shapes.GetChild(i)->GetDisplay());
+    // A shape kept keeps its Chinese and English texts; a new one shows its
+    // name in Chinese and has no English text yet.
+    QHash<QString, std::pair<QString, QString>> texts;
+    for (int i = 0; i < shapes.Count(); ++i) {
+        const TParamAttrItem* old = shapes.GetChild(i);
+        texts.insert(old->GetKey().toUpper(), {old->GetDisplay(), old->GetEnglish()});
+    }
     shapes.Clear();
     for (const TShapeRow& row : rows) {
         TParamAttrItem* shape = shapes.Append(row.Key);
-        shape->SetDisplay(displays.value(row.Key.toUpper(), row.Name));
+        const auto kept = texts.value(row.Key.toUpper(), {row.Name, QString()});
+        shape->SetDisplay(kept.first);
+        shape->SetEnglish(kept.second);
         shape->SetValue(row.Name);
         shape->AttrAppend(QStringLiteral("exp"))->SetValue(row.Exp);
         for (int n = 0; n < 3; ++n) {

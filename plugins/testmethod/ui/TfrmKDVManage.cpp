@@ -96,14 +96,19 @@ bool TfrmKDVManage::SaveAndExit()
         }
         keys.insert(key.toUpper());
     }
-    // The Chinese text of an entry kept, that of a new one its value.
-    QHash<QString, QString> displays;
-    for (int i = 0; i < m_item.Count(); ++i)
-        displays.insert(m_item.GetChild(i)->GetKey().toUpper(), m_item.GetChild(i)->GetDisplay());
+    // An entry kept keeps its Chinese and English texts; a new one shows its
+    // value in Chinese and has no English text yet.
+    QHash<QString, std::pair<QString, QString>> texts;
+    for (int i = 0; i < m_item.Count(); ++i) {
+        const TParamAttrItem* old = m_item.GetChild(i);
+        texts.insert(old->GetKey().toUpper(), {old->GetDisplay(), old->GetEnglish()});
+    }
     m_item.Clear();
     for (int r = 0; r < ui->gtv->rowCount(); ++r) {
         TParamAttrItem* child = m_item.Append(Text(r, gcKey));
-        child->SetDisplay(displays.value(Text(r, gcKey).toUpper(), Text(r, gcValue)));
+        const auto kept = texts.value(Text(r, gcKey).toUpper(), {Text(r, gcValue), QString()});
+        child->SetDisplay(kept.first);
+        child->SetEnglish(kept.second);
         child->SetValue(Text(r, gcValue));
     }
     m_item.ReCreateChilds(QStringLiteral("ITEM"));
