@@ -1,8 +1,8 @@
 // Elastic-modulus groups run by the main program on a copy of the program
 // folder against vek-sim through UDPDLL.so: the main window's tick drives
 // the test, the run panel shows the results, and the test's two databases
-// hold what was run. Faults of the controller during loading end the run as
-// the stop command does.
+// hold what was run; a completed group reaches the sample online module.
+// Faults of the controller during loading end the run as the stop command does.
 #include "ShellFixture.h"
 
 #include "VekSimProcess.h"
@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <tuple>
 
 using namespace shelltest;
 
@@ -305,3 +306,67 @@ TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
     EXPECT_EQ(Value("PRAGMA integrity_check").toString(), "ok");
 }
 
+
+// About 15 s: one block whose group is uploaded to the sample online module.
+TEST_F(LumoRun, ACompletedGroupReachesTheOnlineModuleWithItsCurve)
+{
+    QDir(Path(QString())).mkpath(QStringLiteral("online"));
+    for (const char* name : {"online/Sample.so", "online/Sample.xml"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
+                                Path(QString::fromLatin1(name))))
+            << name;
+    pugi::xml_document definition;
+    ASSERT_TRUE(LoadXMLFile(definition, Path("test/xml/LUMO01.xml")));
+    pugi::xml_node root = definition.document_element();
+    Set(Item(root, "PARAM", "KS"), "1");
+    pugi::xml_node online = root.child("ONLINE");
+    Set(online, "Sample");
+    online.attribute("uploadexists").set_value("1");
+    for (const auto& [key, type, value] : {std::tuple{"code", "PARAM", "bm"}, std::tuple{"block", "PARAM", "bmxh"},
+                                           std::tuple{"load", "PARAM", "yxlz"}, std::tuple{"curve_load", "CHANNEL", "LOAD"},
+                                           std::tuple{"force", "CHANNEL", "LOAD"}}) {
+        pugi::xml_node item = online.append_child("ITEM");
+        item.append_attribute("key").set_value(key);
+        item.append_attribute("value").set_value(value);
+        item.append_attribute("type").set_value(type);
+    }
+    ASSERT_TRUE(SaveXMLFile(definition, Path("test/xml/LUMO01.xml")));
+
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([this] { return !Result(1, 2).isEmpty() && sys().TestState() == tsNone; }, 60000))
+        << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(Errors(), QStringList());
+
+    QFile log(Path("online/Sample.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QList<QStringList> uploads;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("UpLoadParam\t"))
+            uploads << QString::fromUtf8(line).split(QLatin1Char('\t'));
+    ASSERT_GE(uploads.size(), 4) << "init, on-time, block and group";
+    EXPECT_EQ(uploads.first().mid(0, 4), QStringList({"UpLoadParam", "0", "1", "accepted"}));
+    EXPECT_TRUE(std::any_of(uploads.begin(), uploads.end(), [](const QStringList& u) { return u.value(1) == "1"; }))
+        << "the force on the ticks";
+    // The ticks send their on-time records around the group's.
+    QStringList block;
+    QStringList group;
+    for (const QStringList& u : uploads) {
+        if (u.value(1) == "2")
+            block = u;
+        if (u.value(1) == "3")
+            group = u;
+    }
+    EXPECT_EQ(block.mid(0, 4), QStringList({"UpLoadParam", "2", "1", "accepted"}));
+    EXPECT_EQ(block.value(4), U("G002@S150"));
+    EXPECT_EQ(block.value(5), "1");
+    EXPECT_EQ(block.value(7), Result(0, 1)) << "the block's strength as stored";
+    const QStringList loads = block.value(10).split(QLatin1Char(','));
+    const int count = Value("SELECT count FROM data WHERE bmxh=1").toInt();
+    EXPECT_EQ(loads.size(), count) << "every stored sample of the curve";
+    double peak = 0;
+    for (const QString& load : loads)
+        peak = std::max(peak, load.toDouble());
+    EXPECT_NEAR(peak, 150000, 10000);
+    EXPECT_EQ(group.mid(0, 5), QStringList({"UpLoadParam", "3", "1", "accepted", U("G002@S150")}));
+}

@@ -100,6 +100,8 @@ void TMethodTest::CreateParts()
         m_axisList = std::make_unique<TAxisList>();
     if (!m_onlineParams)
         m_onlineParams = std::make_unique<TParamAttrList>();
+    if (!m_onlineData)
+        m_onlineData = MakeOnlineData();
     if (!m_sysParams)
         m_sysParams = std::make_unique<TParamAttrList>();
     if (!m_riseForm && m_forms.RisePrompt) {
@@ -131,6 +133,7 @@ void TMethodTest::FreeParts()
     m_controlChannel.reset();
     m_axisList.reset();
     m_onlineParams.reset();
+    m_onlineData.reset();
     m_sysParams.reset();
     m_unitItem.reset();
 }
@@ -381,6 +384,7 @@ void TMethodTest::OnTime(QObject*)
         m_loadDevice->ShowStatus(m_loadChannelIndex);
     if (m_noControlDevice)
         ShowStatus(2, Utf8("显示"));
+    UploadOnTime();
 }
 
 // ---- operator commands -----------------------------------------------------------------------

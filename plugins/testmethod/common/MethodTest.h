@@ -3,6 +3,7 @@
 #include "AxisList.h"
 #include "ControlChannelStrength.h"
 #include "EntryWait.h"
+#include "OnlineData.h"
 #include "PrintDataFields.h"
 #include "SampleRecord.h"
 #include "StrengthChannel.h"
@@ -24,6 +25,7 @@
 
 class IDB;
 class TPrintData;
+class TDataSet;
 
 namespace TestMethod {
 
@@ -105,9 +107,11 @@ public:
     bool PrintReport() override;
     // CheckRunPanel, then the current group's report in the template editor; true.
     bool ReportSettings() override;
-    // The online upload comes with its Part: false.
-    bool OnLineLink() override { return false; }
-    bool OnLineUpload() override { return false; }
+    // Sends the init record: "联网成功" and true, or "联网失败:" with the
+    // module's error and false; without a configuration "未设置联网", false.
+    bool OnLineLink() override;
+    // The manual upload window, modal (true); without a configuration "未设置联网", false.
+    bool OnLineUpload() override;
     // SendProtection when a load device is bound, else false (the key is not used).
     bool SendProtect(const QString& deviceKey) override;
 
@@ -224,8 +228,35 @@ public:
     void SetSpeedDamping(bool use, double base);
     // PROTECT "P00".."P02" × k to the load device's controller; ProtectSent := the answer.
     bool SendProtection();
-    // The online group numbers come with the online upload: nothing yet.
-    void InitOnline() {}
+    // The online state rebuilt from the module of the ONLINE configuration:
+    // options, the field lists, the init record sent (its error ignored),
+    // the group numbers, and "ZH" from them (TakeOnlineGroupNumber).
+    void InitOnline();
+
+    // ---- online upload (MethodTestOnline.cpp)
+    // The online state (nullptr while the parts are not made).
+    TOnlineData* OnlineData() const { return m_onlineData.get(); }
+    // True when the ONLINE element names a configuration.
+    bool OnlineConfigured() const;
+    // The ONLINE child mapping upload field F (its "type" and source); nullptr when there is none.
+    TParamAttrItem* OnlineChild(const QString& field) const;
+    // The value of upload field F from the test's current state (its
+    // ONLINE child's source); empty without a child. Never raises.
+    QString OnlineFieldValue(const QString& field) const;
+    // OnlineFieldValue of every field of the occasion's list, in its order.
+    QStringList OnlineRecord(TEventType event) const;
+    // One record to the online service; its error text, empty on success.
+    // Without the service the error "没有加载在线模块!".
+    QString UploadRecord(TEventType event, const QStringList& values, bool overwrite);
+    // Each tick: the on-time record, when configured and the module asks for fields.
+    void UploadOnTime();
+    // The stored blocks (etOnSingle, one record each, in block order) and the
+    // group result (etOnGroup) of this test's group with that record code;
+    // the accumulated error texts, empty when everything went. Reads only.
+    QString UploadGroup(const QString& code, bool overwrite);
+    // After a group was completed and stored: UploadGroup when configured for
+    // automatic upload, its error shown.
+    void UploadCompletedGroup();
 
     // ---- parameter values
     // The PARAM item with that key; nullptr when there is none.
@@ -414,6 +445,13 @@ protected:
     // The status text when the loading begins: "试验加载中 " with the
     // current step, or "试验加载中 找不到步骤信息" without one.
     virtual QString LoadingText();
+    // The online state of this plug-in (a derived one may keep more).
+    virtual std::unique_ptr<TOnlineData> MakeOnlineData();
+    // "ZH" from the online group numbers (after InitOnline fetched them).
+    virtual void TakeOnlineGroupNumber();
+    // Before the record of one stored block is built in UploadGroup (the
+    // data set stands on the block's param row); nothing here.
+    virtual void BeforeOnlineBlock(const TDataSet& row, bool overwrite);
     // The new-group dialog of a complete group whose record exists: true
     // when the operator confirmed a new group. Without the dialog the record
     // code is reported as existing and no run starts.
@@ -442,6 +480,10 @@ private:
     void BeginLoading();
     void RestartCountdown();
     void RunTick();
+    QString OnlineParamCode(const QString& code) const;
+    QString UploadBlocks(const QString& code, bool overwrite);
+    QString UploadGroupRecord(const QString& code, bool overwrite);
+    QStringList StoredRecord(const TDataSet& row, TEventType event, const QString& code, QString& error);
     bool RateIsNumber() const;
     IDevice* FindDevice(const QString& key) const;
 
@@ -456,6 +498,7 @@ private:
     std::unique_ptr<TExportControlChannelStrength> m_controlChannel;
     std::unique_ptr<TAxisList> m_axisList;
     std::unique_ptr<TParamAttrList> m_onlineParams;
+    std::unique_ptr<TOnlineData> m_onlineData;
     std::unique_ptr<TParamAttrList> m_sysParams;
     std::unique_ptr<TUnitListItem> m_unitItem;
     std::unique_ptr<IRisePrompt> m_riseForm;

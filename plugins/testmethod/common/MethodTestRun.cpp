@@ -457,10 +457,14 @@ bool TMethodTest::StoreFinishedBlock(int n)
 
 void TMethodTest::CompleteGroup(int from)
 {
-    if (!CalcAndSaveInfo())
+    const bool stored = CalcAndSaveInfo();
+    if (!stored)
         ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
     if (m_runPanel)
         m_runPanel->SetResultRow(from, std::max(from, BlockTarget()), m_groupText1, m_groupText2);
+    // Only a stored group result is handed on: the upload reads the stored rows.
+    if (stored)
+        UploadCompletedGroup();
 }
 
 bool TMethodTest::EndGroup(bool askFirst)

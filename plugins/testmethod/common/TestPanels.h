@@ -92,6 +92,8 @@ struct TTestForms
     std::function<IUI*(TMethodTest& test)> Chart;
     // The report query window over the test, shown modally until it closes.
     std::function<void(TMethodTest& test)> PrintQuery;
+    // The manual online upload window over the test, modal.
+    std::function<void(TMethodTest& test)> OnlineUpload;
 };
 
 } // namespace TestMethod

@@ -6,6 +6,7 @@
 #include "TfrmLumoPrintQuery.h"
 #include "TfrmLumoTestManage.h"
 #include "TfrmNewTest.h"
+#include "TfrmOnLineUpload.h"
 #include "TfrmUITestParamList.h"
 #include "TfrmUIChart.h"
 #include "TfrmUITestParam.h"
@@ -48,7 +49,7 @@ IUI* MakeChart(TestMethod::TMethodTest& test)
 const TTestTypeReg registration([] {
     return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{
         MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart,
-        &TestMethod::TfrmLumoPrintQuery::Execute});
+        &TestMethod::TfrmLumoPrintQuery::Execute, &TestMethod::TfrmOnLineUpload::Execute});
 });
 
 } // namespace

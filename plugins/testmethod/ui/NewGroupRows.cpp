@@ -43,8 +43,16 @@ TNewGroupRows::TNewGroupRows(TMethodTest& test)
         FillShape(shape.Value);
     }
     const int zh = RowOf(QStringLiteral("ZH"));
-    if (zh >= 0)
-        m_rows[size_t(zh)].Value = ProposeGroup(m_rows[size_t(zh)].Value, {}, true);
+    const TOnlineData* online = test.OnlineConfigured() ? test.OnlineData() : nullptr;
+    if (zh < 0)
+        return;
+    QString& value = m_rows[size_t(zh)].Value;
+    if (!online)
+        value = ProposeGroup(value, {}, true);
+    else if (online->GroupList.isEmpty() && !online->GroupListOpen)
+        value.clear(); // a closed list without numbers admits none
+    else
+        value = ProposeGroup(value, online->GroupList, online->GroupListOpen);
 }
 
 QString TNewGroupRows::ProposeGroup(const QString& current, const QStringList& online, bool otherNumbersAllowed)

@@ -32,7 +32,8 @@ public:
     // One row per PARAM item whose "used" reads true, sorted by "index"
     // (a non-number sorts as 99, equal indexes keep the item order); after
     // the row of "SS" its three shape rows. Each row shows its item's value,
-    // "ZH" the proposal for the next group.
+    // "ZH" the proposal for the next group (from the online group numbers
+    // when the test has an online configuration).
     explicit TNewGroupRows(TMethodTest& test);
 
     // The group number proposed after the current one. Without online group

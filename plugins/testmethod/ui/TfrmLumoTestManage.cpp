@@ -6,6 +6,7 @@
 #include "TestText.h"
 #include "TfrmAreaSettings.h"
 #include "TfrmKDVManage.h"
+#include "TfrmOnLineConfigure.h"
 
 #include "db/SysDataRows.h"
 #include "files/PackedXml.h"
@@ -101,6 +102,9 @@ TfrmLumoTestManage::TfrmLumoTestManage(IKeyDisplayValue* owner, QWidget* parent)
     connect(ui->cbbRC, &QComboBox::currentIndexChanged, this, &TfrmLumoTestManage::CurveChanged);
     connect(ui->btnUnit, &QToolButton::clicked, this, &TfrmLumoTestManage::EditUnit);
     connect(ui->btnFieldMatch, &QPushButton::clicked, this, &TfrmLumoTestManage::FieldMatch);
+    MatchFields = [this](TOnlineMatching& matching, TParamAttrItem& online) {
+        return TfrmOnLineConfigure::Execute(matching, online, this);
+    };
 }
 
 TfrmLumoTestManage::~TfrmLumoTestManage() = default;
@@ -380,9 +384,25 @@ void TfrmLumoTestManage::FieldMatch()
         sys().Dialogs()->ShowInfo(Utf8("请先选择 ") + ui->lblOnLine->text());
         return;
     }
-    // The field matching of an online configuration comes with the online
-    // upload; until then the mapping stays as the file has it.
-    sys().Dialogs()->ShowInfo(Utf8("字段匹配尚不可用, 字段对应保持不变。"));
+    // A file without ONLINE keeps none: the matching is then shown but not saved.
+    if (!m_online)
+        m_online = std::make_unique<TParamAttrList>();
+    try {
+        QStringList params;
+        for (int r = 0; r < ui->gtvParam->rowCount(); ++r) {
+            const QString key = ui->gtvParam->item(r, gcKey)->text();
+            params << key + QLatin1Char('=') + CellText(key, gcName);
+        }
+        m_matching.FillOnline(sys().OnLine(), ChosenKey(ui->cbbOnLine));
+        m_matching.FillCustom(m_fileName);
+        m_matching.FillParam(params);
+        m_matching.FillChannel();
+    } catch (const std::exception& error) {
+        sys().Dialogs()->ShowError(error);
+        return;
+    }
+    if (MatchFields && MatchFields(m_matching, *m_online))
+        m_online->ReCreateChilds(QStringLiteral("ITEM"));
 }
 
 // ---- checking and saving ----------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OnlineMatching.h"
+
 #include "intf/BaseIntf.h"
 #include "model/ParamAttrItem.h"
 
@@ -62,8 +64,14 @@ public:
     // "系统单位" ellipsis: the unit chooser; true on OK with the unit taken.
     std::function<bool(QString& typeId, QString& unitId)> ChooseUnit;
     void EditUnit();
-    // "字段匹配".
+    // "字段匹配": the option lists filled and the field matching opened on
+    // the ONLINE tree (through MatchFields); on OK its children are written
+    // as ITEM elements when the file is saved.
     void FieldMatch();
+    // Opens the field matching over the lists and the tree; true on OK.
+    // Replaceable for tests; by default the modal "联网匹配".
+    std::function<bool(TOnlineMatching& matching, TParamAttrItem& online)> MatchFields;
+    TParamAttrItem* OnlineTree() const { return m_online.get(); }
 
     QComboBox* Box(const char* name) const;
 
@@ -86,6 +94,7 @@ private:
     QString m_testKey;
     std::unique_ptr<TParamAttrList> m_work;   // UITESTPARAM being edited
     std::unique_ptr<TParamAttrList> m_online; // ONLINE being edited
+    TOnlineMatching m_matching;               // its option lists, kept while the editor is open
     QString m_unitType;
     QString m_unitId;
 };

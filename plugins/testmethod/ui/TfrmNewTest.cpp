@@ -53,6 +53,10 @@ void TfrmNewTest::FillGrid()
         ui->gtv->setItem(r, gcUsed, ReadOnlyCell(row.Used));
         ui->gtv->setItem(r, gcIndex, ReadOnlyCell(row.Index));
         ui->gtv->setItem(r, gcValue, new QTableWidgetItem(row.Value));
+        if (row.Key.compare(QLatin1String("ZH"), Qt::CaseInsensitive) == 0) {
+            GroupNumberBox(r, row.Value);
+            continue;
+        }
         if (!row.Item || row.Item->Count() == 0)
             continue;
         // A choice list: its values in a box, fixed for "key" items.
@@ -67,6 +71,21 @@ void TfrmNewTest::FillGrid()
         if (row.Key.compare(QLatin1String("SS"), Qt::CaseInsensitive) == 0)
             connect(box, &QComboBox::currentTextChanged, this, &TfrmNewTest::ShapeChosen);
     }
+}
+
+void TfrmNewTest::GroupNumberBox(int r, const QString& value)
+{
+    const TOnlineData* online = m_test.OnlineConfigured() ? m_test.OnlineData() : nullptr;
+    if (!online || online->GroupList.isEmpty())
+        return;
+    // The online group numbers; a closed list accepts only them.
+    auto* box = new QComboBox(ui->gtv);
+    box->addItems(online->GroupList);
+    box->setEditable(online->GroupListOpen);
+    box->setCurrentIndex(box->findText(value));
+    if (box->isEditable())
+        box->setEditText(value);
+    ui->gtv->setCellWidget(r, gcValue, box);
 }
 
 QString TfrmNewTest::CellText(const QString& key) const

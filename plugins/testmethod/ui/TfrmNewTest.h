@@ -17,6 +17,8 @@ class TMethodTest;
 // The new-group dialog "新建一组": the used PARAM items of the test, the
 // group number proposed, a choice list's values offered in a box (a fixed
 // list for "key" items), the shape's three parameters under its row.
+// The group number offers the online group numbers when the test has
+// them (only those when the module's list is closed).
 // "确定" accepts only a record code that the test's data does not hold yet;
 // the caller applies the rows (Apply) after OK.
 class TfrmNewTest : public QDialog
@@ -43,6 +45,7 @@ public:
 
 private:
     void FillGrid();
+    void GroupNumberBox(int row, const QString& value);
     void ShapeChosen(const QString& name);
     void ReadGrid();
 
