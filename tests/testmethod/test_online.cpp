@@ -123,6 +123,24 @@ TEST_F(Online, ActivationFetchesTheFieldsSendsTheInitRecordAndEachOccasionSendsI
     EXPECT_EQ(Dialog("error"), QStringList());
 }
 
+TEST_F(Online, ARecomputedLastBlockOfACompleteGroupIsUploadedAgain)
+{
+    LoadOnline(QStringLiteral("Sample"), kSampleMap, TwoBlocksAndTester);
+    StoreBlock("13.3", "30500");
+    Calls();
+    test->RecalcLastBlock();
+    EXPECT_TRUE(Uploads().empty()) << "a group half done is not uploaded";
+    StoreBlock("13.5", "31000");
+    test->CompleteGroup(test->BlockCount());
+    ASSERT_EQ(Uploads().size(), 3u);
+    SetParam("P04", QStringLiteral("150"));
+    test->RecalcLastBlock();
+    const std::vector<OnlineCall> sent = Uploads();
+    ASSERT_EQ(sent.size(), 3u) << "both blocks and the group again";
+    EXPECT_EQ(sent[1].Values.value(4), test->Block(1).Text2) << "the recomputed result";
+    EXPECT_EQ(Dialog("error"), QStringList());
+}
+
 TEST_F(Online, TheOnTimeRecordCarriesTheCurrentValuesOnEveryTick)
 {
     LoadOnline(QStringLiteral("Sample"), kSampleMap);
@@ -345,12 +363,9 @@ TEST_F(Online, EachSourceKindGivesItsFieldValue)
         {"other", "PARAM", "zz9"},      {"load", "CHANNEL", "LOAD"}, {"chan", "CHANNEL", "SPEED"},
         {"odd", "ODD", "literal"},
     };
-    LoadOnline(QStringLiteral("Sample"), map, [](pugi::xml_node root) {
-        pugi::xml_node params = root.child("UITESTPARAM").find_child_by_attribute("key", "PARAM");
-        pugi::xml_node own = params.append_child("ITEM");
-        SetAttr(own, "key", QStringLiteral("xs1"));
-        SetAttr(own, "value", QStringLiteral("own"));
-    });
+    // (A PARAM item may not be named like a stored column such as "xs1", so
+    // the codes never meet an item of their name.)
+    LoadOnline(QStringLiteral("Sample"), map);
     machine().force.value = 4200;
     const struct
     {
@@ -365,7 +380,7 @@ TEST_F(Online, EachSourceKindGivesItsFieldValue)
         {"area", "22500"},
         {"rate", test->GetParamValue(QStringLiteral("SD"))},
         {"blocks", "3"},
-        {"factor", "own"}, // a PARAM item of that key comes first
+        {"factor", test->GetParamValue(QStringLiteral("XS"))},
         {"other", ""},
         {"load", "4200"},
         {"chan", ""},
@@ -375,6 +390,7 @@ TEST_F(Online, EachSourceKindGivesItsFieldValue)
     for (const auto& c : cases)
         EXPECT_EQ(test->OnlineFieldValue(QString::fromLatin1(c.field)), c.value) << c.field;
     EXPECT_FALSE(test->GetParamValue(QStringLiteral("SD")).isEmpty());
+    EXPECT_FALSE(test->GetParamValue(QStringLiteral("XS")).isEmpty());
 }
 
 TEST_F(Online, TheNewGroupDialogProposesAndOffersTheModulesGroupNumbers)

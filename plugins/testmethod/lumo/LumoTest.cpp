@@ -231,8 +231,12 @@ void TLumoTest::RecalcLastBlock()
     CalcBlockResult(n);
     if (RunPanel())
         RunPanel()->SetBlockResult(n, Block(n).Text1, Block(n).Text2);
-    for (const QString& failure : SaveLastBlockAgain())
+    const QStringList failures = SaveLastBlockAgain();
+    for (const QString& failure : failures)
         sys().Dialogs()->ShowError(failure);
+    // A complete group stored again is handed on again, as after its last block.
+    if (failures.isEmpty() && BlockTarget() == BlockCount())
+        UploadCompletedGroup();
 }
 
 } // namespace TestMethod
