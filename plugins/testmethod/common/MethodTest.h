@@ -5,6 +5,7 @@
 #include "EntryWait.h"
 #include "OnlineData.h"
 #include "PrintDataFields.h"
+#include "RunParamRows.h"
 #include "SampleRecord.h"
 #include "StrengthChannel.h"
 #include "TestPanels.h"
@@ -76,8 +77,8 @@ public:
     bool CloseTest() override;
     QString GetFileName() const override { return m_fileName; }
     void Reserved1() override {}
-    // The environment-parameter form comes with its panel; none yet.
-    IUI* GetCustomParamUI() override { return nullptr; }
+    // The environment-parameter form, embedded (the host closes it); nullptr without one.
+    IUI* GetCustomParamUI() override { return m_forms.CustomParam ? m_forms.CustomParam(*this) : nullptr; }
     // A new test-parameter list panel; nullptr without one.
     IUI* GetTestParamUI() override { return m_forms.TestParamList ? m_forms.TestParamList(*this) : nullptr; }
     // Ends an unfinished group (asking first); false when the operator
@@ -228,6 +229,11 @@ public:
     void SetSpeedDamping(bool use, double base);
     // PROTECT "P00".."P02" × k to the load device's controller; ProtectSent := the answer.
     bool SendProtection();
+    // The rows of the run panel's parameter grid (a plug-in may lay out its own).
+    virtual std::vector<TRunParamRow> RunPanelRows() const { return RunParamRows(ParamGroup(QStringLiteral("PARAM"))); }
+    // The group numbers the online module listed for the run panel's group
+    // box, and whether other numbers are accepted too; false without online.
+    virtual bool OnlineGroupNumbers(QStringList& numbers, bool& open) const;
     // The online state rebuilt from the module of the ONLINE configuration:
     // options, the field lists, the init record sent (its error ignored),
     // the group numbers, and "ZH" from them (TakeOnlineGroupNumber).

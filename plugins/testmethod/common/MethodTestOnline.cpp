@@ -94,6 +94,14 @@ void TMethodTest::TakeOnlineGroupNumber()
         zh->SetValue(QString());
 }
 
+bool TMethodTest::OnlineGroupNumbers(QStringList& numbers, bool& open) const
+{
+    const bool configured = OnlineConfigured() && m_onlineData;
+    numbers = configured ? m_onlineData->GroupList : QStringList();
+    open = !configured || m_onlineData->GroupListOpen;
+    return configured;
+}
+
 // ---- records from the test's current state ---------------------------------------------------
 
 QString TMethodTest::OnlineParamCode(const QString& code) const

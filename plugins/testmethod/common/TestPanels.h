@@ -92,6 +92,9 @@ struct TTestForms
     std::function<IUI*(TMethodTest& test)> Chart;
     // The report query window over the test, shown modally until it closes.
     std::function<void(TMethodTest& test)> PrintQuery;
+    // The environment-parameter form over the test, embedded in a host
+    // (IUI: the host closes it, it frees itself).
+    std::function<IUI*(TMethodTest& test)> CustomParam;
     // The manual online upload window over the test, modal.
     std::function<void(TMethodTest& test)> OnlineUpload;
 };

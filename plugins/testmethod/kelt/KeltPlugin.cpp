@@ -49,7 +49,7 @@ IUI* MakeChart(TestMethod::TMethodTest& test)
 const TTestTypeReg registration([] {
     return std::make_unique<TestMethod::TKelt>(TestMethod::TTestForms{
         MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart,
-        &TestMethod::TfrmLumoPrintQuery::Execute, &TestMethod::TfrmOnLineUpload::Execute});
+        &TestMethod::TfrmLumoPrintQuery::Execute, nullptr, &TestMethod::TfrmOnLineUpload::Execute});
 });
 
 } // namespace

@@ -228,7 +228,11 @@ void TLumoTest::RecalcLastBlock()
     if (BlockCount() <= 0)
         return;
     const int n = BlockCount() - 1;
+    // The strength stays as the block's end computed it: the record may hold
+    // the samples of a later block that was stopped and not kept.
+    const QString strength = Block(n).Text1;
     CalcBlockResult(n);
+    BlockData(n).Text1 = strength;
     if (RunPanel())
         RunPanel()->SetBlockResult(n, Block(n).Text1, Block(n).Text2);
     const QStringList failures = SaveLastBlockAgain();

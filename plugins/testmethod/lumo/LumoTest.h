@@ -29,9 +29,9 @@ public:
     QString StepText(const TStepValue& step);
     // Block n's strength ("lz" pattern over PeakLoad / area) and modulus.
     void CalcBlockResult(int n) override;
-    // The last block computed again (after the gauge length and deformations
-    // were entered), shown on the run panel and stored; a complete group is
-    // computed, stored and shown again.
+    // The last block's modulus computed again (after the gauge length and
+    // deformations were entered), shown on the run panel and stored; a
+    // complete group is computed, stored and shown again. Its strength stays.
     void RecalcLastBlock() override;
 
     TStepList& Steps() { return *m_steps; }

@@ -3,8 +3,10 @@
 #include "ui_TfrmUITestParam.h"
 
 #include "MethodTest.h"
+#include "NetworkSamples.h"
 #include "NumberText.h"
 #include "TestText.h"
+#include "TfrmLumoCustomParam.h"
 
 #include "files/Format.h"
 #include "files/SysFunction.h"
@@ -60,7 +62,7 @@ public:
         } else if (!kind.isEmpty()) {
             auto* box = new QComboBox(parent);
             box->addItems(m_panel->ChoicesFor(key));
-            box->setEditable(kind == QLatin1String("pZH") || !m_panel->ChoicesFixed(key));
+            box->setEditable(!m_panel->ChoicesFixed(key));
             editor = box;
         }
         if (editor) {
@@ -105,32 +107,6 @@ private:
 };
 } // namespace
 
-std::vector<TRunParamRow> RunParamRows(TParamAttrItem* params)
-{
-    std::vector<TRunParamRow> rows;
-    for (int i = 0; params && i < params->Count(); ++i) {
-        TParamAttrItem* item = params->GetChild(i);
-        const QString used = item->GetAttrValue(QStringLiteral("used"));
-        if (!TextToBool(used, false))
-            continue;
-        const int index = TextToInt(item->GetAttrValue(QStringLiteral("index")), 0);
-        rows.push_back({item->GetKey(), item->GetDisplay(), used, index});
-        if (SameKey(item->GetKey(), "SD") && TMethodTest::IsStressItem(item)) {
-            QString name = item->GetDisplay();
-            const int at = name.indexOf(QLatin1String("MPA"), 0, Qt::CaseInsensitive);
-            if (at >= 0)
-                name.replace(at, 3, QStringLiteral("kN"));
-            rows.push_back({QStringLiteral("SDKN"), name, used, index});
-        }
-        if (SameKey(item->GetKey(), "SS"))
-            for (int j = 0; j < 3; ++j)
-                rows.push_back({QStringLiteral("SP%1").arg(j), QStringLiteral("--"), used, index});
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TRunParamRow& a, const TRunParamRow& b) { return a.Index < b.Index; });
-    return rows;
-}
-
 TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TfrmUITestParam>())
@@ -140,12 +116,15 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblTitle->setText(test.GetDisplay());
+    RunModal = [](QDialog& dialog) { return dialog.exec(); };
     ui->btnRun->setDefaultAction(ui->actRun);
     ui->btnStop->setDefaultAction(ui->actStop);
     ui->btnReset->setDefaultAction(ui->actReset);
     connect(ui->gtv1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PrepareMenu();
         QMenu menu(this);
+        menu.addAction(ui->miInfo);
+        menu.addSeparator();
         menu.addAction(ui->miEndGroup);
         menu.addAction(ui->miSingleDelete);
         menu.exec(ui->gtv1->viewport()->mapToGlobal(at));
@@ -155,12 +134,10 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
         ui->gtvp->setColumnHidden(column, true);
     ui->gtvp->verticalHeader()->setDefaultSectionSize(kRowHeight);
     ui->gtv1->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    connect(ui->actRun, &QAction::triggered, this, [this] {
-        Command([] {
-            if (ITest* current = sys().Test())
-                current->Run();
-        });
-    });
+    connect(ui->actRun, &QAction::triggered, this, [this] { Command([this] { RunCommand(); }); });
+    connect(ui->actInfo, &QAction::triggered, this, [this] { Command([this] { OpenInfo(); }); });
+    connect(ui->miInfo, &QAction::triggered, ui->actInfo, &QAction::trigger);
+    ui->gtvp->addAction(ui->miInfo);
     connect(ui->actStop, &QAction::triggered, this, [this] {
         Command([] {
             if (ITest* current = sys().Test())
@@ -182,6 +159,8 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     });
     connect(ui->miSingleDelete, &QAction::triggered, this, [this] { Command([this] { DeleteLastBlock(); }); });
     BuildRows();
+    Command([this] { ShowUnit(); });
+    BuildNetwork();
     test.SetRunPanel(this);
     // A definition the grid cannot show (a KS that is no integer) is
     // reported; the panel stays, enrolled, and shows it at the next refresh.
@@ -202,6 +181,22 @@ void TfrmUITestParam::Command(const std::function<void()>& action)
     } catch (const std::exception& e) {
         sys().Dialogs()->ShowError(e);
     }
+}
+
+void TfrmUITestParam::ShowUnit()
+{
+    QTableWidgetItem* header = ui->gtv1->horizontalHeaderItem(1);
+    if (m_test && header->text().contains(QLatin1String("[UNIT]")))
+        header->setText(header->text().replace(QLatin1String("[UNIT]"), m_test->UnitItem().sign));
+}
+
+void TfrmUITestParam::OpenInfo()
+{
+    if (!m_test)
+        return;
+    TfrmLumoCustomParam form(*m_test, false, this);
+    form.setWindowTitle(ui->actInfo->text());
+    RunModal(form);
 }
 
 // ---- IUI -------------------------------------------------------------------------------------
@@ -246,7 +241,7 @@ void TfrmUITestParam::CommitEdit()
 
 void TfrmUITestParam::BuildRows()
 {
-    const std::vector<TRunParamRow> rows = RunParamRows(m_params);
+    const std::vector<TRunParamRow> rows = m_test->RunPanelRows();
     QTableWidget* grid = ui->gtvp;
     grid->setRowCount(int(rows.size()));
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -305,6 +300,12 @@ QString TfrmUITestParam::EditorFor(const QString& key) const
 QStringList TfrmUITestParam::ChoicesFor(const QString& key) const
 {
     QStringList choices;
+    if (SameKey(key, "ZH")) {
+        bool open = true;
+        if (m_test)
+            m_test->OnlineGroupNumbers(choices, open);
+        return choices;
+    }
     TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
     for (int i = 0; item && i < item->Count(); ++i)
         choices << item->GetChild(i)->GetValue();
@@ -313,6 +314,12 @@ QStringList TfrmUITestParam::ChoicesFor(const QString& key) const
 
 bool TfrmUITestParam::ChoicesFixed(const QString& key) const
 {
+    if (SameKey(key, "ZH")) {
+        // Only the online module's numbers when it says its list is closed.
+        QStringList numbers;
+        bool open = true;
+        return m_test && m_test->OnlineGroupNumbers(numbers, open) && !open && !numbers.isEmpty();
+    }
     TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
     return item && item->GetAttrValue(QStringLiteral("valuetype")).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
 }
@@ -453,6 +460,14 @@ void TfrmUITestParam::SetBlockResult(int block, const QString& text1, const QStr
         return;
     ui->gtv1->item(block, 1)->setText(text1);
     ui->gtv1->item(block, 2)->setText(text2);
+    if (m_network && block < ui->gtv1->rowCount() - 1) {
+        // After the test has finished with the block (its records stored).
+        QPointer<TfrmUITestParam> self(this);
+        QTimer::singleShot(kRecalcDelayMs, this, [self, block] {
+            if (self)
+                self->HandOverBlock(block);
+        });
+    }
 }
 
 void TfrmUITestParam::SetResultRow(int from, int to, const QString& text1, const QString& text2)
@@ -466,6 +481,8 @@ void TfrmUITestParam::SetResultRow(int from, int to, const QString& text1, const
 
 void TfrmUITestParam::ClearResults()
 {
+    if (m_network)
+        m_network->NewGroup();
     for (int r = 0; r < ui->gtv1->rowCount(); ++r) {
         ui->gtv1->item(r, 1)->setText(QString());
         ui->gtv1->item(r, 2)->setText(QString());
@@ -490,6 +507,8 @@ void TfrmUITestParam::SetEditState(bool editable, bool running)
     for (QAction* action : {ui->miSingleDelete, ui->miEndGroup, ui->actRun, ui->actReset})
         action->setEnabled(!running);
     ui->actStop->setEnabled(true);
+    ui->cbbSH->setEnabled(!running);
+    ui->btnSH->setEnabled(!running);
 }
 
 void TfrmUITestParam::PrepareMenu()

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "RunParamRows.h"
 #include "TestPanels.h"
 
 #include "intf/BaseIntf.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QDialog;
 class TParamAttrItem;
 
 namespace Ui {
@@ -18,27 +21,18 @@ class TfrmUITestParam;
 namespace TestMethod {
 
 class TMethodTest;
-
-// One row of the run panel's parameter grid.
-struct TRunParamRow
-{
-    QString Key;   // PARAM key, or "SDKN" / "SP0".."SP2" (rows without an item)
-    QString Name;  // "参数名称"
-    QString Used;  // the item's "used" attribute
-    int Index = 0; // display order
-};
-
-// The run panel's rows for a PARAM group, in display order: every child
-// whose "used" reads true; after "SD" given in MPa a row "SDKN" (its name
-// with the first "MPA" replaced by "kN"); after "SS" the rows "SP0".."SP2"
-// named "--". Rows of equal index keep the document's order.
-std::vector<TRunParamRow> RunParamRows(TParamAttrItem* params);
+class TNetworkSamples;
 
 // The run panel of a test on the test screen: the group's parameters, the
 // results of the blocks and of the group, run, stop and reset, the end of a
-// group and the deletion of the last block. The test hands it out for its
-// run panel's key; the panel enrols with the test as it is made and leaves
-// it as it goes. Closing frees it.
+// group and the deletion of the last block, the environment parameters. The
+// test hands it out for its run panel's key; the panel enrols with the test
+// as it is made and leaves it as it goes. Closing frees it.
+//
+// Network mode (the exchange database Network/TransDataDB.mdb exists): a
+// strip above the title fetches the samples waiting for a test ("获取编号");
+// choosing one fills the group's parameters, a run needs one, and every
+// finished block is handed over to the outside program.
 class TfrmUITestParam : public QWidget, public virtual IUI, public ITestRunPanel
 {
     Q_OBJECT
@@ -88,8 +82,36 @@ public:
     // then, without asking again, every block before it that was never run.
     void DeleteLastBlock();
 
+    // ---- network mode
+    bool NetworkMode() const { return m_network != nullptr; }
+    TNetworkSamples* Network() const { return m_network.get(); }
+    // "获取编号": Getsynum.exe run to its end (a bounded wait), testnum read
+    // into the sample box and its first row chosen. A failure is shown and
+    // changes nothing.
+    void FetchSampleNumbers();
+    // A row of the sample box chosen (-1: none): its values into the parameters.
+    void ChooseSample(int index);
+    // The hand-over of block (0-based) as SetBlockResult starts it, at once.
+    void HandOverBlock(int block);
+    // The texts of the sample box's entries (synum).
+    QStringList SampleTexts() const;
+    int SampleIndex() const;
+
+    // Runs the modal dialogs the panel opens; tests replace it.
+    std::function<int(QDialog&)> RunModal;
+
+protected:
+    // A value entered into a row: the item, the derived rows and the results
+    // follow (a plug-in with other inputs adds its own).
+    virtual void TakeValue(const QString& key, const QString& text);
+
 private:
     void BuildRows();
+    void BuildNetwork();
+    void FillSampleBox();
+    void ShowUnit();
+    void RunCommand();
+    void OpenInfo();
     int RowOf(const QString& key) const;
     void SetRowValue(const QString& key, const QString& value);
     void RebuildResults(int blocks);
@@ -98,13 +120,13 @@ private:
     void RefreshSDKN();
     void StartRecalc();
     void Command(const std::function<void()>& action);
-    void TakeValue(const QString& key, const QString& text);
 
     std::unique_ptr<Ui::TfrmUITestParam> ui;
     TMethodTest* m_test; // the owner; nullptr once the panel left it
     TParamAttrItem* m_params; // the test's PARAM group
     QString m_hint;           // ZH when the last block result was written
     bool m_editable = true;
+    std::unique_ptr<TNetworkSamples> m_network; // network mode only
 };
 
 } // namespace TestMethod
