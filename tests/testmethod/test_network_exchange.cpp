@@ -56,12 +56,13 @@ TEST_F(Network, ModeNeedsTheExchangeDatabaseWhichIsNeverMade)
 
 TEST_F(Network, TheSamplesAreReadOnceGetsynumHasEnded)
 {
+    Load();
     NetworkFolder network(folder);
     NetworkFolder::SampleRows(QStringLiteral("7|S-001|X1|1|3|G1|150x150|K1;8|S-002|X2|0|6|G2|100x100|K2"));
     NetworkFolder::GetsynumExit(0, 300); // longer than the 100 ms a fixed wait would give it
     TNetworkSamples samples(folder);
     ASSERT_TRUE(samples.Connected());
-    samples.Fetch();
+    samples.Fetch(*test);
     ASSERT_EQ(samples.Rows().size(), 2u);
     const TSampleNumber& first = samples.Rows()[0];
     EXPECT_EQ(first.Id, "7");
@@ -73,17 +74,18 @@ TEST_F(Network, TheSamplesAreReadOnceGetsynumHasEnded)
 
     NetworkFolder::SampleRows(QString());
     NetworkFolder::GetsynumExit(0);
-    samples.Fetch();
+    samples.Fetch(*test);
     EXPECT_TRUE(samples.Rows().empty());
     EXPECT_EQ(samples.Current(), nullptr) << "an empty table chooses none";
 }
 
 TEST_F(Network, AFailingGetsynumIsReportedAndChangesNothing)
 {
+    Load();
     NetworkFolder network(folder);
     NetworkFolder::SampleRows(QStringLiteral("7|S-001|X1|1|3|G1|150x150|K1"));
     TNetworkSamples samples(folder);
-    samples.Fetch();
+    samples.Fetch(*test);
     samples.Exchange().SetTimeLimits(500, 500);
 
     struct Case
@@ -105,13 +107,41 @@ TEST_F(Network, AFailingGetsynumIsReportedAndChangesNothing)
         NetworkFolder::GetsynumExit(c.exitCode, c.sleepMs);
         if (c.remove)
             QFile::remove(network.Program("Getsynum.exe"));
-        const QString message = Raised([&] { samples.Fetch(); });
+        const QString message = Raised([&] { samples.Fetch(*test); });
         EXPECT_TRUE(message.contains(U(c.message))) << message.toStdString();
         EXPECT_TRUE(message.contains(network.Program("Getsynum.exe"))) << "the program is named";
         ASSERT_EQ(samples.Rows().size(), 1u);
         EXPECT_EQ(samples.Rows()[0].Synum, "S-001") << "the list stays";
         EXPECT_EQ(samples.Selected(), 0);
+        EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "S-001") << "the parameters stay";
     }
+}
+
+TEST_F(Network, AGroupUnderWayKeepsItsSample)
+{
+    Load();
+    struct Probe : TLumoTest
+    {
+        using TMethodTest::SetBlockCount;
+    };
+    NetworkFolder network(folder);
+    NetworkFolder::SampleRows(QStringLiteral("7|S-001|X1|0|3|G1|a|K1;8|S-002|X2|0|2|G2|b|K2"));
+    TNetworkSamples samples(folder);
+    samples.Fetch(*test);
+    static_cast<Probe*>(test.get())->SetBlockCount(1);
+    const QString refused = U("该组试验未结束,不能修改组号!");
+    EXPECT_EQ(Raised([&] { samples.Choose(*test, 1); }), refused);
+    EXPECT_EQ(Raised([&] { samples.Fetch(*test); }), refused) << "refused before the program runs";
+    EXPECT_EQ(samples.Selected(), 0);
+    EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "S-001");
+    EXPECT_EQ(test->ParamItem("KS")->GetValue(), "3");
+    EXPECT_EQ(test->BlockCount(), 1);
+
+    static_cast<Probe*>(test.get())->SetBlockCount(3);
+    samples.Choose(*test, 1);
+    EXPECT_EQ(test->BlockCount(), 0) << "a complete group is closed: the new sample's blocks start a new one";
+    EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "S-002");
+    EXPECT_EQ(test->ParamItem("KS")->GetValue(), "2");
 }
 
 TEST_F(Network, AChosenSampleFillsTheParameters)
@@ -126,8 +156,7 @@ TEST_F(Network, AChosenSampleFillsTheParameters)
     for (const Case& c : {Case{"7|S-001|X1|1|3|G1|150x150|K1", "2"}, Case{"7|S-002|X1|5|3|G1|150x150|K1", "0"}}) {
         NetworkFolder::SampleRows(QString::fromLatin1(c.rows));
         TNetworkSamples samples(folder);
-        samples.Fetch();
-        const QStringList keys = samples.ApplyTo(*test);
+        const QStringList keys = samples.Fetch(*test);
         EXPECT_EQ(keys, (QStringList{"ZH", "P00", "P02", "P03", "P04", "P05", "KS"}))
             << "P01 is not in the definition: skipped";
         EXPECT_EQ(test->ParamItem("ZH")->GetValue(), samples.Current()->Synum);
@@ -147,9 +176,9 @@ TEST_F(Network, EachBlockIsHandedOverWithBoundValuesAndTheGroupsLastMarked)
     test->ParamItem("P06")->SetValue(QStringLiteral("SB-9"));
     NetworkFolder network(folder);
     const QString hostile = QStringLiteral("S' OR '1'='1' --");
-    NetworkFolder::SampleRows(QStringLiteral("7|%1|X1|1|3|G1|150x150|K1").arg(hostile));
+    NetworkFolder::SampleRows(QStringLiteral("7|%1|X1|0|3|G1|150x150|K1").arg(hostile));
     TNetworkSamples samples(folder);
-    samples.Fetch();
+    samples.Fetch(*test);
     ASSERT_EQ(test->BlockTarget(), 3);
 
     samples.HandOverBlock(*test, 0, QStringLiteral("13.3"));
@@ -157,12 +186,12 @@ TEST_F(Network, EachBlockIsHandedOverWithBoundValuesAndTheGroupsLastMarked)
     samples.HandOverBlock(*test, 1, QStringLiteral("14.1")); // recomputed: same order number
     samples.HandOverBlock(*test, 2, QStringLiteral("12.5"));
     const QString head = QStringLiteral("SaveData.exe ") + hostile;
-    EXPECT_EQ(network.Log(), (QStringList{head + "|2|13.3|#|SB-9|operator'1|X1|K1|G1",
-                                          head + "|3|0|#|SB-9|operator'1|X1|K1|G1",
-                                          head + "|3|14.1|#|SB-9|operator'1|X1|K1|G1",
-                                          head + "|4|12.5|!|SB-9|operator'1|X1|K1|G1"}))
+    EXPECT_EQ(network.Log(), (QStringList{head + "|1|13.3|#|SB-9|operator'1|X1|K1|G1",
+                                          head + "|2|0|#|SB-9|operator'1|X1|K1|G1",
+                                          head + "|2|14.1|#|SB-9|operator'1|X1|K1|G1",
+                                          head + "|3|12.5|!|SB-9|operator'1|X1|K1|G1"}))
         << "maxload = strength x k (1000 for kN) x 0.001; the last block of KS 3 is marked";
-    EXPECT_EQ(samples.Current()->Curorder, 4) << "advanced in the local copy";
+    EXPECT_EQ(samples.Current()->Curorder, 3) << "advanced in the local copy";
     EXPECT_EQ(network.Count("testnum"), 1) << "the outside table is only read";
     EXPECT_EQ(network.Count("testdata"), 0) << "the delivered rows are gone";
 }
@@ -173,7 +202,7 @@ TEST_F(Network, AFailedDeliveryKeepsItsRowForTheNext)
     NetworkFolder network(folder);
     NetworkFolder::SampleRows(QStringLiteral("7|S-001|X1|0|3|G1|150x150|K1"));
     TNetworkSamples samples(folder);
-    samples.Fetch();
+    samples.Fetch(*test);
 
     NetworkFolder::SaveDataExit(2);
     EXPECT_TRUE(Raised([&] { samples.HandOverBlock(*test, 0, "13.3"); }).contains(U("运行失败(退出码2)")));

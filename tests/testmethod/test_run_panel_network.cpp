@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace TestMethod;
 using tmfakes::NetworkFolder;
@@ -97,6 +98,17 @@ TEST_F(PanelNetwork, AFetchedSampleFillsTheGroup)
     EXPECT_EQ(panel->RowValue("ZH"), "S-002");
     EXPECT_EQ(panel->ResultRows(), 3);
 
+    struct Probe : TLumoTest
+    {
+        using TMethodTest::SetBlockCount;
+    };
+    static_cast<Probe*>(test.get())->SetBlockCount(1);
+    static_cast<QComboBox*>(Child("cbbSH"))->setCurrentIndex(0);
+    EXPECT_EQ(dialog().calls, QStringList{U("error: 该组试验未结束,不能修改组号!")});
+    EXPECT_EQ(panel->SampleIndex(), 1) << "the box stays on the group's sample";
+    EXPECT_EQ(panel->RowValue("ZH"), "S-002");
+    static_cast<Probe*>(test.get())->SetBlockCount(0);
+
     dialog().calls.clear();
     static_cast<QComboBox*>(Child("cbbSH"))->setCurrentIndex(2);
     EXPECT_EQ(test->ParamItem("KS")->GetValue(), "0") << "all its tests done";
@@ -109,6 +121,18 @@ TEST_F(PanelNetwork, AFetchedSampleFillsTheGroup)
     ASSERT_EQ(dialog().calls.size(), 1);
     EXPECT_TRUE(dialog().calls[0].startsWith("error: file not exists")) << dialog().calls[0].toStdString();
     EXPECT_EQ(panel->SampleTexts().size(), 3) << "the list stays";
+}
+
+TEST_F(PanelNetwork, TheRereadTimerReadsTheTableAgain)
+{
+    Open(true);
+    network->Exec({"INSERT INTO testnum (id, synum, xmid, Curorder, testcount, grou_table, guige, keynum) "
+                   "VALUES (3, 'S-100', 'X', 0, 2, 'G', 'g', 'K')"});
+    panel->findChild<QTimer*>("tmr1")->start();
+    QTest::qWait(250);
+    EXPECT_EQ(panel->SampleTexts(), QStringList{"S-100"});
+    EXPECT_EQ(panel->RowValue("ZH"), "S-100");
+    EXPECT_TRUE(network->Log().isEmpty()) << "no program ran";
 }
 
 TEST_F(PanelNetwork, EveryFinishedBlockIsHandedOver)

@@ -18,13 +18,37 @@ TNetworkSamples::TNetworkSamples(const QString& programFolder)
     m_exchange.Connect();
 }
 
-void TNetworkSamples::Fetch()
+void TNetworkSamples::CheckGroupFree(const TMethodTest& test)
 {
+    const int done = test.BlockCount();
+    if (done > 0 && done < test.BlockTarget())
+        throw Exception(Utf8("该组试验未结束,不能修改组号!"));
+}
+
+QStringList TNetworkSamples::Fetch(TMethodTest& test)
+{
+    CheckGroupFree(test);
     m_exchange.RunGetsynum();
+    return Read(test);
+}
+
+QStringList TNetworkSamples::Read(TMethodTest& test)
+{
+    CheckGroupFree(test);
     std::vector<TSampleNumber> rows = m_exchange.ReadSampleNumbers();
     m_rows = std::move(rows);
     m_sent.clear();
-    m_selected = m_rows.empty() ? -1 : 0;
+    m_selected = -1;
+    return Choose(test, m_rows.empty() ? -1 : 0);
+}
+
+QStringList TNetworkSamples::Choose(TMethodTest& test, int index)
+{
+    CheckGroupFree(test);
+    if (test.BlockCount() > 0)
+        test.ResetGroup();
+    Select(index);
+    return ApplyTo(test);
 }
 
 void TNetworkSamples::Select(int index)

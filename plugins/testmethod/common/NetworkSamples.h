@@ -26,15 +26,26 @@ public:
     TNetworkExchange& Exchange() { return m_exchange; }
     bool Connected() const { return m_exchange.Connected(); }
 
-    // Getsynum.exe run to its end, then testnum read: the rows replace the
-    // list and the first is chosen (none when the table is empty). A failure
-    // raises and leaves the list and the choice as they were.
-    void Fetch();
+    // Getsynum.exe run to its end, then testnum read (Read): the rows
+    // replace the list and the first is chosen (Choose; none when the table
+    // is empty); the keys set. A group under way refuses it before the
+    // program runs (CheckGroupFree). A failure raises and leaves the list, the choice and
+    // the parameters as they were.
+    QStringList Fetch(TMethodTest& test);
+    // testnum read again without running Getsynum.exe, as Fetch goes on.
+    QStringList Read(TMethodTest& test);
+    // Chooses row index (-1: none) for the test's next group and fills its
+    // values in (ApplyTo); the keys set. A group under way (blocks done, not
+    // all) keeps its sample: CheckGroupFree raises and nothing changes. A
+    // complete group is closed first (ResetGroup), so the blocks of the new
+    // sample never join it.
+    QStringList Choose(TMethodTest& test, int index);
+    // Raises "该组试验未结束,不能修改组号!" while the test's group has some
+    // of its blocks done but not all.
+    static void CheckGroupFree(const TMethodTest& test);
     const std::vector<TSampleNumber>& Rows() const { return m_rows; }
     // The chosen row's position, -1 for none.
     int Selected() const { return m_selected; }
-    // Chooses a row (-1 or a position out of range: none).
-    void Select(int index);
     // The chosen row; nullptr for none.
     const TSampleNumber* Current() const;
 
@@ -60,6 +71,9 @@ public:
     void NewGroup() { m_sent.clear(); }
 
 private:
+    // Chooses a row (-1 or a position out of range: none).
+    void Select(int index);
+
     TNetworkExchange m_exchange;
     std::vector<TSampleNumber> m_rows;
     int m_selected = -1;

@@ -2,6 +2,7 @@
 // registers its type under the library's file name; the loader unregisters
 // it before freeing the library.
 #include "Kelt.h"
+#include "TfrmLumoCustomParam.h"
 #include "TfrmMCL.h"
 #include "TfrmLumoPrintQuery.h"
 #include "TfrmLumoTestManage.h"
@@ -46,10 +47,15 @@ IUI* MakeChart(TestMethod::TMethodTest& test)
     return new TestMethod::TfrmUIChart(test);
 }
 
+IUI* MakeCustomParam(TestMethod::TMethodTest& test)
+{
+    return new TestMethod::TfrmLumoCustomParam(test, true);
+}
+
 const TTestTypeReg registration([] {
     return std::make_unique<TestMethod::TKelt>(TestMethod::TTestForms{
         MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart,
-        &TestMethod::TfrmLumoPrintQuery::Execute, nullptr, &TestMethod::TfrmOnLineUpload::Execute});
+        &TestMethod::TfrmLumoPrintQuery::Execute, MakeCustomParam, &TestMethod::TfrmOnLineUpload::Execute});
 });
 
 } // namespace

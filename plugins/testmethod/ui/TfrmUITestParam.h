@@ -89,8 +89,12 @@ public:
     // into the sample box and its first row chosen. A failure is shown and
     // changes nothing.
     void FetchSampleNumbers();
-    // A row of the sample box chosen (-1: none): its values into the parameters.
+    // A row of the sample box chosen (-1: none): its values into the
+    // parameters; refused (the box back on the sample of the group) while
+    // a group is under way.
     void ChooseSample(int index);
+    // tmr1: testnum read again (without Getsynum.exe), as a fetch goes on.
+    void RefreshSampleNumbers();
     // The hand-over of block (0-based) as SetBlockResult starts it, at once.
     void HandOverBlock(int block);
     // The texts of the sample box's entries (synum).
@@ -109,6 +113,7 @@ private:
     void BuildRows();
     void BuildNetwork();
     void FillSampleBox();
+    void ShowSample(const QStringList& keys);
     void ShowUnit();
     void RunCommand();
     void OpenInfo();

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 namespace TestMethod {
 
@@ -50,6 +51,11 @@ void TfrmUITestParam::BuildNetwork()
     }
     view->setMinimumWidth(120 + 150 + 30 + 30 + 4);
     connect(ui->btnSH, &QPushButton::clicked, this, &TfrmUITestParam::FetchSampleNumbers);
+    auto* reread = new QTimer(this);
+    reread->setObjectName(QStringLiteral("tmr1"));
+    reread->setSingleShot(true);
+    reread->setInterval(100);
+    connect(reread, &QTimer::timeout, this, &TfrmUITestParam::RefreshSampleNumbers);
     connect(ui->cbbSH, &QComboBox::currentIndexChanged, this, &TfrmUITestParam::ChooseSample);
 }
 
@@ -71,25 +77,42 @@ void TfrmUITestParam::FillSampleBox()
 
 void TfrmUITestParam::FetchSampleNumbers()
 {
-    if (!m_network)
+    if (!m_network || !m_test)
         return;
     IWaitForm* wait = sys().WaitForm();
     const quint32 handle = wait ? wait->ShowWait(ui->btnSH->text(), 1) : 0;
     Command([this] {
-        m_network->Fetch();
+        const QStringList keys = m_network->Fetch(*m_test);
         FillSampleBox();
-        ChooseSample(m_network->Selected());
+        ShowSample(keys);
     });
     if (wait)
         wait->CloseWait(handle);
+}
+
+void TfrmUITestParam::RefreshSampleNumbers()
+{
+    if (!m_network || !m_test)
+        return;
+    Command([this] {
+        const QStringList keys = m_network->Read(*m_test);
+        FillSampleBox();
+        ShowSample(keys);
+    });
 }
 
 void TfrmUITestParam::ChooseSample(int index)
 {
     if (!m_network || !m_test)
         return;
-    m_network->Select(index);
-    const QStringList keys = m_network->ApplyTo(*m_test);
+    Command([this, index] { ShowSample(m_network->Choose(*m_test, index)); });
+    // A refused choice puts the box back on the group's sample.
+    const QSignalBlocker quiet(ui->cbbSH);
+    ui->cbbSH->setCurrentIndex(m_network->Selected());
+}
+
+void TfrmUITestParam::ShowSample(const QStringList& keys)
+{
     if (keys.isEmpty())
         return;
     for (const QString& key : keys)
