@@ -125,6 +125,7 @@ TEST_F(RunPanel, EditsReachTheTestAndFollowTheGroupRules)
     panel->ValueEdited("SP0", "100");
     panel->ValueEdited("SP1", "100");
     EXPECT_FLOAT_EQ(test->Area(), 10000) << "the shape's values make the area";
+    EXPECT_FLOAT_EQ(test->StrengthChannel()->Area, 10000) << "and the strength channel divides by it";
     EXPECT_EQ(panel->RowValue("SDKN"), "10");
 
     // KS without a choice list is plain text: taken as it is, the result

@@ -5,6 +5,7 @@
 #include "MethodTest.h"
 #include "NetworkSamples.h"
 #include "NumberText.h"
+#include "ParamChecks.h"
 #include "TestText.h"
 #include "TfrmLumoCustomParam.h"
 
@@ -159,7 +160,7 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     });
     connect(ui->miSingleDelete, &QAction::triggered, this, [this] { Command([this] { DeleteLastBlock(); }); });
     BuildRows();
-    Command([this] { ShowUnit(); });
+    ShowUnit();
     BuildNetwork();
     test.SetRunPanel(this);
     // A definition the grid cannot show (a KS that is no integer) is
@@ -186,8 +187,8 @@ void TfrmUITestParam::Command(const std::function<void()>& action)
 void TfrmUITestParam::ShowUnit()
 {
     QTableWidgetItem* header = ui->gtv1->horizontalHeaderItem(1);
-    if (m_test && header->text().contains(QLatin1String("[UNIT]")))
-        header->setText(header->text().replace(QLatin1String("[UNIT]"), m_test->UnitItem().sign));
+    if (m_test)
+        header->setText(WithUnitSign(*m_test, header->text()));
 }
 
 void TfrmUITestParam::OpenInfo()
