@@ -1,7 +1,8 @@
 // Both test methods in one run of the main program, on a copy of the program
 // folder against vek-sim through UDPDLL.so: the strength test chosen from its
 // category runs a group of three blocks to their breaks, stored with its group
-// result by its rule; then the modulus test is chosen and runs its group.
+// result by its rule and printed to PDF; then the modulus test is chosen and
+// runs its group, printed likewise.
 #include "ShellFixture.h"
 
 #include "VekSimProcess.h"
@@ -10,6 +11,7 @@
 #include "app/MainRibbon.h"
 #include "channels/ExportChannelTime.h"
 #include "files/PackedXml.h"
+#include "report/TfrmPrintSettings.h"
 #include "startup/QueryManagers.h"
 
 #include <QApplication>
@@ -239,6 +241,26 @@ protected:
                 found << call;
         return found;
     }
+    // The test's print command: the preview closed at once, then the report
+    // exported to a PDF file; its first bytes and size.
+    QByteArray PrintToPdf(ITest& test, const QString& name)
+    {
+        TfrmPrintSettings& print = Window().PrintSettings();
+        int previews = 0;
+        print.SetModalRunner([&previews](QDialog&) {
+            ++previews;
+            return int(QDialog::Rejected);
+        });
+        EXPECT_TRUE(test.PrintReport()) << qPrintable(dialog.calls.join('\n'));
+        EXPECT_EQ(previews, 1) << "the default tests print with a preview";
+        print.SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        const QString pdf = Path(name);
+        print.ExportPdf(pdf);
+        QFile file(pdf);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        EXPECT_GT(file.size(), 10000) << "pages with the block curves";
+        return file.read(5);
+    }
     // R01 over three values that agree within 15 % of their median: their mean.
     static double Mean(const QStringList& texts)
     {
@@ -284,6 +306,7 @@ TEST_F(BothTests, AStrengthGroupThenAModulusGroupRunToTheirBreaksAndAreStoredWit
             << "R01: the three agree, their mean";
     }
     EXPECT_EQ(Result(3, 2), group) << "the group row";
+    EXPECT_EQ(PrintToPdf(*strength, QStringLiteral("KELT01.pdf")), "%PDF-");
 
     // The broken specimen unloads while the operator turns to the other test.
     TickUntil([] { return false; }, 1500);
@@ -302,4 +325,5 @@ TEST_F(BothTests, AStrengthGroupThenAModulusGroupRunToTheirBreaksAndAreStoredWit
     EXPECT_EQ(Value("SELECT yxqd FROM info WHERE [key]=? AND bm=?", {QStringLiteral("LUMO01"), modulusCode}).toString(),
               QString::number(Mean(moduli), 'f', 0));
     EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 3) << "the modulus test's own database";
+    EXPECT_EQ(PrintToPdf(*modulus, QStringLiteral("LUMO01.pdf")), "%PDF-");
 }
