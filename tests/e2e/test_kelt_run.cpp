@@ -78,8 +78,10 @@ protected:
         QDir root(Path(QString()));
         ASSERT_TRUE(root.mkpath("test/index"));
         ASSERT_TRUE(root.mkpath("test/data"));
+        ASSERT_TRUE(root.mkpath("test/prt"));
         for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/Kelt.so", "test/xml/LUMO01.xml",
-                                 "test/xml/KELT01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb",
+                                 "test/xml/KELT01.xml", "test/prt/LUMO01.fr3", "test/prt/KELT01.fr3",
+                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb",
                                  "test/index/Kelt.mdb", "test/data/Kelt.mdb"})
             ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
                                     Path(QString::fromLatin1(name))))
@@ -119,6 +121,7 @@ protected:
         pugi::xml_node tp = root.child("TESTPARAMLIST").first_child();
         Set(tp.find_child_by_attribute("key", "TP23"), "0");
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
+        Set(tp.find_child_by_attribute("key", "TP10"), "True");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/KELT01.xml")));
     }
     // Short holds (1 s) and a fast rate between F0 10 kN and Fa 100 kN, as the modulus run test has them.
