@@ -218,3 +218,8 @@ void TPrintData::Clear()
     if (m_userDSList)
         m_userDSList->Clear();
 }
+
+std::shared_ptr<TPrintData> NewPrintData()
+{
+    return std::make_shared<TPrintData>();
+}

@@ -188,3 +188,9 @@ private:
     std::unique_ptr<TOwnedStringList<QStringList>> m_dsNameList;
     std::unique_ptr<TPrintUserDSList> m_userDSList;
 };
+
+// A new empty job made inside this library: its shared ownership record
+// (and the code that frees it) stays valid when the plug-in that asked for
+// it is unloaded while the report service still keeps the job.
+QUENDA_EXPORT std::shared_ptr<TPrintData> NewPrintData();
+

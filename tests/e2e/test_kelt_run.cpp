@@ -144,6 +144,7 @@ protected:
         Set(tp.find_child_by_attribute("key", "TP23"), "0");
         Set(tp.find_child_by_attribute("key", "TP30"), "120");
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
+        Set(tp.find_child_by_attribute("key", "TP10"), "True");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
     void Start()

@@ -378,7 +378,7 @@ void TVekTest::ProtectEventHandler(QObject*)
 std::shared_ptr<TPrintData> TVekTest::PrintRun(IDB* db, const QString& code)
 {
     if (!m_printData)
-        m_printData = std::make_shared<TPrintData>();
+        m_printData = NewPrintData();
     const TUnitListItem& unit = m_channel->GetUnit();
     m_store->PrintRun(*m_printData, db, code,
                       sys().SysRoot()->AppPath() + QStringLiteral("device/prt/") + m_descriptor.GetKey() + QStringLiteral(".fr3"),

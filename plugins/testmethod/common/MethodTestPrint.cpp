@@ -20,7 +20,7 @@ TPrintFieldLists TMethodTest::PrintFieldLists()
 std::shared_ptr<TPrintData> TMethodTest::BuildPrintData(IDB* db, const QString& code)
 {
     if (!m_printData)
-        m_printData = std::make_shared<TPrintData>();
+        m_printData = NewPrintData();
     TPrintRequest request;
     request.ReportFile = sys().SysRoot()->AppPath() + QStringLiteral("test/prt/") + GetKey() + QStringLiteral(".fr3");
     request.Key = GetKey();
