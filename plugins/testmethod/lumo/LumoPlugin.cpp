@@ -2,14 +2,7 @@
 // registers its type under the library's file name; the loader unregisters
 // it before freeing the library.
 #include "Lumo.h"
-#include "TfrmLumoCustomParam.h"
-#include "TfrmMCL.h"
-#include "TfrmLumoPrintQuery.h"
-#include "TfrmLumoTestManage.h"
-#include "TfrmNewTest.h"
-#include "TfrmOnLineUpload.h"
-#include "TfrmUITestParamList.h"
-#include "TfrmUIChart.h"
+#include "StandardTestForms.h"
 #include "TfrmUITestParam.h"
 
 #include "intf/MainFormIntf.h"
@@ -17,45 +10,13 @@
 
 namespace {
 
-std::unique_ptr<TestMethod::IRisePrompt> MakeRisePrompt()
-{
-    return std::make_unique<TestMethod::TfrmMCL>();
-}
-
 IUI* MakeRunPanel(TestMethod::TMethodTest& test)
 {
     return new TestMethod::TfrmUITestParam(test);
 }
 
-IUI* MakeTestParamList(TestMethod::TMethodTest& test)
-{
-    return new TestMethod::TfrmUITestParamList(test);
-}
-
-IUI* MakeTestSettings(IKeyDisplayValue* owner, const QString& fileName)
-{
-    auto* editor = new TestMethod::TfrmLumoTestManage(owner);
-    editor->SetFileName(fileName);
-    if (editor->LoadData())
-        return editor;
-    delete editor;
-    return nullptr;
-}
-
-IUI* MakeChart(TestMethod::TMethodTest& test)
-{
-    return new TestMethod::TfrmUIChart(test);
-}
-
-IUI* MakeCustomParam(TestMethod::TMethodTest& test)
-{
-    return new TestMethod::TfrmLumoCustomParam(test, true);
-}
-
 const TTestTypeReg registration([] {
-    return std::make_unique<TestMethod::TLumo>(TestMethod::TTestForms{
-        MakeRisePrompt, MakeRunPanel, &TestMethod::TfrmNewTest::Execute, MakeTestParamList, MakeTestSettings, MakeChart,
-        &TestMethod::TfrmLumoPrintQuery::Execute, MakeCustomParam, &TestMethod::TfrmOnLineUpload::Execute});
+    return std::make_unique<TestMethod::TLumo>(TestMethod::StandardTestForms(MakeRunPanel));
 });
 
 } // namespace
