@@ -91,10 +91,20 @@ TEST_F(NewGroup, RowsAreTheUsedItemsByIndexWithTheShapeParametersUnderTheShape)
     EXPECT_EQ(dialog.CellText("SP1"), "150");
     EXPECT_EQ(dialog.CellText("ZH"), "0002") << "activation made the group 0001; the dialog proposes the next";
 
+    const auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("gtv"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->isRowHidden(3));
+    EXPECT_TRUE(grid->isRowHidden(4)) << "a cube names two values: the third has no row";
+
     dialog.SetCellText("SS", U("圆柱体"));
     EXPECT_EQ(dialog.Rows().Rows()[2].Name, U("直径(mm)"));
     EXPECT_EQ(dialog.CellText("SP0"), "150");
     EXPECT_EQ(dialog.CellText("SP1"), "");
+    EXPECT_FALSE(grid->isRowHidden(2));
+    EXPECT_TRUE(grid->isRowHidden(3)) << "a cylinder names only its diameter";
+    EXPECT_TRUE(grid->isRowHidden(4));
+    dialog.SetCellText("SS", U("立方体100"));
+    EXPECT_FALSE(grid->isRowHidden(3)) << "the second side is back with a cube";
 }
 
 TEST_F(NewGroup, NewTestStartsTheNextGroupWithTheValuesTypedAndTheirArea)

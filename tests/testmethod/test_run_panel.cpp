@@ -117,6 +117,45 @@ TEST_F(RunPanel, ShowsTheUsedParametersInOrderWithTheDerivedRows)
     EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(Name("SDKN"))) << "names are not clipped";
 }
 
+TEST_F(RunPanel, ShapeValuesWithoutANameHaveNoRow)
+{
+    QTableWidget* grid = Grid("gtvp");
+    const auto hidden = [&](const char* key) { return grid->isRowHidden(int(Keys().indexOf(key))); };
+    EXPECT_FALSE(hidden("SP1"));
+    EXPECT_TRUE(hidden("SP2")) << "a cube names two sides: the third value has no row";
+    panel->ValueEdited("SS", U("圆柱体"));
+    EXPECT_FALSE(hidden("SP0"));
+    EXPECT_TRUE(hidden("SP1")) << "a cylinder names only its diameter";
+    EXPECT_TRUE(hidden("SP2"));
+    panel->ValueEdited("SS", U("立方体150"));
+    EXPECT_FALSE(hidden("SP1")) << "the second side is back with a cube";
+}
+
+// The panel as a screen of 800 px height leaves it (the value displays, the
+// ribbon and the status bar take the rest), and as a tall screen does.
+TEST_F(RunPanel, TheResultsStayInViewOnAShortScreenAndTheParametersScroll)
+{
+    QTableWidget* params = Grid("gtvp");
+    QTableWidget* results = Grid("gtv1");
+    const auto lastRowBottom = [](const QTableWidget* grid) {
+        const int last = grid->rowCount() - 1;
+        return grid->rowViewportPosition(last) + grid->rowHeight(last);
+    };
+    panel->resize(420, 480);
+    panel->show();
+    QApplication::processEvents();
+    SaveScreenshot(*panel, QStringLiteral("TfrmUITestParam-short"));
+    ASSERT_EQ(results->rowCount(), 4);
+    EXPECT_LE(lastRowBottom(results), results->viewport()->height()) << "every block and the result in view";
+    EXPECT_GT(lastRowBottom(params), params->viewport()->height()) << "the parameters scroll instead";
+
+    panel->resize(420, 900);
+    QApplication::processEvents();
+    EXPECT_GE(params->viewport()->height(), lastRowBottom(params)) << "every parameter in view";
+    EXPECT_LT(params->viewport()->height() - lastRowBottom(params), 25) << "and no blank rows below them";
+    EXPECT_LE(lastRowBottom(results), results->viewport()->height());
+}
+
 TEST_F(RunPanel, EditsReachTheTestAndFollowTheGroupRules)
 {
     panel->ValueEdited("SD", "1");

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace TestMethod {
 
@@ -36,6 +39,10 @@ TfrmNewTest::TfrmNewTest(TMethodTest& test, QWidget* parent)
         ui->gtv->setColumnHidden(column, true);
     ui->gtv->horizontalHeader()->setSectionResizeMode(gcName, QHeaderView::ResizeToContents);
     FillGrid();
+    // Every row in view, as far as the screen allows.
+    const QSize wanted = sizeHint();
+    const int room = screen() ? screen()->availableGeometry().height() * 9 / 10 : wanted.height();
+    resize(std::max(width(), wanted.width()), std::min(std::max(height(), wanted.height()), room));
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -71,6 +78,7 @@ void TfrmNewTest::FillGrid()
         if (row.Key.compare(QLatin1String("SS"), Qt::CaseInsensitive) == 0)
             connect(box, &QComboBox::currentTextChanged, this, &TfrmNewTest::ShapeChosen);
     }
+    ShowShapeRows();
 }
 
 void TfrmNewTest::GroupNumberBox(int r, const QString& value)
@@ -117,12 +125,20 @@ void TfrmNewTest::ShapeChosen(const QString& name)
 {
     ReadGrid();
     m_rows.FillShape(name);
+    ShowShapeRows();
+}
+
+void TfrmNewTest::ShowShapeRows()
+{
     for (int n = 0; n < 3; ++n) {
         const int r = m_rows.RowOf(QStringLiteral("SP%1").arg(n));
         if (r < 0)
             continue;
-        ui->gtv->item(r, gcName)->setText(m_rows.Rows()[size_t(r)].Name);
-        ui->gtv->item(r, gcValue)->setText(m_rows.Rows()[size_t(r)].Value);
+        const TNewGroupRow& row = m_rows.Rows()[size_t(r)];
+        ui->gtv->item(r, gcName)->setText(row.Name);
+        ui->gtv->item(r, gcValue)->setText(row.Value);
+        // A value the shape does not name has no use: its row is not shown.
+        ui->gtv->setRowHidden(r, row.Name.isEmpty());
     }
 }
 

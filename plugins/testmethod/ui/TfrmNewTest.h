@@ -47,6 +47,7 @@ private:
     void FillGrid();
     void GroupNumberBox(int row, const QString& value);
     void ShapeChosen(const QString& name);
+    void ShowShapeRows();
     void ReadGrid();
 
     std::unique_ptr<Ui::TfrmNewTest> ui;

@@ -16,6 +16,7 @@
 #include "registry/Sys.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -30,10 +31,20 @@ namespace {
 enum Column { gbcKey = 0, gbcName = 1, gbcValue = 2, gbcUsed = 3, gbcIndex = 4 };
 constexpr int kRowHeight = 25;
 constexpr int kRecalcDelayMs = 100;
+// Rows a short screen still shows: the parameters scroll below this, the
+// results (the blocks of a usual group and its result) never.
+constexpr int kMinParamRows = 4;
+constexpr int kMinResultRows = 6;
 
 bool SameKey(const QString& a, const char* b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The height that shows this many rows under the grid's header.
+int GridHeight(const QTableWidget* grid, int rows)
+{
+    return grid->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 2 * grid->frameWidth();
 }
 
 bool IsShapeRow(const QString& key)
@@ -262,7 +273,20 @@ void TfrmUITestParam::BuildRows()
         cell(gbcIndex, QString::number(row.Index), false);
     }
     grid->resizeColumnToContents(gbcName);
-    grid->setFixedHeight(kRowHeight * int(rows.size()) + 50);
+    FitGrids();
+}
+
+void TfrmUITestParam::FitGrids()
+{
+    // The parameters take the height of their shown rows and no more, and
+    // scroll on a short screen; the results keep their rows in view.
+    QTableWidget* params = ui->gtvp;
+    int shown = 0;
+    for (int r = 0; r < params->rowCount(); ++r)
+        shown += params->isRowHidden(r) ? 0 : 1;
+    params->setMaximumHeight(GridHeight(params, shown));
+    params->setMinimumHeight(GridHeight(params, std::min(shown, kMinParamRows)));
+    ui->gtv1->setMinimumHeight(GridHeight(ui->gtv1, std::min(ui->gtv1->rowCount(), kMinResultRows)));
 }
 
 int TfrmUITestParam::RowOf(const QString& key) const
@@ -410,9 +434,14 @@ void TfrmUITestParam::ShowShapes()
         const int r = RowOf(QStringLiteral("SP%1").arg(j));
         if (r < 0)
             continue;
-        ui->gtvp->item(r, gbcName)->setText(shape->GetAttrValue(QStringLiteral("spn%1").arg(j)));
+        const QString name = shape->GetAttrValue(QStringLiteral("spn%1").arg(j));
+        ui->gtvp->item(r, gbcName)->setText(name);
         ui->gtvp->item(r, gbcValue)->setText(shape->GetAttrValue(QStringLiteral("spv%1").arg(j)));
+        // A value the shape does not name (a cube's third, a cylinder's
+        // second and third) has no use: its row is not shown.
+        ui->gtvp->setRowHidden(r, name.isEmpty());
     }
+    FitGrids();
 }
 
 void TfrmUITestParam::RefreshSDKN()
@@ -439,6 +468,7 @@ void TfrmUITestParam::RebuildResults(int blocks)
         }
         grid->item(r, 0)->setText(r < blocks ? Format(Utf8("第%d块"), {r + 1}) : Utf8("试验结果"));
     }
+    FitGrids();
 }
 
 void TfrmUITestParam::ResizeResults()

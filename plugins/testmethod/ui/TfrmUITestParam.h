@@ -122,6 +122,7 @@ private:
     void RebuildResults(int blocks);
     void ResizeResults();
     void ShowShapes();
+    void FitGrids();
     void RefreshSDKN();
     void StartRecalc();
     void Command(const std::function<void()>& action);
