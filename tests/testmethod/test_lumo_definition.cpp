@@ -199,17 +199,18 @@ TEST_F(LumoDefinition, TheNewestStoredGroupGivesTheUsedParameters)
     test->CloseTest();
     test.reset();
     InsertInfo(system->Path("data/LUMO01.mdb"),
-               {"insert into info (key, bm, zh, ss, sd, p00, p02, p05, syrq) values "
-                "('LUMO01', 'A1', 'A1', '立方体100', '0.6', '3', '12', '0.02', '2024-01-01T10:00:00')",
-                "insert into info (key, bm, zh, ss, sd, p00, p02, p05, syrq) values "
-                "('LUMO01', 'A9', 'A9', '八角形', '0.4', '4', '13', '0.03', '2024-03-01T10:00:00')",
+               {"insert into info (key, bm, zh, ss, gg, sd, p00, p02, p05, syrq) values "
+                "('LUMO01', 'A1', 'A1', '立方体100', '1', '0.6', '3', '12', '0.02', '2024-01-01T10:00:00')",
+                "insert into info (key, bm, zh, ss, gg, sd, p00, p02, p05, syrq) values "
+                "('LUMO01', 'A9', 'A9', '八角形', '2', '0.4', '4', '13', '0.03', '2024-03-01T10:00:00')",
                 "insert into info (key, bm, zh, sd, syrq) values ('OTHER', 'Z9', 'Z9', '9', '2025-01-01T10:00:00')"});
     Load();
     EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "B0") << "NextStr of the newest group's A9";
     EXPECT_EQ(test->ParamItem("SD")->GetValue(), "0.4") << "used: restored";
     EXPECT_EQ(test->ParamItem("P00")->GetValue(), "4");
     EXPECT_EQ(test->ParamItem("P02")->GetValue(), "13");
-    EXPECT_EQ(test->ParamItem("P05")->GetValue(), "") << "not used: the definition's value stays";
+    EXPECT_EQ(test->ParamItem("P05")->GetValue(), "0.03");
+    EXPECT_EQ(test->ParamItem("GG")->GetValue(), "22500") << "not used: the definition's value stays";
     EXPECT_EQ(test->ParamItem("SS")->GetValue(), QString::fromUtf8("立方体150")) << "not one of the shapes: kept";
 }
 

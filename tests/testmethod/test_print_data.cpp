@@ -80,14 +80,15 @@ TEST_F(PrintData, AStoredGroupGivesItsRowsInOrderAndItsBlockCurves)
     const QStringList params{U("ZH=组号"), U("SS=试件形状"), U("sp0=形状参数1"), U("sp1=形状参数2"),
                              U("sp2=形状参数3"), U("SD=加载速度(MPa/s)"), U("KS=试件块数"), U("XS=换算系数"),
                              U("LX=连续试验间隔(s)"), U("P00=循环次数"), U("P02=初始荷载F0(kN)"),
-                             U("P03=控制荷载Fa(kN)"), U("P04=测量标距L(mm)"), U("P08=首末循环保持时间(s)"),
+                             U("P03=控制荷载Fa(kN)"), U("P04=测量标距L(mm)"), U("P05=F0时变形E0(mm)"),
+                             U("P06=Fa时变形Ea(mm)"), U("P08=首末循环保持时间(s)"),
                              U("P09=中间循环保持时间(s)")};
     const QString keyLine = U("key=静力受压弹性模量");
     EXPECT_EQ(Captions(*job, U("主信息表")),
               QStringList({keyLine, U("bm=编码")}) + params
                   + QStringList({U("syrq=试验日期"), U("syks=试验块数"), U("yxlz=破坏强度"), U("yxqd=试验结果"),
                                  U("SYY=试验员"), U("CP00=环境温度(℃)"), U("CP01=环境湿度(%)"), U("CP02=备注")}))
-        << "the definition's keys as they are written; unused items (GG, P05..P07) add nothing; SS brings its shape parameters";
+        << "the definition's keys as they are written; unused items (GG, P07) add nothing; SS brings its shape parameters";
     EXPECT_EQ(Captions(*job, U("参数表")),
               QStringList({keyLine, U("bmxh=序号")}) + params
                   + QStringList({U("ss1=面积(mm^2)"), U("syy=试验员"), U("syrq=试验日期"), U("yxlz=破坏强度(MPa)"),

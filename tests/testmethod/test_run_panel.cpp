@@ -90,7 +90,7 @@ TEST_F(RunPanel, TheTestHandsOutOnePanelAtATime)
 TEST_F(RunPanel, ShowsTheUsedParametersInOrderWithTheDerivedRows)
 {
     EXPECT_EQ(Keys(), (QStringList{"ZH", "SS", "SP0", "SP1", "SP2", "SD", "SDKN", "KS", "XS", "LX", "P00", "P02",
-                                   "P03", "P04", "P08", "P09"}));
+                                   "P03", "P04", "P05", "P06", "P08", "P09"}));
     EXPECT_EQ(Name("SDKN"), U("加载速度(kN/s)")) << "a rate in MPa/s gets its force rate";
     EXPECT_EQ(panel->RowValue("SDKN"), "11.25") << "0.5 MPa/s over 22500 mm²";
     EXPECT_EQ(Name("SP0"), test->ParamItem("SS")->GetChildByValue(test->ParamItem("SS")->GetValue())->GetAttrValue("spn0"));
