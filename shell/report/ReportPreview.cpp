@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QToolBar>
 
 namespace {
@@ -24,6 +25,11 @@ QAction* FindPrintAction(QPrintPreviewDialog& dialog)
 QAction* SetUpReportPreview(QPrintPreviewDialog& dialog, std::function<void()> onPrint,
                             std::function<void()> onExportPdf)
 {
+    // A page large enough to read: most of the screen the dialog opens on.
+    if (const QScreen* screen = dialog.screen()) {
+        const QRect room = screen->availableGeometry();
+        dialog.resize(room.width() * 3 / 4, room.height() * 9 / 10);
+    }
     QAction* print = FindPrintAction(dialog);
     QToolBar* toolBar = dialog.findChild<QToolBar*>();
     if (print) {

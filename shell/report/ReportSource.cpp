@@ -189,6 +189,15 @@ QString ReportText(const QVariant& value)
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QString: {
+        // A text column holding a date and time in ISO 8601, as the test
+        // records keep it ("yyyy-MM-ddTHH:mm:ss"), prints as a date.
+        static const QRegularExpression iso(
+            QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?$"));
+        const QString text = value.toString();
+        const QDateTime t = iso.match(text).hasMatch() ? QDateTime::fromString(text, Qt::ISODateWithMs) : QDateTime();
+        return t.isValid() ? ReportText(QVariant(t)) : text;
+    }
     default:
         return OleToStr(value);
     }

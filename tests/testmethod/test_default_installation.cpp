@@ -107,7 +107,8 @@ TEST_F(DefaultTest, EveryValueTheRunReadsStrictlyIsANumberAndEveryShapeHasItsAre
     Load();
     EXPECT_NO_THROW(test->ReadBreakSettings());
     const TBreakSettings settings = test->ReadBreakSettings();
-    EXPECT_FLOAT_EQ(settings.ArmForce, 250000) << "250 kN";
+    EXPECT_FLOAT_EQ(settings.ArmForce, 230000)
+        << "230 kN: above the cycles' upper load (225 kN), below the simulator's failure in scripts/run (250 kN)";
     EXPECT_FLOAT_EQ(settings.DecayDrop, 20000);
     EXPECT_FLOAT_EQ(settings.SlopeRatio, 0.3f);
     for (const char* key : {"TP20", "TP21"})

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -191,6 +192,9 @@ TEST_F(PrintSettings, ThePreviewExportsAndPrintsACompleteReport)
     reportjobs::WriteFile(job->ReportFile, reportjobs::TestReportTemplate());
     answer = [&](QDialog& d) {
         if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&d)) {
+            const QRect room = preview->screen()->availableGeometry();
+            EXPECT_GE(preview->width(), room.width() * 3 / 4) << "a page large enough to read";
+            EXPECT_GE(preview->height(), room.height() * 9 / 10);
             preview->resize(900, 700);
             preview->findChild<QPrintPreviewWidget*>()->updatePreview();
             if (const QString keep = reportjobs::KeepFolder(); !keep.isEmpty())

@@ -182,6 +182,10 @@ TEST(ReportSource, ValuesAsReportText)
         {QVariant(QDateTime(QDate(2024, 5, 6), QTime(9, 30, 5))), "2024-05-06 09:30:05"},
         {QVariant(QDateTime(QDate(2024, 5, 6), QTime(0, 0))), "2024-05-06"},
         {QVariant(QStringLiteral("文字")), "文字"},
+        {QVariant(QStringLiteral("2024-05-06T09:30:05")), "2024-05-06 09:30:05"},
+        {QVariant(QStringLiteral("2024-05-06T00:00:00.000")), "2024-05-06"},
+        {QVariant(QStringLiteral("2024-05-06T25:00:00")), "2024-05-06T25:00:00"},
+        {QVariant(QStringLiteral("2024-05-06 09:30:05 备注")), "2024-05-06 09:30:05 备注"},
     };
     for (const auto& [value, text] : cases)
         EXPECT_EQ(ReportText(value), QString::fromUtf8(text)) << text;
