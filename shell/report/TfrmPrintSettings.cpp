@@ -8,6 +8,7 @@
 
 #include "registry/Sys.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -149,7 +151,12 @@ void TfrmPrintSettings::PreviewExportPdf(const TRenderedReport& report)
 {
     try {
         report.CheckComplete();
-        const QString fileName = ChooseSaveFile(QString::fromUtf8(kPdfFilter), QStringLiteral("pdf"));
+        // A report goes to the user's documents, named after its template.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        const QString proposed = folder + QLatin1Char('/') + QFileInfo(report.templateName).completeBaseName() + QStringLiteral(".pdf");
+        const QString fileName = ChooseSaveFile(QString::fromUtf8(kPdfFilter), QStringLiteral("pdf"), proposed);
         if (!fileName.isEmpty())
             ExportReportPdf(report, fileName);
     } catch (const std::exception& e) {
@@ -179,7 +186,7 @@ void TfrmPrintSettings::ExportPdf(const QString& fileName)
     ExportReportPdf(RenderCurrent(), fileName);
 }
 
-QString TfrmPrintSettings::ChooseSaveFile(const QString& filter, const QString& suffix)
+QString TfrmPrintSettings::ChooseSaveFile(const QString& filter, const QString& suffix, const QString& proposed)
 {
     QFileDialog dialog(DialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -190,8 +197,12 @@ QString TfrmPrintSettings::ChooseSaveFile(const QString& filter, const QString& 
     // The overwrite question is the service's own, through the dialog service.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (m_job)
-        dialog.setDirectory(QFileInfo(m_job->ReportFile).absolutePath());
+    if (QFileInfo(proposed).isDir()) {
+        dialog.setDirectory(proposed);
+    } else {
+        dialog.setDirectory(QFileInfo(proposed).absolutePath());
+        dialog.selectFile(QFileInfo(proposed).fileName());
+    }
     if (m_runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -205,7 +216,8 @@ bool TfrmPrintSettings::fd1SaveReport(bool saveAs, const QString& text)
         WriteTemplateFile(m_job->ReportFile, text);
         return true;
     }
-    const QString chosen = ChooseSaveFile(QString::fromUtf8(kTemplateFilter), QStringLiteral("fr3"));
+    const QString chosen =
+        ChooseSaveFile(QString::fromUtf8(kTemplateFilter), QStringLiteral("fr3"), QFileInfo(m_job->ReportFile).absolutePath());
     if (chosen.isEmpty())
         return false;
     if (QFileInfo::exists(chosen)

@@ -69,8 +69,9 @@ private:
     QWidget* DialogParent();
     void PreviewPrint(const TRenderedReport& report, QPrinter& printer, QDialog& preview);
     void PreviewExportPdf(const TRenderedReport& report);
-    // The file chosen in a save dialog; empty when cancelled.
-    QString ChooseSaveFile(const QString& filter, const QString& suffix);
+    // The file chosen in a save dialog opened on `proposed` (a folder, or a
+    // file in it); empty when cancelled.
+    QString ChooseSaveFile(const QString& filter, const QString& suffix, const QString& proposed);
 
     std::shared_ptr<TPrintData> m_job;
     std::unique_ptr<TReportSource> m_source; // the data set components of the current job

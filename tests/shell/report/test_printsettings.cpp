@@ -206,7 +206,13 @@ TEST_F(PrintSettings, ThePreviewExportsAndPrintsACompleteReport)
             }
             return int(QDialog::Rejected);
         }
-        return qobject_cast<QFileDialog*>(&d) ? ChooseFile(d, Path("exported.pdf")) : PrintToPdf(d, Path("from-preview.pdf"));
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            EXPECT_EQ(QFileInfo(files->selectedFiles().value(0)).fileName(), "T1.pdf") << "named after the template";
+            EXPECT_NE(files->directory().absolutePath(), QFileInfo(job->ReportFile).absolutePath())
+                << "offered outside the program's template folder";
+            return ChooseFile(d, Path("exported.pdf"));
+        }
+        return PrintToPdf(d, Path("from-preview.pdf"));
     };
     service.Preview(job);
     EXPECT_EQ(shown, QStringList({"QPrintPreviewDialog", "QFileDialog", "QPrintDialog"}));
