@@ -4,6 +4,7 @@
 // decide which curves are printed, a curve whose count claims more than its
 // blob holds, and the default template printed to PDF. With
 // OSTRANA_REPORT_OUTPUT set, the page and the PDF are kept there to be looked at.
+#include "RunFixture.h"
 #include "StorageFixture.h"
 
 #include "PrintDataBuilder.h"
@@ -173,7 +174,8 @@ TEST_F(PrintData, ACurveIsReadFromItsRowsAndRefusedWhenItsCountPassesItsBytes)
     } cases[] = {
         {"UPDATE data SET \"count\"=16", 16},
         {"UPDATE data SET \"count\"=17", -1},
-        {"UPDATE data SET \"count\"=0", 16},       // no count: the bytes over the size
+        {"UPDATE data SET \"count\"=0", 0},        // no records, not the whole blob
+        {"UPDATE data SET \"count\"=-1", -1},
         {"UPDATE data SET \"count\"=1, size=128", 1},
         {"UPDATE data SET \"count\"=2, size=128", -1},
         {"UPDATE data SET size=4", -1},            // a record without time and load
@@ -209,6 +211,56 @@ TEST_F(PrintData, ACurveIsReadFromItsRowsAndRefusedWhenItsCountPassesItsBytes)
     curve->Last();
     EXPECT_EQ(curve->FieldValue("time").toDouble(), 101);
     EXPECT_EQ(curve->FieldValue("xh").toInt(), 17);
+}
+
+// A table the report reads that cannot be queried stops the report with
+// the name of what could not be read: an empty report is never printed.
+TEST_F(PrintData, AQueryThatCannotBeOpenedIsAnErrorAndNothingIsPrinted)
+{
+    const QString code = StoreBlocks(1);
+    const struct
+    {
+        const char* table;
+        const char* error;
+    } cases[] = {{"info", "读取主信息表出错!"}, {"param", "读取参数表出错!"}, {"data", "读取试验曲线数据出错!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        sys().DBData()->ExecSQL(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(QLatin1String(c.table)));
+        EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }), U(c.error));
+
+        system->window.reports.clear();
+        tmfakes::RecordingRunPanel panel;
+        test->SetRunPanel(&panel);
+        try {
+            test->PrintReport();
+            ADD_FAILURE() << "printed";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), U(c.error));
+        }
+        EXPECT_EQ(system->window.reports, QStringList()) << "no report previewed or printed";
+        test->SetRunPanel(nullptr);
+        sys().DBData()->ExecSQL(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(QLatin1String(c.table)));
+    }
+    EXPECT_EQ(test->BuildPrintData(sys().DBData(), code)->DSList().Count(), 5);
+}
+
+// A unit whose factor is not above 0 would print every load as infinite.
+TEST_F(PrintData, AUnitFactorOfZeroIsRefused)
+{
+    const QString code = StoreBlocks(1);
+    TPrintRequest request;
+    request.Key = test->GetKey();
+    request.Code = code;
+    request.CurveBlocks = 1;
+    for (double k : {0.0, -1000.0}) {
+        request.Unit = {QStringLiteral("kN"), k};
+        TPrintData job;
+        EXPECT_EQ(fakes::RaisedText([&] { BuildPrintData(job, sys().DBData(), request); }), "UNIT ERROR") << k;
+    }
+    request.Unit = {QStringLiteral("kN"), 1000};
+    TPrintData job;
+    BuildPrintData(job, sys().DBData(), request);
+    EXPECT_EQ(Names(job).size(), 3);
 }
 
 TEST_F(PrintData, TheCaptionListsFollowTheDefinitionFile)

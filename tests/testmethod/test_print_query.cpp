@@ -14,6 +14,7 @@
 #include "files/PackedXml.h"
 #include "report/PrintData.h"
 
+#include <QAction>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -201,6 +202,85 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     window.actDelExecute();
     window.actPrintExecute();
     EXPECT_EQ(int(dialog().calls.size()), asked) << "an empty grid: the commands do nothing";
+}
+
+// A delete that fails in either database names the part that failed, and
+// the grid is listed again, so it shows what is stored.
+TEST_F(PrintQuery, AFailedDeleteNamesItsPartAndTheGridShowsWhatIsStored)
+{
+    StoreGroup("1", "2026-03-01T10:00:00");
+    const QString two = StoreGroup("2", "2026-03-02T10:00:00");
+    const QString three = StoreGroup("3", "2026-03-03T10:00:00");
+    TfrmLumoPrintQuery window(*test);
+    window.SetFilter("", "", QDate(), QDate());
+    window.actQueryExecute();
+    ASSERT_EQ(GridColumn(window, "zh"), QStringList({"3", "2", "1"}));
+    const auto errors = [this] {
+        QStringList found;
+        for (const QString& call : dialog().calls)
+            if (call.startsWith(QStringLiteral("error: ")))
+                found << call.mid(7);
+        return found;
+    };
+    const QString refuse = QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    // The data database refuses: nothing goes, the row stays.
+    sys().DBData()->ExecSQL(refuse.arg(QLatin1String("param")));
+    dialog().answers = {true};
+    window.findChild<QAction*>("actDel")->trigger();
+    EXPECT_EQ(GroupRows(three), QList<int>({1, 1, 1, 1}));
+    EXPECT_EQ(GridColumn(window, "zh"), QStringList({"3", "2", "1"}));
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].startsWith(U("删除试验组 ") + three + U(" 失败, 数据库(data)未改变"))) << qPrintable(errors()[0]);
+    sys().DBData()->ExecSQL(QStringLiteral("DROP TRIGGER refuse"));
+
+    // The index database refuses after the data database let the group go:
+    // the grid no longer lists it.
+    sys().DBIndex()->ExecSQL(refuse.arg(QLatin1String("info")));
+    dialog().calls.clear();
+    dialog().answers = {true};
+    window.findChild<QAction*>("actDel")->trigger();
+    EXPECT_EQ(GroupRows(three), QList<int>({0, 0, 0, 1}));
+    EXPECT_EQ(GridColumn(window, "zh"), QStringList({"2", "1"}));
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].startsWith(U("试验组 ") + three + U(" 已从数据库(data)删除, 但从索引库(index)删除失败")))
+        << qPrintable(errors()[0]);
+
+    // The same in a batch delete: it stops at the first failure and the grid lists what is left.
+    dialog().calls.clear();
+    dialog().answers = {true};
+    window.findChild<QAction*>("actBatDel")->trigger();
+    EXPECT_EQ(GroupRows(two), QList<int>({0, 0, 0, 1}));
+    EXPECT_EQ(GridColumn(window, "zh"), QStringList({"1"}));
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_TRUE(window.Grid()->updatesEnabled());
+}
+
+// The record code of a row comes from the row as it was listed, not from a grid cell.
+TEST_F(PrintQuery, ARowKeepsTheCodeItWasListedWith)
+{
+    StoreGroup("1", "2026-03-01T10:00:00");
+    const QString two = StoreGroup("2", "2026-03-02T10:00:00");
+    TfrmLumoPrintQuery window(*test);
+    window.SetFilter("", "", QDate(), QDate());
+    window.actQueryExecute();
+    QTableWidget* grid = window.Grid();
+    const int bm = window.ColumnOf("bm");
+    for (int row = 0; row < grid->rowCount(); ++row)
+        delete grid->takeItem(row, bm);
+    grid->setCurrentCell(0, window.ColumnOf("zh"));
+
+    window.actPrintExecute();
+    TDataSet* info = system->window.reportJob->DSList().Object(0);
+    ASSERT_EQ(info->RecordCount(), 1);
+    info->First();
+    EXPECT_EQ(info->FieldValue("zh").toString(), "2");
+
+    dialog().answers = {true};
+    window.actDelExecute();
+    EXPECT_EQ(dialog().calls.last(), U("ask: 提示|确定删除一组试验 ") + two + U(" ?"));
+    EXPECT_EQ(GroupRows(two), QList<int>({0, 0, 0, 0}));
+    EXPECT_EQ(GridColumn(window, "zh"), QStringList({"1"}));
 }
 
 TEST_F(PrintQuery, TheColumnLayoutIsKeptInTheDefinition)

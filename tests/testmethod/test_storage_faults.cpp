@@ -192,6 +192,14 @@ TEST_F(StorageFaults, EndingAGroupEarlyIsAllOrNothing)
     };
     const QStringList before = rows();
     ASSERT_EQ(before, (QStringList{"1:30", "2:31", "2:", "2:"}));
+    // What memory and the panel hold of the group stays as the databases have it.
+    const auto unchanged = [this] {
+        EXPECT_EQ(test->GroupText1(), QString());
+        EXPECT_EQ(test->GroupText2(), QString());
+        EXPECT_EQ(panel.Of("row"), QStringList());
+        EXPECT_EQ(panel.Of("block"), QStringList()) << "no block shown with the result's marks";
+    };
+    panel.calls.clear();
 
     // The third missing row fails (a trigger stands for the disk that fills up
     // in the middle); the two before it and the group result are rolled back.
@@ -202,7 +210,7 @@ TEST_F(StorageFaults, EndingAGroupEarlyIsAllOrNothing)
     EXPECT_EQ(rows(), before) << "nothing half-written";
     EXPECT_EQ(test->BlockCount(), 2) << "the group stays open";
     EXPECT_EQ(Dialog("error").size(), 1);
-    EXPECT_EQ(panel.Of("row"), QStringList());
+    unchanged();
 
     // The group result fails in the index database: the data database's "--" rows go too.
     sys().DBData()->ExecSQL(QStringLiteral("DROP TRIGGER fail_third"));
@@ -211,6 +219,14 @@ TEST_F(StorageFaults, EndingAGroupEarlyIsAllOrNothing)
         EXPECT_FALSE(test->EndGroup(false));
     }
     EXPECT_EQ(rows(), before);
+    unchanged();
+    // Every write goes in, but the data database cannot commit them.
+    {
+        FileLock lock(DataFile(), false);
+        EXPECT_FALSE(test->EndGroup(false));
+    }
+    EXPECT_EQ(rows(), before);
+    unchanged();
 
     ASSERT_TRUE(test->EndGroup(false));
     EXPECT_EQ(rows(), (QStringList{"1:30", "2:31", "3:--", "4:--", "5:--", "2:31", "2:31"}));
@@ -245,6 +261,72 @@ TEST_F(StorageFaults, TheRecomputedLastBlockIsStoredWithItsGroupResultOrNotAtAll
     test->RecalcLastBlock();
     // R01 over 30, 34, 45: the highest alone off, the median.
     EXPECT_EQ(rows(), (QStringList{"1:30", "2:34", "3:45", "34", "34"}));
+}
+
+// A block or group result that did not reach the databases is neither kept
+// in memory nor shown: the panel and the test hold what the databases hold.
+TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
+{
+    // The group result (with the last block left out by R01) cannot be written into the index database.
+    const QString failResult = QStringLiteral("CREATE TRIGGER fail_result BEFORE UPDATE ON info WHEN NEW.yxqd <> '' "
+                                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    LoadScripted();
+    RunBlock("30");
+    RunBlock("34");
+    sys().DBIndex()->ExecSQL(failResult);
+    panel.calls.clear();
+    system->window.dialog.calls.clear();
+    RunBlock("45");
+    ASSERT_EQ(test->BlockCount(), 3) << "the block itself is stored";
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(test->GroupText2(), QString());
+    EXPECT_FALSE(test->Block(2).Excluded);
+    EXPECT_EQ(panel.Of("row"), QStringList());
+    EXPECT_EQ(panel.Of("block"), QStringList{"block 2 1|45"}) << "the stored block, without a mark";
+    EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param ORDER BY bmxh"),
+              (QStringList{"1:30", "2:34", "3:45"}));
+    sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
+
+    // The recomputed last block: of a group half done (its param row
+    // refused) and of a complete group (its group result refused).
+    struct Case
+    {
+        const char* name;
+        int blocks;
+        const char* trigger; // on the data database, else failResult on the index database
+    };
+    for (const Case& c : {Case{"half done", 1, "CREATE TRIGGER fail_param BEFORE UPDATE ON param "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
+                          Case{"complete", 3, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        LoadScripted([&c](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", c.name); });
+        for (const char* modulus : {"30", "34", "36"}) {
+            if (test->BlockCount() < c.blocks)
+                RunBlock(modulus);
+        }
+        ASSERT_EQ(test->BlockCount(), c.blocks);
+        const QString group = test->GroupText2();
+        const QString last = test->Block(c.blocks - 1).Text2;
+        if (c.trigger)
+            sys().DBData()->ExecSQL(QString::fromLatin1(c.trigger));
+        else
+            sys().DBIndex()->ExecSQL(failResult);
+        panel.calls.clear();
+        system->window.dialog.calls.clear();
+        scripted->results.push_back("45");
+        test->RecalcLastBlock();
+        EXPECT_EQ(Dialog("error").size(), 1);
+        EXPECT_EQ(test->Block(c.blocks - 1).Text2, last);
+        EXPECT_EQ(test->GroupText2(), group);
+        for (int b = 0; b < c.blocks; ++b)
+            EXPECT_FALSE(test->Block(b).Excluded) << b;
+        EXPECT_EQ(panel.calls, QStringList()) << "nothing shown";
+        EXPECT_EQ(Column(sys().DBData(), QStringLiteral("SELECT yxqd FROM param WHERE bm=? AND bmxh=%1").arg(c.blocks),
+                         test->GroupPrimaryKey()),
+                  QStringList{last});
+        (c.trigger ? sys().DBData() : sys().DBIndex())
+            ->ExecSQL(c.trigger ? QStringLiteral("DROP TRIGGER fail_param") : QStringLiteral("DROP TRIGGER fail_result"));
+    }
 }
 
 // Keys of PARAM and GROUP that would name a column the tables fill themselves.

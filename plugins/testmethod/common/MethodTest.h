@@ -332,10 +332,11 @@ public:
     QStringList SaveBlockRecords();
     TBlockSave StoreBlockRecords();
     // The last block's info and param rows written again after its result
-    // was recomputed, with the group result when the group is complete: one
-    // transaction per database; the messages of what failed (then nothing
-    // was written).
-    QStringList SaveLastBlockAgain();
+    // was recomputed (previous: its result before), with the group result
+    // when the group is complete: one transaction per database; then shown
+    // on the run panel. The messages of what failed: then nothing was
+    // written or shown, and the block and the group keep their results before.
+    QStringList SaveLastBlockAgain(const TQDData& previous);
     // The error for PARAM or GROUP keys that cannot be columns of the
     // test's tables (TTestStorage::KeyColumnError); empty when all can.
     QString KeyColumnError() const;
@@ -344,7 +345,9 @@ public:
     // Samples dropped from the end of the stored curve ("RESULTCHART" "RC01").
     int CurveKeepCount() const;
     // The group rule over the blocks done, stored with its exclusion marks
-    // in one transaction per database; false when no block is done or a write raised.
+    // in one transaction per database; false when no block is done or a
+    // write raised (the blocks and the group then keep their results
+    // before). The caller shows it (ShowGroupResult) once its writes went in.
     bool CalcAndSaveInfo();
     // After the operator's yes (asked unless askFirst is false): the last
     // block's rows removed; false when there is none, the answer is no or a
@@ -486,6 +489,19 @@ private:
     void BeginLoading();
     void RestartCountdown();
     void RunTick();
+    // The results of the blocks done and of the group, as memory holds
+    // them: taken before a write, put back when it fails.
+    struct TGroupState
+    {
+        std::vector<TQDData> Blocks;
+        QString Text1;
+        QString Text2;
+    };
+    TGroupState GroupState() const;
+    void RestoreGroupState(const TGroupState& state);
+    // On the run panel: every block done with its texts ("*" before the
+    // second of an excluded one), then the group row from..to.
+    void ShowGroupResult(int from, int to);
     QString OnlineParamCode(const QString& code) const;
     QString UploadBlocks(const QString& code, bool overwrite);
     QString UploadGroupRecord(const QString& code, bool overwrite);

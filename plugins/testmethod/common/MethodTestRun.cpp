@@ -460,8 +460,8 @@ void TMethodTest::CompleteGroup(int from)
     const bool stored = CalcAndSaveInfo();
     if (!stored)
         ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
-    if (m_runPanel)
-        m_runPanel->SetResultRow(from, std::max(from, BlockTarget()), m_groupText1, m_groupText2);
+    else
+        ShowGroupResult(from, std::max(from, BlockTarget()));
     // Only a stored group result is handed on: the upload reads the stored rows.
     if (stored)
         UploadCompletedGroup();
@@ -476,6 +476,7 @@ bool TMethodTest::EndGroup(bool askFirst)
         return false;
     // The "--" rows of the blocks never run and the group result go in
     // together or not at all; the group stays open when they fail.
+    const TGroupState before = GroupState();
     bool stored = false;
     try {
         TTestTransaction transaction(sys().DBIndex(), sys().DBData());
@@ -489,13 +490,13 @@ bool TMethodTest::EndGroup(bool askFirst)
         stored = false;
     }
     if (!stored) {
+        RestoreGroupState(before);
         ShowError(Utf8("CalcAndSaveInfo数据保存失败!") + QLatin1Char('\n') + Utf8("本组试验未结束."));
         return false;
     }
-    if (m_runPanel) {
-        m_runPanel->SetResultRow(m_blockCount, ks, m_groupText1, m_groupText2);
+    ShowGroupResult(m_blockCount, ks);
+    if (m_runPanel)
         m_runPanel->SetEditState(true, false);
-    }
     m_blockCount = ks;
     return true;
 }

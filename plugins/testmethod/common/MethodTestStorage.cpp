@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace TestMethod {
@@ -29,6 +30,12 @@ TTestStorage Storage()
 QString Now()
 {
     return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+
+// A block's second text as the group result stores and shows it: "*" before it when excluded.
+QString MarkedText2(const TQDData& block)
+{
+    return block.Excluded ? QLatin1Char('*') + block.Text2 : block.Text2;
 }
 } // namespace
 
@@ -176,10 +183,15 @@ TBlockSave TMethodTest::StoreBlockRecords()
     return result;
 }
 
-QStringList TMethodTest::SaveLastBlockAgain()
+QStringList TMethodTest::SaveLastBlockAgain(const TQDData& previous)
 {
     QStringList failures;
-    const bool complete = m_blockCount > 0 && BlockTarget() == m_blockCount;
+    if (m_blockCount <= 0)
+        return failures;
+    const int last = m_blockCount - 1;
+    const bool complete = BlockTarget() == m_blockCount;
+    TGroupState before = GroupState();
+    before.Blocks[size_t(last)] = previous;
     try {
         TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         if (!SaveInfo())
@@ -193,9 +205,41 @@ QStringList TMethodTest::SaveLastBlockAgain()
     } catch (const std::exception& e) {
         failures << QString::fromUtf8(e.what());
     }
-    if (complete && m_runPanel)
-        m_runPanel->SetResultRow(m_blockCount, m_blockCount, m_groupText1, m_groupText2);
+    if (!failures.isEmpty()) {
+        // Nothing went in: memory keeps what the databases hold, and so does the panel.
+        RestoreGroupState(before);
+        return failures;
+    }
+    if (complete)
+        ShowGroupResult(m_blockCount, m_blockCount);
+    else if (m_runPanel)
+        m_runPanel->SetBlockResult(last, Block(last).Text1, Block(last).Text2);
     return failures;
+}
+
+TMethodTest::TGroupState TMethodTest::GroupState() const
+{
+    return {std::vector<TQDData>(m_blocks.begin(), m_blocks.begin() + std::max(m_blockCount, 0)), m_groupText1,
+            m_groupText2};
+}
+
+void TMethodTest::RestoreGroupState(const TGroupState& state)
+{
+    std::copy(state.Blocks.begin(), state.Blocks.end(), m_blocks.begin());
+    m_groupText1 = state.Text1;
+    m_groupText2 = state.Text2;
+}
+
+void TMethodTest::ShowGroupResult(int from, int to)
+{
+    if (!m_runPanel)
+        return;
+    // Every block's texts are shown again, not only the excluded ones: a
+    // block left out by an earlier result of this group (before its last
+    // block was recomputed or deleted and run again) loses its mark.
+    for (int i = 0; i < m_blockCount; ++i)
+        m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, MarkedText2(m_blocks[size_t(i)]));
+    m_runPanel->SetResultRow(from, to, m_groupText1, m_groupText2);
 }
 
 int TMethodTest::CurveKeepCount() const
@@ -223,28 +267,23 @@ bool TMethodTest::CalcAndSaveInfo()
         settings.Lz = result->GetAttrValue(QStringLiteral("lz"));
         settings.Qd = result->GetAttrValue(QStringLiteral("qd"));
     }
+    const TGroupState before = GroupState();
     const TGroupResult result = GroupResult(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
     m_groupText1 = result.Text1;
     m_groupText2 = result.Text2;
-    // Every block's texts are written again, not only the excluded ones: a
-    // block left out by an earlier result of this group (before its last
-    // block was recomputed or deleted and run again) loses its mark.
-    const auto shownText2 = [this](int i) {
-        const TQDData& block = m_blocks[size_t(i)];
-        return block.Excluded ? QLatin1Char('*') + block.Text2 : block.Text2;
-    };
-    for (int i = 0; i < n && m_runPanel; ++i)
-        m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, shownText2(i));
     try {
         const TGroupRow row = GroupRow();
         TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         TTestStorage::SaveGroupRow(sys().DBIndex(), row, n, m_groupText1, m_groupText2);
         TTestStorage::SaveGroupRow(sys().DBData(), row, n, m_groupText1, m_groupText2);
+        // Every block's texts are written again, so an earlier mark of this group goes.
         for (int i = 0; i < n; ++i)
-            Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, shownText2(i));
+            Storage().MarkParamRow(row, i + 1, m_blocks[size_t(i)].Text1, MarkedText2(m_blocks[size_t(i)]));
         transaction.Commit();
         return true;
     } catch (const std::exception&) {
+        // The marks and the group texts stay as the databases have them.
+        RestoreGroupState(before);
         return false;
     }
 }

@@ -9,6 +9,8 @@
 #include "registry/SysException.h"
 #include "report/PrintData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -18,11 +20,13 @@ namespace {
 
 constexpr int kDefaultRecordSize = 8;
 
-std::unique_ptr<TDataSet> OpenQuery(IDB* db, const QString& sql, const QVariantList& values)
+// A failed query is an error, not an empty report.
+std::unique_ptr<TDataSet> OpenQuery(IDB* db, const QString& name, const QString& sql, const QVariantList& values)
 {
     auto query = std::make_unique<TDataSet>();
     query->SetSQL(sql, values);
-    db->OpenSQL(query.get());
+    if (!db->OpenSQL(query.get()))
+        throw EDatabaseError(Utf8("读取%1出错!").arg(name));
     return query;
 }
 
@@ -31,7 +35,7 @@ struct TBlockCurve
 {
     QByteArray Bytes;
     int RecordSize = kDefaultRecordSize;
-    qint64 Count = 0;
+    qint64 Count = 0; // negative once a row's count is: the curve is refused
 };
 
 // The curves of every block of the group, by bmxh, from one query ordered by bmxh and xh.
@@ -39,15 +43,15 @@ std::map<int, TBlockCurve> ReadCurves(IDB* db, const QString& key, const QString
 {
     TDataSet data;
     data.SetSQL(QStringLiteral("SELECT * FROM data WHERE \"key\"=? AND bm=? ORDER BY bmxh, xh"), {key, code});
-    db->OpenSQL(&data);
+    if (!db->OpenSQL(&data))
+        throw EDatabaseError(Utf8("读取试验曲线数据出错!"));
     std::map<int, TBlockCurve> curves;
-    if (!data.Active())
-        return curves;
     for (data.First(); !data.Eof(); data.Next()) {
         TBlockCurve& curve = curves[OleToInt(data.FieldValue(QStringLiteral("bmxh")))];
         curve.Bytes += data.FieldValue(QStringLiteral("data")).toByteArray();
         curve.RecordSize = OleToInt(data.FieldValue(QStringLiteral("size")));
-        curve.Count += OleToInt(data.FieldValue(QStringLiteral("count")));
+        const qint64 count = OleToInt(data.FieldValue(QStringLiteral("count")));
+        curve.Count = (curve.Count < 0 || count < 0) ? std::min(curve.Count, count) : curve.Count + count;
     }
     return curves;
 }
@@ -74,10 +78,11 @@ std::unique_ptr<TDataSet> CurveDataSet(int block, const TBlockCurve* stored, flo
     if (!stored)
         return set;
     const int size = stored->RecordSize < 1 ? kDefaultRecordSize : stored->RecordSize;
-    const qint64 count = stored->Count < 1 ? stored->Bytes.size() / size : stored->Count;
     std::vector<TTestSample> samples;
     try {
-        samples = ReadCurveRecords(stored->Bytes, size, count);
+        // The count says how many records are the curve: 0 is none, not the
+        // whole blob, whose tail may be samples cut off after the peak.
+        samples = ReadCurveRecords(stored->Bytes, size, stored->Count);
     } catch (const std::exception& error) {
         throw Exception(CurveDataSetName(block) + QStringLiteral(": ") + ExceptionMessage(error));
     }
@@ -97,15 +102,21 @@ void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request)
     job.Clear();
     job.ReportFile = request.ReportFile;
     job.Connection = db->ADOConnection();
-    job.AddDS(Utf8("主信息表"),
-              OpenQuery(db, QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"), {request.Key, request.Code}),
+    const QString info = Utf8("主信息表");
+    job.AddDS(info,
+              OpenQuery(db, info, QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"),
+                        {request.Key, request.Code}),
               request.Fields.Info);
-    auto param = OpenQuery(db, QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"),
+    const QString paramName = Utf8("参数表");
+    auto param = OpenQuery(db, paramName, QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"),
                            {request.Key, request.Code});
     TDataSet& params = *param;
-    job.AddDS(Utf8("参数表"), std::move(param), request.Fields.Param);
+    job.AddDS(paramName, std::move(param), request.Fields.Param);
     if (request.CurveBlocks < 1)
         return;
+    // A factor of 0 or below (or none at all) would print every load as infinite or negative.
+    if (!(request.Unit.K > 0) || !std::isfinite(request.Unit.K))
+        throw Exception(Utf8("UNIT ERROR"));
 
     const std::map<int, TBlockCurve> curves = ReadCurves(db, request.Key, request.Code);
     const std::map<int, float> factors = AreaFactors(params);

@@ -36,9 +36,11 @@ struct TPrintRequest
 // block's ss1; 0 without a param row or with ss1 0). A block's curve is the
 // concatenation of its data rows' blobs in xh order; its record size is the
 // last row's size (8 when below 1), its record count the sum of the rows'
-// counts (when below 1, the bytes over the record size). Every value is a
-// bound parameter. Raises when a curve claims more records than its bytes
-// hold, naming the block; the job then holds what was built before.
+// counts (0: no records). Every value is a bound parameter. Raises
+// EDatabaseError when a query cannot be opened (naming its data set),
+// "UNIT ERROR" for curves with a unit factor not above 0, and, naming the
+// block, when a curve has a negative count or claims more records than its
+// bytes hold; the job then holds what was built before.
 void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request);
 
 } // namespace TestMethod

@@ -1,9 +1,11 @@
 #include "PrintDataQuery.h"
 
 #include "TestStorage.h"
+#include "TestText.h"
 
 #include "db/DataSet.h"
 #include "intf/DBIntf.h"
+#include "registry/SysException.h"
 
 namespace TestMethod {
 
@@ -54,15 +56,22 @@ bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReport
 void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code)
 {
     const QVariantList group{key, code};
-    {
+    try {
         TStorageTransaction transaction(report);
         for (const char* table : {"data", "param", "info"})
             report->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE \"key\"=? AND bm=?").arg(QLatin1String(table)), group);
         transaction.Commit();
+    } catch (const std::exception& error) {
+        throw EDatabaseError(Utf8("删除试验组 %1 失败, 数据库(data)未改变: ").arg(code) + ExceptionMessage(error));
     }
-    TStorageTransaction transaction(index);
-    index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), group);
-    transaction.Commit();
+    try {
+        TStorageTransaction transaction(index);
+        index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), group);
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        throw EDatabaseError(Utf8("试验组 %1 已从数据库(data)删除, 但从索引库(index)删除失败: ").arg(code)
+                             + ExceptionMessage(error));
+    }
 }
 
 } // namespace TestMethod

@@ -38,7 +38,8 @@ bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReport
 // Removes the stored group (key, code): its data, param and info rows from
 // the data database (report), then its info row from the index database,
 // one transaction per database, so each loses all of it or nothing. Raises
-// what a statement raises; a database whose transaction failed keeps the group.
+// EDatabaseError naming the part that failed: the data database (nothing
+// deleted), or the index database after the data database lost the group.
 void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code);
 
 } // namespace TestMethod

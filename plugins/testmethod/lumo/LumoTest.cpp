@@ -230,12 +230,11 @@ void TLumoTest::RecalcLastBlock()
     const int n = BlockCount() - 1;
     // The strength stays as the block's end computed it: the record may hold
     // the samples of a later block that was stopped and not kept.
-    const QString strength = Block(n).Text1;
+    const TQDData previous = Block(n);
     CalcBlockResult(n);
-    BlockData(n).Text1 = strength;
-    if (RunPanel())
-        RunPanel()->SetBlockResult(n, Block(n).Text1, Block(n).Text2);
-    const QStringList failures = SaveLastBlockAgain();
+    BlockData(n).Text1 = previous.Text1;
+    // Shown once stored; a failed write leaves the block as it was.
+    const QStringList failures = SaveLastBlockAgain(previous);
     for (const QString& failure : failures)
         sys().Dialogs()->ShowError(failure);
     // A complete group stored again is handed on again, as after its last block.

@@ -26,6 +26,10 @@ namespace {
 constexpr int kMinColumnWidth = 80; // pixels
 constexpr int kCaptionPadding = 12; // pixels each side of a caption
 
+// The data role of a row's first item holding the row's record code (bm) as
+// stored: the code does not depend on the grid's columns or their texts.
+constexpr int kCodeRole = Qt::UserRole + 1;
+
 // The earliest date of the date edits; an edit showing it is empty.
 const QDate kNoDate(1900, 1, 1);
 
@@ -218,6 +222,7 @@ void TfrmLumoPrintQuery::actQueryExecute()
     if (!OpenReportQuery(sys().DBRep(), m_query, m_key, Filter()))
         return;
     grid->setRowCount(m_query.RecordCount());
+    const bool hasCode = m_query.FieldIndex(QStringLiteral("bm")) >= 0;
     int row = 0;
     for (m_query.First(); !m_query.Eof(); m_query.Next(), ++row) {
         for (int column = 0; column < int(m_columns.size()); ++column) {
@@ -229,18 +234,23 @@ void TfrmLumoPrintQuery::actQueryExecute()
                 text = DayOf(text);
             grid->setItem(row, column, new QTableWidgetItem(text));
         }
+        if (hasCode)
+            grid->item(row, 0)->setData(kCodeRole, OleToStr(m_query.FieldValue(QStringLiteral("bm"))));
     }
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, std::max(0, ColumnOf(QStringLiteral("zh"))));
 }
 
+QString TfrmLumoPrintQuery::RowCode(int row) const
+{
+    const QTableWidgetItem* item = ui->gtv1->item(row, 0);
+    return item ? item->data(kCodeRole).toString() : QString();
+}
+
 QString TfrmLumoPrintQuery::CurrentCode() const
 {
     const QTableWidget* grid = ui->gtv1;
-    if (grid->rowCount() == 0)
-        return {};
-    const QTableWidgetItem* item = grid->item(std::max(grid->currentRow(), 0), ColumnOf(QStringLiteral("bm")));
-    return item ? item->text() : QString();
+    return grid->rowCount() == 0 ? QString() : RowCode(std::max(grid->currentRow(), 0));
 }
 
 void TfrmLumoPrintQuery::actPrintExecute()
@@ -268,7 +278,13 @@ void TfrmLumoPrintQuery::actDelExecute()
     if (!sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除一组试验 %1 ?").arg(code)))
         return;
     const int row = std::max(ui->gtv1->currentRow(), 0);
-    DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, code);
+    try {
+        DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, code);
+    } catch (const std::exception&) {
+        // A delete that failed, maybe in one database only: the grid shows what is stored.
+        actQueryExecute();
+        throw;
+    }
     ui->gtv1->removeRow(row);
 }
 
@@ -278,10 +294,13 @@ void TfrmLumoPrintQuery::actBatDelExecute()
     if (grid->rowCount() == 0 || !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除以下全部试验?")))
         return;
     const TUpdatesSuspended suspended(grid);
-    const int bm = ColumnOf(QStringLiteral("bm"));
     while (grid->rowCount() > 0) {
-        const QTableWidgetItem* item = grid->item(0, bm);
-        DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, item ? item->text() : QString());
+        try {
+            DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, RowCode(0));
+        } catch (const std::exception&) {
+            actQueryExecute();
+            throw;
+        }
         grid->removeRow(0);
     }
 }

@@ -25,7 +25,8 @@ class TMethodTest;
 // both databases; the grid's columns arranged in "字段设置" and kept in
 // the definition's QUERYFIELD. Every filter value reaches the query as a
 // bound parameter. Commands that read the current row do nothing on an
-// empty grid; a command that raises shows its error.
+// empty grid; a command that raises shows its error. A delete that fails,
+// in either database, lists the groups again, so the grid shows what is stored.
 class TfrmLumoPrintQuery : public TfrmBaseForm
 {
     Q_OBJECT
@@ -63,7 +64,9 @@ private:
     void BuildToolBar();
     void ApplyLayout();
     void ShowColumns();
-    // The code (bm) of the current row; empty on an empty grid.
+    // The record code (bm) a row was listed with; empty for no row.
+    QString RowCode(int row) const;
+    // The code of the current row; empty on an empty grid.
     QString CurrentCode() const;
     QString DefinitionFile() const;
 
