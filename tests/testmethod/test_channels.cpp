@@ -2,8 +2,8 @@
 // elapsed time of a block with its force-based correction.
 #include "FakeMachine.h"
 #include "StrengthChannel.h"
-#include "TestTimeChannel.h"
 
+#include "channels/ExportChannelTestTime.h"
 #include "registry/Sys.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_F(Channels, StrengthIsTheForceOverTheAreaAndZeroesItsSource)
 
 TEST_F(Channels, TestTimeFollowsTheClockAndTheForceInTheDirectionOfTheStep)
 {
-    TExportChannelTestTime time(&context);
+    TExportChannelTestTime time(&context, TTestTimeRoutine::TestMethod);
     time.SetValue("APP.TIME");
     context.channels["APP.TIME"] = &clock;
     clock.value = 100;

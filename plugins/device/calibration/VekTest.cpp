@@ -2,11 +2,11 @@
 
 #include "calibration/VekChartListener.h"
 #include "calibration/VekTestView.h"
+#include "channels/ExportChannelTestTime.h"
 #include "files/PackedXml.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
 #include "model/DelegateEvent.h"
-#include "model/ExportChannelTestTime.h"
 #include "model/SampleParam.h"
 #include "model/VekDevice.h"
 #include "intf/PrintIntf.h"

@@ -5,11 +5,11 @@
 
 #include "calibration/VekChartListener.h"
 #include "calibration/VekTestView.h"
+#include "channels/ExportChannelTestTime.h"
 #include "files/Format.h"
 #include "files/SysFunction.h"
 #include "link/VekClock.h"
 #include "model/Controller.h"
-#include "model/ExportChannelTestTime.h"
 #include "model/SampleParam.h"
 #include "model/VekDevice.h"
 #include "registry/Sys.h"

@@ -91,7 +91,7 @@ void TMethodTest::CreateParts()
     if (!m_chartKDV)
         m_chartKDV = std::make_unique<TKeyDisplayValue>();
     if (!m_timeChannel)
-        m_timeChannel = std::make_unique<TExportChannelTestTime>();
+        m_timeChannel = std::make_unique<TExportChannelTestTime>(nullptr, TTestTimeRoutine::TestMethod);
     if (!m_strengthChannel)
         m_strengthChannel = std::make_unique<TExportChannelStrength>();
     if (!m_controlChannel)

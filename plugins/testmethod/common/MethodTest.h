@@ -11,8 +11,8 @@
 #include "TestPanels.h"
 #include "TestParams.h"
 #include "TestSample.h"
-#include "TestTimeChannel.h"
 
+#include "channels/ExportChannelTestTime.h"
 #include "db/SysDataRows.h"
 #include "intf/ManagerIntf.h"
 #include "intf/TestIntf.h"

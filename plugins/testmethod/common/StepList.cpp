@@ -1,6 +1,6 @@
 #include "StepList.h"
 
-#include "TestTimeChannel.h"
+#include "channels/ExportChannelTestTime.h"
 
 #include "registry/Sys.h"
 

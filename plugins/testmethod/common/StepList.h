@@ -5,9 +5,9 @@
 
 #include <vector>
 
-namespace TestMethod {
-
 class TExportChannelTestTime;
+
+namespace TestMethod {
 
 // The load program of a block: load steps sent to the controller one at a
 // time. The controller drives the piston towards a step's target; the list

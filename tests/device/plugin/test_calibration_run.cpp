@@ -5,7 +5,7 @@
 // controller does not take, a link lost during a run).
 #include "CalibrationFixture.h"
 
-#include "model/ExportChannelTestTime.h"
+#include "channels/ExportChannelTestTime.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The elapsed-time channel of a run on a recorded series of clock and force values.
-#include "model/ExportChannelTestTime.h"
+#include "channels/ExportChannelTestTime.h"
 #include "registry/Sys.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
-#include "model/ExportChannelTestTime.h"
+#include "channels/ExportChannelTestTime.h"
 
 #include "registry/Sys.h"
 
-TExportChannelTestTime::TExportChannelTestTime(IChannelContext* context)
+TExportChannelTestTime::TExportChannelTestTime(IChannelContext* context, TTestTimeRoutine routine)
     : TExportChannel(context)
+    , m_routine(routine)
 {
 }
 
 TExportChannelTestTime::~TExportChannelTestTime()
 {
-    m_source = nullptr;
-    m_aux = nullptr;
+    Unbind();
 }
 
 bool TExportChannelTestTime::Measuring()
@@ -49,6 +49,21 @@ void TExportChannelTestTime::SetAux(IExportChannel* channel)
         m_lastAux = m_aux->CurrValue();
 }
 
+void TExportChannelTestTime::Unbind()
+{
+    m_source = nullptr;
+    m_aux = nullptr;
+}
+
+bool TExportChannelTestTime::Moving(double a) const
+{
+    if (!m_aux)
+        return false;
+    if (Rate > 0 && a > m_lastAux)
+        return true;
+    return m_routine == TTestTimeRoutine::TestMethod && Rate < 0 && a < m_lastAux;
+}
+
 void TExportChannelTestTime::GetCurrValue()
 {
     if (!IsNeedRefresh())
@@ -60,12 +75,16 @@ void TExportChannelTestTime::GetCurrValue()
     const double s = m_source->CurrValue();
     const double a = m_aux ? m_aux->CurrValue() : 0;
     const bool measuring = Measuring();
+    const bool moving = Moving(a);
     double d = 0;
-    if (measuring && m_aux && Rate > 0 && a > m_lastAux)
+    if (measuring && moving)
         d = (a - m_lastAux) / Rate + m_adjusted - s;
     m_lastAux = a;
     const double t = Factor * d + s;
-    if (t >= m_adjusted)
+    // The calibration routine never lets the corrected clock lag the real one;
+    // the test methods' follows the force only while it moves.
+    const bool follow = m_routine == TTestTimeRoutine::Calibration || moving;
+    if (follow && t >= m_adjusted)
         m_adjusted = t;
     else
         m_adjusted += s - m_lastSource;
