@@ -8,6 +8,7 @@
 #include "files/SysFunction.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
+#include "ui/ChartAxisMenus.h"
 #include "ui/ChartObj.h"
 #include "ui/QtChartView.h"
 #include "ui/TfrmVekAxisSettings.h"
@@ -18,8 +19,6 @@
 #include <QtCharts/QChart>
 
 namespace {
-
-const char* const kUnitId = "unitId";
 
 // A popup command; what it raises is shown, never passed to Qt.
 template <class Command>
@@ -56,8 +55,9 @@ TfrmVekUIChart::TfrmVekUIChart(TVekTest& run, QWidget* parent)
     m_view = std::make_unique<TQtChartView>(chart);
     m_chartObj = std::make_unique<TChartObj>(m_view.get());
     m_chartObj->SetAxisMax(100, 100);
-    m_pmY = BuildMenu(QStringLiteral("pmY"), true);
-    m_pmX = BuildMenu(QStringLiteral("pmX"), false);
+    m_menus = std::make_unique<TChartAxisMenus>(this);
+    BuildMenu(TChartAxis::Y);
+    BuildMenu(TChartAxis::X);
     ui->cht1->viewport()->installEventFilter(this);
     run.EnrolChart(this);
     SetYKind(run.Channel()->StoredKey(), true);
@@ -70,78 +70,71 @@ TfrmVekUIChart::~TfrmVekUIChart()
         m_run->LeaveChart(this);
 }
 
-QMenu* TfrmVekUIChart::BuildMenu(const QString& name, bool yAxis)
+QMenu* TfrmVekUIChart::YMenu() const
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(name);
+    return m_menus->Menu(TChartAxis::Y);
+}
+
+QMenu* TfrmVekUIChart::XMenu() const
+{
+    return m_menus->Menu(TChartAxis::X);
+}
+
+void TfrmVekUIChart::BuildMenu(TChartAxis axis)
+{
+    std::vector<TChartQuantity> quantities;
     TAxisList* axes = m_run->AxisList();
-    for (int i = 0; axes && i < axes->Count(); ++i) {
-        const QString key = axes->Axis(i)->StoredKey();
-        menu->addAction(axes->Axis(i)->GetDisplay(), this, [this, yAxis, key] {
+    for (int i = 0; axes && i < axes->Count(); ++i)
+        quantities.push_back({axes->Axis(i)->StoredKey(), axes->Axis(i)->GetDisplay()});
+    m_menus->Build(
+        axis, quantities,
+        [this, axis](const QString& key) {
             Guarded([&] {
-                SetKind(yAxis, key, false);
+                SetKind(axis, key, false);
                 Redraw();
             });
-        });
-    }
-    menu->addSeparator();
-    QMenu* units = menu->addMenu(QStringLiteral("切换单位"));
-    units->setObjectName(name + QStringLiteral("Units"));
-    menu->addAction(QStringLiteral("坐标设置"), this, [this] { Guarded([this] { AxisSettings(); }); });
-    return menu;
+        },
+        [this] { Guarded([this] { AxisSettings(); }); });
 }
 
 void TfrmVekUIChart::SetYKind(const QString& key, bool force)
 {
-    SetKind(true, key, force);
+    SetKind(TChartAxis::Y, key, force);
 }
 
 void TfrmVekUIChart::SetXKind(const QString& key, bool force)
 {
-    SetKind(false, key, force);
+    SetKind(TChartAxis::X, key, force);
 }
 
-void TfrmVekUIChart::SetKind(bool yAxis, const QString& key, bool force)
+void TfrmVekUIChart::SetKind(TChartAxis axis, const QString& key, bool force)
 {
-    TAxisType*& kind = yAxis ? m_yKind : m_xKind;
+    TAxisType*& kind = axis == TChartAxis::Y ? m_yKind : m_xKind;
     if (kind && !force && kind->StoredKey().compare(key, Qt::CaseInsensitive) == 0)
         return;
     kind = m_run->AxisList() ? m_run->AxisList()->Axis(key) : nullptr;
     if (!kind)
         return;
-    QMenu* units = (yAxis ? m_pmY : m_pmX)->findChild<QMenu*>((yAxis ? QStringLiteral("pmY") : QStringLiteral("pmX"))
-                                                             + QStringLiteral("Units"));
-    units->clear();
-    QAction* chosen = nullptr;
-    QAction* unitary = nullptr;
-    for (const TUnitListItem& unit : VekAxisSettings::UnitsOfType(kind->UnitType)) {
-        QAction* entry = units->addAction(UnitCaption(*kind, unit));
-        entry->setProperty(kUnitId, unit.id);
-        connect(entry, &QAction::triggered, this, [this, yAxis, entry] { UnitChosen(yAxis, entry); });
-        if (unit.id.compare(kind->UsedUnit, Qt::CaseInsensitive) == 0)
-            chosen = entry;
-        if (!unitary && unit.k == 1.0F)
-            unitary = entry;
-    }
-    if (!chosen && unitary) {
-        chosen = unitary;
-        kind->UsedUnit = unitary->property(kUnitId).toString();
-    }
+    std::vector<TChartUnit> units;
+    for (const TUnitListItem& unit : VekAxisSettings::UnitsOfType(kind->UnitType))
+        units.push_back({unit.id, UnitCaption(*kind, unit), unit.k});
+    QAction* chosen =
+        m_menus->FillUnits(axis, units, kind->UsedUnit, [this, axis](QAction* entry) { UnitChosen(axis, entry); });
     if (chosen)
         chosen->trigger();
 }
 
-void TfrmVekUIChart::UnitChosen(bool yAxis, QAction* entry)
+void TfrmVekUIChart::UnitChosen(TChartAxis axis, QAction* entry)
 {
-    TAxisType* kind = yAxis ? m_yKind : m_xKind;
+    TAxisType* kind = axis == TChartAxis::Y ? m_yKind : m_xKind;
     if (!kind)
         return;
-    kind->UsedUnit = entry->property(kUnitId).toString();
+    kind->UsedUnit = entry->data().toString();
     TUnitListItem unit;
     if (!VekAxisSettings::FindUnit(kind->UsedUnit, kind->UnitType, unit))
         return;
     const QString caption = kind->GetDisplay() + QStringLiteral("(") + entry->text() + QStringLiteral(")");
-    if (yAxis)
+    if (axis == TChartAxis::Y)
         m_chartObj->SetYAxis(caption, unit.k);
     else
         m_chartObj->SetXAxis(caption, unit.k);
@@ -196,14 +189,7 @@ bool TfrmVekUIChart::eventFilter(QObject* watched, QEvent* event)
     auto* press = static_cast<QMouseEvent*>(event);
     if (press->button() != Qt::RightButton)
         return false;
-    const QRectF plot = ui->cht1->chart()->plotArea();
-    const QPointF at = press->position();
-    const int height = ui->cht1->viewport()->height();
-    QMenu* menu = nullptr;
-    if (at.x() > 0 && at.x() < plot.left() - 5 && at.y() > plot.top() && at.y() < plot.bottom())
-        menu = m_pmY;
-    else if (at.x() > plot.left() && at.x() < plot.right() && at.y() > plot.bottom() + 5 && at.y() < height)
-        menu = m_pmX;
+    QMenu* menu = m_menus->PopupAt(ui->cht1->chart()->plotArea(), press->position(), ui->cht1->viewport()->height());
     if (menu)
         menu->popup(press->globalPosition().toPoint());
     return menu != nullptr;

@@ -3,11 +3,13 @@
 #include "calibration/VekChartListener.h"
 #include "intf/BaseIntf.h"
 #include "ui/BaseForm.h"
+#include "ui/ChartObj.h"
 
 #include <memory>
 
 class QMenu;
 class TAxisType;
+class TChartAxisMenus;
 class TChartObj;
 class TQtChartView;
 class TVekTest;
@@ -46,8 +48,8 @@ public:
     void SetXKind(const QString& key, bool force);
     TAxisType* YKind() const { return m_yKind; }
     TAxisType* XKind() const { return m_xKind; }
-    QMenu* YMenu() const { return m_pmY; }
-    QMenu* XMenu() const { return m_pmX; }
+    QMenu* YMenu() const;
+    QMenu* XMenu() const;
     TChartObj& ChartObj() const { return *m_chartObj; }
     // Plots the stored samples anew from the kinds' initial maxima.
     void Redraw();
@@ -58,16 +60,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QMenu* BuildMenu(const QString& name, bool yAxis);
-    void SetKind(bool yAxis, const QString& key, bool force);
-    void UnitChosen(bool yAxis, QAction* entry);
+    void BuildMenu(TChartAxis axis);
+    void SetKind(TChartAxis axis, const QString& key, bool force);
+    void UnitChosen(TChartAxis axis, QAction* entry);
 
     std::unique_ptr<Ui::TfrmVekUIChart> ui;
     TVekTest* m_run;
     std::unique_ptr<TQtChartView> m_view;
     std::unique_ptr<TChartObj> m_chartObj;
-    QMenu* m_pmY = nullptr;
-    QMenu* m_pmX = nullptr;
+    std::unique_ptr<TChartAxisMenus> m_menus;
     TAxisType* m_yKind = nullptr;
     TAxisType* m_xKind = nullptr;
 

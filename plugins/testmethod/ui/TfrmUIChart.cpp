@@ -10,6 +10,7 @@
 #include "intf/DialogIntf.h"
 #include "intf/SysDataIntf.h"
 #include "registry/Sys.h"
+#include "ui/ChartAxisMenus.h"
 
 #include <QChart>
 #include <QChartView>
@@ -65,8 +66,7 @@ TfrmUIChart::TfrmUIChart(TMethodTest& test, QWidget* parent)
     }
     m_chartObj->SetAxisMax(100, 100);
 
-    m_xMenu = new QMenu(this);
-    m_yMenu = new QMenu(this);
+    m_menus = std::make_unique<TChartAxisMenus>(this);
     BuildAxisMenu(TChartAxis::Y);
     BuildAxisMenu(TChartAxis::X);
     m_test.AddChartListener(this);
@@ -78,24 +78,31 @@ TfrmUIChart::~TfrmUIChart()
     m_test.RemoveChartListener(this);
 }
 
+QMenu* TfrmUIChart::AxisMenu(TChartAxis axis) const
+{
+    return m_menus->Menu(axis);
+}
+
+QMenu* TfrmUIChart::UnitMenu(TChartAxis axis) const
+{
+    return m_menus->Units(axis);
+}
+
 void TfrmUIChart::BuildAxisMenu(TChartAxis axis)
 {
-    QMenu* menu = AxisMenu(axis);
+    std::vector<TChartQuantity> quantities;
     TAxisList* kinds = m_test.AxisList();
-    for (int i = 0; kinds && i < kinds->Count(); ++i) {
-        const QString key = kinds->GetParam(i)->GetKey();
-        connect(menu->addAction(kinds->GetParam(i)->GetDisplay()), &QAction::triggered, this, [this, axis, key] {
+    for (int i = 0; kinds && i < kinds->Count(); ++i)
+        quantities.push_back({kinds->GetParam(i)->GetKey(), kinds->GetParam(i)->GetDisplay()});
+    m_menus->Build(
+        axis, quantities,
+        [this, axis](const QString& key) {
             Reported([&] {
                 SetKind(axis, key, false);
                 Redraw();
             });
-        });
-    }
-    menu->addSeparator();
-    QMenu* units = menu->addMenu(QStringLiteral("切换单位"));
-    (axis == TChartAxis::X ? m_xUnits : m_yUnits) = units;
-    connect(menu->addAction(QStringLiteral("坐标设置")), &QAction::triggered, this,
-            [this] { Reported([this] { EditAxisSettings(); }); });
+        },
+        [this] { Reported([this] { EditAxisSettings(); }); });
 }
 
 void TfrmUIChart::EditAxisSettings()
@@ -161,30 +168,22 @@ void TfrmUIChart::SetKind(TChartAxis axis, const QString& key, bool force)
     kind = m_test.AxisList() ? m_test.AxisList()->Kind(key) : nullptr;
     if (!kind)
         return;
-    QMenu* units = UnitMenu(axis);
-    units->clear();
     TDataSet& list = *sys().SysData()->UnitList();
     list.SetFiltered(false);
-    QString chosen;
-    QString firstBase;
+    std::vector<TChartUnit> units;
     for (list.First(); !list.Eof(); list.Next()) {
         if (list.FieldValue(QStringLiteral("utid")).toString().compare(kind->UnitType, Qt::CaseInsensitive) != 0)
             continue;
-        const QString id = list.FieldValue(QStringLiteral("id")).toString();
-        QAction* entry = units->addAction(list.FieldValue(QStringLiteral("sign")).toString());
-        entry->setData(id);
-        connect(entry, &QAction::triggered, this, [this, axis, id] { Reported([&] { ChooseUnit(axis, id); }); });
-        if (id.compare(kind->UsedUnit, Qt::CaseInsensitive) == 0)
-            chosen = id;
-        if (firstBase.isEmpty() && list.FieldValue(QStringLiteral("k")).toFloat() == 1.0f)
-            firstBase = id;
+        units.push_back({list.FieldValue(QStringLiteral("id")).toString(),
+                         list.FieldValue(QStringLiteral("sign")).toString(),
+                         list.FieldValue(QStringLiteral("k")).toFloat()});
     }
-    if (chosen.isEmpty() && !firstBase.isEmpty()) {
-        chosen = firstBase;
-        kind->UsedUnit = firstBase;
-    }
-    if (!chosen.isEmpty())
-        ChooseUnit(axis, chosen);
+    const QAction* chosen = m_menus->FillUnits(axis, units, kind->UsedUnit, [this, axis](QAction* entry) {
+        const QString id = entry->data().toString();
+        Reported([&] { ChooseUnit(axis, id); });
+    });
+    if (chosen)
+        ChooseUnit(axis, chosen->data().toString());
 }
 
 void TfrmUIChart::ChooseUnit(TChartAxis axis, const QString& id)
@@ -236,14 +235,7 @@ void TfrmUIChart::ClearChart()
 
 QMenu* TfrmUIChart::PopupAt(const QPoint& point) const
 {
-    const QRectF plot = m_chart->plotArea();
-    const double x = point.x();
-    const double y = point.y();
-    if (0 < x && x < plot.left() - 5 && plot.top() < y && y < plot.bottom())
-        return m_yMenu;
-    if (plot.left() < x && x < plot.right() && plot.bottom() + 5 < y && y < m_chartView->height())
-        return m_xMenu;
-    return nullptr;
+    return m_menus->PopupAt(m_chart->plotArea(), point, m_chartView->height());
 }
 
 bool TfrmUIChart::eventFilter(QObject* watched, QEvent* event)

@@ -15,6 +15,7 @@ QT_FORWARD_DECLARE_CLASS(QChart)
 QT_FORWARD_DECLARE_CLASS(QChartView)
 QT_FORWARD_DECLARE_CLASS(QLineSeries)
 class QMenu;
+class TChartAxisMenus;
 
 namespace TestMethod {
 
@@ -66,8 +67,8 @@ public:
 
     TAxisType* XKind() const { return m_xKind; }
     TAxisType* YKind() const { return m_yKind; }
-    QMenu* AxisMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xMenu : m_yMenu; }
-    QMenu* UnitMenu(TChartAxis axis) const { return axis == TChartAxis::X ? m_xUnits : m_yUnits; }
+    QMenu* AxisMenu(TChartAxis axis) const;
+    QMenu* UnitMenu(TChartAxis axis) const;
     TChartObj& ChartObj() const { return *m_chartObj; }
     TQtChartView& View() const { return *m_view; }
     QChart* Chart() const { return m_chart; }
@@ -90,10 +91,7 @@ private:
     std::unique_ptr<TChartObj> m_chartObj;
     TAxisType* m_xKind = nullptr; // borrowed from the test's axis list
     TAxisType* m_yKind = nullptr;
-    QMenu* m_xMenu = nullptr;
-    QMenu* m_yMenu = nullptr;
-    QMenu* m_xUnits = nullptr;
-    QMenu* m_yUnits = nullptr;
+    std::unique_ptr<TChartAxisMenus> m_menus;
 };
 
 } // namespace TestMethod
