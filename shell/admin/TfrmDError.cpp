@@ -5,6 +5,7 @@
 
 #include "admin/TfrmEditDError.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 #include "ui/BaseForm.h"
 
 #include <QHeaderView>
@@ -27,7 +28,7 @@ TfrmDError::TfrmDError(IDB& db, const QString& typeKey, QWidget* parent)
         {ui->act1, &TfrmDError::act1Click}, {ui->act2, &TfrmDError::act2Click}, {ui->act3, &TfrmDError::act3Click},
         {ui->act7, &TfrmDError::act7Click}, {ui->act8, &TfrmDError::act8Click}};
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler, this); });
     ui->grdDError->verticalHeader()->hide();
     ui->grdDError->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->grdDError->horizontalHeader()->setStretchLastSection(true);
@@ -35,15 +36,6 @@ TfrmDError::TfrmDError(IDB& db, const QString& typeKey, QWidget* parent)
 }
 
 TfrmDError::~TfrmDError() = default;
-
-void TfrmDError::Guarded(void (TfrmDError::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
-}
 
 void TfrmDError::FillGrid(int focus)
 {

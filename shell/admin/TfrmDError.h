@@ -31,7 +31,6 @@ private:
     void act8Click();
     bool Save();
     void FillGrid(int focus);
-    void Guarded(void (TfrmDError::*handler)());
 
     std::unique_ptr<Ui::TfrmDError> ui;
     std::unique_ptr<TDErrorEditor> m_editor;

@@ -7,6 +7,7 @@
 #include "files/SysFunction.h"
 #include "intf/ManagerIntf.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,7 +46,7 @@ TfrmDeviceManage::TfrmDeviceManage(QWidget* parent)
         {ui->actDError, &TfrmDeviceManage::actDErrorClick},   {ui->act7, &TfrmDeviceManage::act7Click},
         {ui->act8, &TfrmDeviceManage::act8Click}};
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler, this); });
     ui->splitter1->setStretchFactor(1, 1);
     ui->splitter1->setSizes({200, 680});
 
@@ -55,21 +56,12 @@ TfrmDeviceManage::TfrmDeviceManage(QWidget* parent)
         m_panels->Append({entry->GetKey(), entry->GetDisplay(), entry->GetValue(), entry->FileName()});
         new QTreeWidgetItem(ui->tv1, QStringList{entry->GetDisplay()});
     }
-    connect(ui->tv1, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmDeviceManage::NodeSelected); });
+    connect(ui->tv1, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmDeviceManage::NodeSelected, this); });
 }
 
 TfrmDeviceManage::~TfrmDeviceManage()
 {
     m_panels.reset();
-}
-
-void TfrmDeviceManage::Guarded(void (TfrmDeviceManage::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
 }
 
 TManageData* TfrmDeviceManage::Selected() const

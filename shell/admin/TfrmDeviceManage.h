@@ -39,7 +39,6 @@ private:
     // The selected node's data; nullptr without a selection.
     TManageData* Selected() const;
     QString ChooseFile(bool save, const QString& proposed);
-    void Guarded(void (TfrmDeviceManage::*handler)());
 
     std::unique_ptr<Ui::TfrmDeviceManage> ui;
     std::unique_ptr<TManagePanels> m_panels;

@@ -6,6 +6,7 @@
 #include "admin/TfrmEditRole.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 
 namespace {
 const int kIdRole = Qt::UserRole;
@@ -21,25 +22,16 @@ TfrmRole::TfrmRole(IDB& db, QWidget* parent)
         {ui->tbtn1, ui->act1}, {ui->tbtn2, ui->act2}, {ui->tbtn3, ui->act3}, {ui->tbtn7, ui->act7}, {ui->tbtn8, ui->act8}};
     for (const auto& [button, action] : tools)
         button->setDefaultAction(action);
-    connect(ui->act1, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act1Click); });
-    connect(ui->act2, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act2Click); });
-    connect(ui->act3, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act3Click); });
-    connect(ui->act7, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act7Click); });
-    connect(ui->act8, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act8Click); });
+    connect(ui->act1, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act1Click, this); });
+    connect(ui->act2, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act2Click, this); });
+    connect(ui->act3, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act3Click, this); });
+    connect(ui->act7, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act7Click, this); });
+    connect(ui->act8, &QAction::triggered, this, [this] { Guarded(&TfrmRole::act8Click, this); });
     for (const TRoleData& role : m_editor->Roles())
         AddNode(role);
 }
 
 TfrmRole::~TfrmRole() = default;
-
-void TfrmRole::Guarded(void (TfrmRole::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
-}
 
 QTreeWidgetItem* TfrmRole::AddNode(const TRoleData& role)
 {

@@ -32,7 +32,6 @@ private:
     bool Save();
     QTreeWidgetItem* AddNode(const TRoleData& role);
     bool Selected(TRoleData& role) const;
-    void Guarded(void (TfrmRole::*handler)());
 
     std::unique_ptr<Ui::TfrmRole> ui;
     std::unique_ptr<TRoleEditor> m_editor;

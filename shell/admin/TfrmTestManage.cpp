@@ -7,6 +7,7 @@
 #include "files/SysFunction.h"
 #include "registry/IntfObj.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 #include "ui/BaseForm.h"
 
 #include <QSignalBlocker>
@@ -49,7 +50,7 @@ TfrmTestManage::TfrmTestManage(QWidget* parent)
         {ui->act6, &TfrmTestManage::act6Click}, {ui->act7, &TfrmTestManage::act7Click},
         {ui->act8, &TfrmTestManage::act8Click}};
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler, this); });
     ui->splitter1->setStretchFactor(1, 1);
     ui->splitter1->setSizes({200, 680});
 
@@ -58,21 +59,12 @@ TfrmTestManage::TfrmTestManage(QWidget* parent)
         m_panels->Append(DataOf(*tests->GetTestInfo(i)));
         new QTreeWidgetItem(ui->tv1, QStringList{m_panels->At(i).display});
     }
-    connect(ui->tv1, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmTestManage::NodeSelected); });
+    connect(ui->tv1, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmTestManage::NodeSelected, this); });
 }
 
 TfrmTestManage::~TfrmTestManage()
 {
     m_panels.reset();
-}
-
-void TfrmTestManage::Guarded(void (TfrmTestManage::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
 }
 
 int TfrmTestManage::SelectedIndex() const

@@ -32,7 +32,6 @@ private:
     void act7Click();
     void act8Click();
     int SelectedIndex() const;
-    void Guarded(void (TfrmTestManage::*handler)());
 
     std::unique_ptr<Ui::TfrmTestManage> ui;
     std::unique_ptr<TManagePanels> m_panels;

@@ -9,6 +9,7 @@
 #include "files/Format.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 
 #include <QHeaderView>
 
@@ -49,7 +50,7 @@ TfrmUnitSettings::TfrmUnitSettings(IDB& db, QWidget* parent)
         {ui->act5, &TfrmUnitSettings::act5Click}, {ui->act6, &TfrmUnitSettings::act6Click},
         {ui->act7, &TfrmUnitSettings::act7Click}, {ui->act8, &TfrmUnitSettings::act8Click}};
     for (const auto& [action, handler] : handlers)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler, this); });
 
     QHeaderView* header = ui->grdUnit->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -59,19 +60,10 @@ TfrmUnitSettings::TfrmUnitSettings(IDB& db, QWidget* parent)
     ui->splitter1->setSizes({180, 520});
     for (const TUnitType& type : m_editor->Types())
         AddNode(type);
-    connect(ui->tvLX, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmUnitSettings::TypeSelected); });
+    connect(ui->tvLX, &QTreeWidget::currentItemChanged, this, [this] { Guarded(&TfrmUnitSettings::TypeSelected, this); });
 }
 
 TfrmUnitSettings::~TfrmUnitSettings() = default;
-
-void TfrmUnitSettings::Guarded(void (TfrmUnitSettings::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
-}
 
 QTreeWidgetItem* TfrmUnitSettings::AddNode(const TUnitType& type)
 {

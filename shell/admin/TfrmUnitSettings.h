@@ -40,7 +40,6 @@ private:
     QTreeWidgetItem* AddNode(const TUnitType& type);
     bool SelectedType(TUnitType& type) const;
     bool FocusedUnit(TUnitData& unit) const;
-    void Guarded(void (TfrmUnitSettings::*handler)());
 
     std::unique_ptr<Ui::TfrmUnitSettings> ui;
     std::unique_ptr<TUnitEditor> m_editor;

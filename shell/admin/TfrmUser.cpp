@@ -6,6 +6,7 @@
 #include "admin/TfrmEditUser.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 
 #include <QHeaderView>
 
@@ -23,11 +24,11 @@ TfrmUser::TfrmUser(IDB& db, QWidget* parent)
         {ui->tbtn1, ui->act1}, {ui->tbtn2, ui->act2}, {ui->tbtn3, ui->act3}, {ui->tbtn7, ui->act7}, {ui->tbtn8, ui->act8}};
     for (const auto& [button, action] : tools)
         button->setDefaultAction(action);
-    connect(ui->act1, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act1Click); });
-    connect(ui->act2, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act2Click); });
-    connect(ui->act3, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act3Click); });
-    connect(ui->act7, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act7Click); });
-    connect(ui->act8, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act8Click); });
+    connect(ui->act1, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act1Click, this); });
+    connect(ui->act2, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act2Click, this); });
+    connect(ui->act3, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act3Click, this); });
+    connect(ui->act7, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act7Click, this); });
+    connect(ui->act8, &QAction::triggered, this, [this] { Guarded(&TfrmUser::act8Click, this); });
 
     auto* all = new QTreeWidgetItem(ui->tvRole, QStringList{QStringLiteral("全部")});
     for (const TRoleData& role : m_editor->Roles()) {
@@ -46,15 +47,6 @@ TfrmUser::TfrmUser(IDB& db, QWidget* parent)
 }
 
 TfrmUser::~TfrmUser() = default;
-
-void TfrmUser::Guarded(void (TfrmUser::*handler)())
-{
-    try {
-        (this->*handler)();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
-}
 
 void TfrmUser::SelectRole(const QString& roleId)
 {

@@ -36,7 +36,6 @@ private:
     QString SelectedRole() const;
     bool FocusedUser(TUserData& user) const;
     void FillGrid(const QString& focusId = QString());
-    void Guarded(void (TfrmUser::*handler)());
 
     std::unique_ptr<Ui::TfrmUser> ui;
     std::unique_ptr<TUserEditor> m_editor;

@@ -5,6 +5,7 @@
 #include "calibration/VekTest.h"
 #include "intf/PrintIntf.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -24,16 +25,6 @@ QString DayOf(const QString& stored)
     if (!at.isValid())
         at = QDateTime::fromString(stored, Qt::ISODate);
     return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd")) : stored;
-}
-
-template <class Command>
-void Guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        sys().Dialogs()->ShowError(error);
-    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "registry/Sys.h"
 #include "ui/ChartAxisMenus.h"
 #include "ui/ChartObj.h"
+#include "ui/Guarded.h"
 #include "ui/QtChartView.h"
 #include "ui/TfrmVekAxisSettings.h"
 
@@ -19,17 +20,6 @@
 #include <QtCharts/QChart>
 
 namespace {
-
-// A popup command; what it raises is shown, never passed to Qt.
-template <class Command>
-void Guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        sys().Dialogs()->ShowError(error);
-    }
-}
 
 QString UnitCaption(const TAxisType& kind, const TUnitListItem& unit)
 {

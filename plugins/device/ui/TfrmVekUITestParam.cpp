@@ -7,6 +7,7 @@
 #include "model/SampleParam.h"
 #include "registry/Registration.h"
 #include "registry/Sys.h"
+#include "ui/Guarded.h"
 #include "ui/TfrmUpdateCali.h"
 
 #include <QCloseEvent>
@@ -39,17 +40,6 @@ QTableWidgetItem* Cell(const QString& text, bool editable)
     if (!editable)
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
-}
-
-// Runs a command of the panel; what it raises is shown, never passed to Qt.
-template <class Command>
-void Guarded(Command command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        sys().Dialogs()->ShowError(error);
-    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "intf/SysDataIntf.h"
 #include "registry/Sys.h"
 #include "ui/ChartAxisMenus.h"
+#include "ui/Guarded.h"
 
 #include <QChart>
 #include <QChartView>
@@ -20,23 +21,6 @@
 #include <QVBoxLayout>
 
 namespace TestMethod {
-
-namespace {
-
-// Menu commands run from the event loop: a fault (a kind's maximum that is
-// not a number, a definition file that cannot be written) is shown, never
-// let through the loop.
-template <class F>
-void Reported(F&& command)
-{
-    try {
-        command();
-    } catch (const std::exception& e) {
-        sys().Dialogs()->ShowError(e);
-    }
-}
-
-} // namespace
 
 TfrmUIChart::TfrmUIChart(TMethodTest& test, QWidget* parent)
     : TfrmBaseForm(parent)
@@ -97,12 +81,12 @@ void TfrmUIChart::BuildAxisMenu(TChartAxis axis)
     m_menus->Build(
         axis, quantities,
         [this, axis](const QString& key) {
-            Reported([&] {
+            Guarded([&] {
                 SetKind(axis, key, false);
                 Redraw();
             });
         },
-        [this] { Reported([this] { EditAxisSettings(); }); });
+        [this] { Guarded([this] { EditAxisSettings(); }); });
 }
 
 void TfrmUIChart::EditAxisSettings()
@@ -180,7 +164,7 @@ void TfrmUIChart::SetKind(TChartAxis axis, const QString& key, bool force)
     }
     const QAction* chosen = m_menus->FillUnits(axis, units, kind->UsedUnit, [this, axis](QAction* entry) {
         const QString id = entry->data().toString();
-        Reported([&] { ChooseUnit(axis, id); });
+        Guarded([&] { ChooseUnit(axis, id); });
     });
     if (chosen)
         ChooseUnit(axis, chosen->data().toString());
