@@ -5,31 +5,19 @@
 #include "model/ParamValueCheck.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
+#include "ui/GridCells.h"
 #include "ui/TfrmUISPKeyValue.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableWidget>
 
+using GridCells::ReadOnlyItem;
+using GridCells::SetAlignment;
+
 namespace {
 
 enum { kColNo = 0, kColName = 1, kColValue = 2, kColCode = 3 };
-
-// Stored as a plain int: the plug-in is unloaded and loaded again, and a
-// QFlags value would register a meta type whose description lives in the
-// plug-in's memory and dangles once it is gone.
-void SetAlignment(QTableWidgetItem* item, Qt::Alignment alignment)
-{
-    item->setData(Qt::TextAlignmentRole, (alignment | Qt::AlignVCenter).toInt());
-}
-
-QTableWidgetItem* ReadOnlyItem(const QString& text, Qt::Alignment alignment)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    SetAlignment(item, alignment);
-    return item;
-}
 
 QTableWidgetItem* EditItem(const QString& text)
 {

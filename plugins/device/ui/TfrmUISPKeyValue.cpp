@@ -6,29 +6,16 @@
 #include "model/ParamValueCheck.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
+#include "ui/GridCells.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 
+using GridCells::ReadOnlyItem;
+
 namespace {
 
 enum { kColNo = 0, kColKey = 1, kColName = 2, kColValue = 3 };
-
-// Stored as a plain int: the plug-in is unloaded and loaded again, and a
-// QFlags value would register a meta type whose description lives in the
-// plug-in's memory and dangles once it is gone.
-void SetAlignment(QTableWidgetItem* item, Qt::Alignment alignment)
-{
-    item->setData(Qt::TextAlignmentRole, (alignment | Qt::AlignVCenter).toInt());
-}
-
-QTableWidgetItem* ReadOnlyItem(const QString& text, Qt::Alignment alignment)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    SetAlignment(item, alignment);
-    return item;
-}
 
 void ShowPanelError(const QString& text)
 {
