@@ -5,6 +5,7 @@
 #include "admin/TfrmUIContainer.h"
 #include "admin/TfrmVersion.h"
 #include "app/MainActions.h"
+#include "app/StartupSteps.h"
 #include "app/TfrmMain.h"
 #include "services/TfrmShowState.h"
 
@@ -74,14 +75,8 @@ bool RunConnectDialog(IDeviceManager& devices, const QString& caption, int first
 void DeviceConn(TfrmMain& window)
 {
     IDeviceManager& devices = *sys().DeviceManager();
-    if (!RunConnectDialog(devices, Caption(window, "actDeviceConn"), -1, &window))
-        return;
-    for (int i = 0; i < devices.Count(); ++i) {
-        IDevice* device = devices.GetDevice(i);
-        IDeviceConnect* link = device ? device->GetConnect() : nullptr;
-        if (link && link->IsConnected())
-            link->CheckParam();
-    }
+    if (RunConnectDialog(devices, Caption(window, "actDeviceConn"), -1, &window))
+        CheckConnectedParams(devices);
 }
 
 void ShowDeviceUI(TfrmMain& window, const QString& key)

@@ -20,8 +20,12 @@ void ConnectDevices(IDeviceManager& devices, const std::function<bool(int failed
             break;
         }
     }
-    if (!goOn)
-        return;
+    if (goOn)
+        CheckConnectedParams(devices);
+}
+
+void CheckConnectedParams(IDeviceManager& devices)
+{
     for (int i = 0; i < devices.Count(); ++i) {
         IDevice* device = devices.GetDevice(i);
         IDeviceConnect* link = device ? device->GetConnect() : nullptr;

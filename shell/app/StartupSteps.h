@@ -16,6 +16,8 @@ class IDeviceManager;
 // confirmed, every connected device reconciles its parameters with its
 // controller; otherwise none does. With no device nothing is reconciled.
 void ConnectDevices(IDeviceManager& devices, const std::function<bool(int failedDevice)>& connectDialog);
+// Every connected device, in index order, reconciles its parameters with its controller.
+void CheckConnectedParams(IDeviceManager& devices);
 
 // Writes the value into the SysParam row of the id in the shared system
 // tables, appending the row (id and chs both the id) when it is missing.
