@@ -126,26 +126,26 @@ void TfrmDeviceManage::actImportClick()
     m_panels->Reload(index);
 }
 
-void TfrmDeviceManage::actBackupClick()
+IDevice* TfrmDeviceManage::SelectedDevice() const
 {
     const TManageData* data = Selected();
     if (!data)
-        return;
+        return nullptr;
     IDeviceManager* devices = sys().DeviceManager();
     const int index = devices->IndexOf(data->key);
-    IDevice* device = index < 0 ? nullptr : devices->GetDevice(index);
+    return index < 0 ? nullptr : devices->GetDevice(index);
+}
+
+void TfrmDeviceManage::actBackupClick()
+{
+    IDevice* device = SelectedDevice();
     if (device && sys().Dialogs()->Ask(QStringLiteral("提示"), QStringLiteral("确定备份计算机数据到设备?")))
         device->Backup();
 }
 
 void TfrmDeviceManage::actRestoreClick()
 {
-    const TManageData* data = Selected();
-    if (!data)
-        return;
-    IDeviceManager* devices = sys().DeviceManager();
-    const int index = devices->IndexOf(data->key);
-    IDevice* device = index < 0 ? nullptr : devices->GetDevice(index);
+    IDevice* device = SelectedDevice();
     if (device && sys().Dialogs()->Ask(QStringLiteral("提示"), QStringLiteral("确定还原设备数据到计算机?")))
         device->Restore();
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class IDevice;
+
 namespace Ui {
 class TfrmDeviceManage;
 }
@@ -38,6 +40,8 @@ private:
     void act8Click();
     // The selected node's data; nullptr without a selection.
     TManageData* Selected() const;
+    // The loaded device of the selected node; nullptr without a selection or device.
+    IDevice* SelectedDevice() const;
     QString ChooseFile(bool save, const QString& proposed);
 
     std::unique_ptr<Ui::TfrmDeviceManage> ui;
