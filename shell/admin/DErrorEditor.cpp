@@ -1,5 +1,6 @@
 #include "admin/DErrorEditor.h"
 
+#include "admin/CachedRows.h"
 #include "db/DataSet.h"
 #include "files/SysFunction.h"
 #include "intf/DBIntf.h"
@@ -22,12 +23,9 @@ bool Code(const QString& text, int& code)
 
 TDErrorEditor::TDErrorEditor(IDB& db, const QString& typeKey)
     : m_typeKey(typeKey)
-    , m_rows(std::make_unique<TDataSet>())
+    , m_rows(OpenCachedRows(db, QStringLiteral("SELECT * FROM Dictionary WHERE did='DEVICE' AND gid=? ORDER BY [id]"),
+                            {typeKey}))
 {
-    m_rows->SetSQL(QStringLiteral("SELECT * FROM Dictionary WHERE did='DEVICE' AND gid=? ORDER BY [id]"), {typeKey});
-    m_rows->SetCachedUpdates(true);
-    m_rows->SetConnection(db.ADOConnection());
-    m_rows->Open();
 }
 
 TDErrorEditor::~TDErrorEditor()

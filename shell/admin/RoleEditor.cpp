@@ -1,5 +1,6 @@
 #include "admin/RoleEditor.h"
 
+#include "admin/CachedRows.h"
 #include "db/DataSet.h"
 #include "files/SysFunction.h"
 #include "intf/DBIntf.h"
@@ -36,12 +37,8 @@ bool FirstRow(IDB& db, TDataSet& query, const QString& statement, const QVariant
 
 TRoleEditor::TRoleEditor(IDB& db)
     : m_db(db)
-    , m_roles(std::make_unique<TDataSet>())
+    , m_roles(OpenCachedRows(db, QStringLiteral("SELECT * FROM Role ")))
 {
-    m_roles->SetConnection(db.ADOConnection());
-    m_roles->SetSQL(QStringLiteral("SELECT * FROM Role "));
-    m_roles->SetCachedUpdates(true);
-    m_roles->Open();
 }
 
 TRoleEditor::~TRoleEditor()

@@ -1,5 +1,6 @@
 #include "admin/UnitEditor.h"
 
+#include "admin/CachedRows.h"
 #include "db/DataSet.h"
 #include "files/SysFunction.h"
 #include "intf/DBIntf.h"
@@ -27,16 +28,6 @@ TUnitData UnitOf(const TDataSet& rows)
             GetFloat(rows, QStringLiteral("k"), 0), GetBoolean(rows, QStringLiteral("issys"), false)};
 }
 
-std::unique_ptr<TDataSet> CachedTable(IDB& db, const QString& statement)
-{
-    auto rows = std::make_unique<TDataSet>();
-    rows->SetConnection(db.ADOConnection());
-    rows->SetSQL(statement);
-    rows->SetCachedUpdates(true);
-    rows->Open();
-    return rows;
-}
-
 } // namespace
 
 TUnitEditor::TUnitEditor(IDB& db)
@@ -55,8 +46,8 @@ TUnitEditor::~TUnitEditor()
 
 void TUnitEditor::Open()
 {
-    m_types = CachedTable(m_db, QStringLiteral("SELECT * FROM UnitType"));
-    m_units = CachedTable(m_db, QStringLiteral("SELECT * FROM UnitList"));
+    m_types = OpenCachedRows(m_db, QStringLiteral("SELECT * FROM UnitType"));
+    m_units = OpenCachedRows(m_db, QStringLiteral("SELECT * FROM UnitList"));
 }
 
 void TUnitEditor::Do(TEdit edit)

@@ -1,5 +1,6 @@
 #include "admin/UserEditor.h"
 
+#include "admin/CachedRows.h"
 #include "admin/PasswordHash.h"
 #include "db/DataSet.h"
 #include "files/SysFunction.h"
@@ -32,22 +33,12 @@ void WriteRow(TDataSet& rows, const TUserData& user)
         rows.SetFieldValue(QStringLiteral("pwd"), PasswordHash::Hash(user.password));
 }
 
-std::unique_ptr<TDataSet> OpenCached(IDB& db, const QString& statement)
-{
-    auto rows = std::make_unique<TDataSet>();
-    rows->SetConnection(db.ADOConnection());
-    rows->SetSQL(statement);
-    rows->SetCachedUpdates(true);
-    rows->Open();
-    return rows;
-}
-
 } // namespace
 
 TUserEditor::TUserEditor(IDB& db)
     : m_db(db)
-    , m_roles(OpenCached(db, QStringLiteral("SELECT * FROM Role")))
-    , m_users(OpenCached(db, QStringLiteral("SELECT * FROM [User] WHERE issys=0")))
+    , m_roles(OpenCachedRows(db, QStringLiteral("SELECT * FROM Role")))
+    , m_users(OpenCachedRows(db, QStringLiteral("SELECT * FROM [User] WHERE issys=0")))
 {
 }
 

@@ -1,0 +1,14 @@
+#include "admin/CachedRows.h"
+
+#include "db/DataSet.h"
+#include "intf/DBIntf.h"
+
+std::unique_ptr<TDataSet> OpenCachedRows(IDB& db, const QString& statement, const QVariantList& values)
+{
+    auto rows = std::make_unique<TDataSet>();
+    rows->SetConnection(db.ADOConnection());
+    rows->SetSQL(statement, values);
+    rows->SetCachedUpdates(true);
+    rows->Open();
+    return rows;
+}
