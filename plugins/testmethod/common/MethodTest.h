@@ -458,6 +458,9 @@ protected:
     virtual std::unique_ptr<TOnlineData> MakeOnlineData();
     // "ZH" from the online group numbers (after InitOnline fetched them).
     virtual void TakeOnlineGroupNumber();
+    // After the run parameters of a block are read, before its load program
+    // (or the piston rise); nothing here.
+    virtual void BeforeLoadProgram() {}
     // Before the record of one stored block is built in UploadGroup (the
     // data set stands on the block's param row); nothing here.
     virtual void BeforeOnlineBlock(const TDataSet& row, bool overwrite);

@@ -120,6 +120,7 @@ bool TMethodTest::StartTest()
     for (ITestChart* chart : std::vector<ITestChart*>(m_chartListeners))
         chart->ClearChart();
     InitRunParams();
+    BeforeLoadProgram();
     if (m_useRise)
         SendRise();
     else

@@ -4,6 +4,8 @@
 
 namespace TestMethod {
 
+class TKeltOnlineData;
+
 // A test of the strength method: each block is loaded in one step until it
 // fails; its results are the failure force and the strength (force per area).
 // Everything else runs as for the modulus test.
@@ -44,6 +46,17 @@ public:
     // not editable by state. When editable by state the damping goes.
     void TestStateChanged(QObject* sender) override;
 
+    // ---- online (KeltTestOnline.cpp)
+    // The online state (nullptr while the parts are not made).
+    TKeltOnlineData* KeltOnline() const;
+    // The per-block field list fetched afresh from the online module (its failure ignored).
+    void RefreshSingleFields();
+    // Every sample of block bmxh's stored curve as one on-time record: for a
+    // CHANNEL field "TIME" the sample's time, "LOAD" its load (N), any other
+    // field empty; the errors of these uploads are not reported. A curve that
+    // cannot be read whole sends nothing. The samples sent.
+    int UploadBlockCurve(const QString& code, int bmxh, bool overwrite);
+
 protected:
     // The break detectors work on every sample: the one step lasts until the break.
     bool AdvanceProgram() override { return true; }
@@ -53,6 +66,18 @@ protected:
     TGroupResult GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks) override;
     // The info row keeps no program values.
     QStringList InfoProgramKeys() const override { return {}; }
+    // The online state with the sample table a module may offer.
+    std::unique_ptr<TOnlineData> MakeOnlineData() override;
+    // The sample table split off the group list; "ZH" emptied when the module
+    // admits only its own numbers, then taken from the first plain group
+    // number (a sample table is picked from on the run panel).
+    void TakeOnlineGroupNumber() override;
+    // The per-block field list fetched afresh before each block.
+    void BeforeLoadProgram() override;
+    // Before each stored block's record: the per-block field list fetched
+    // afresh, and the block's curve uploaded sample by sample when the module
+    // asks for on-time fields.
+    void BeforeOnlineBlock(const TDataSet& row, bool overwrite) override;
 
 private:
     // True when the operator entered a value for the PARAM item.

@@ -1,8 +1,12 @@
 #include "TfrmKeltUITestParam.h"
 
-#include "MethodTest.h"
+#include "KeltOnlineData.h"
+#include "KeltTest.h"
+#include "OnlineSelection.h"
 #include "TestText.h"
+#include "TfrmOnLineSelect.h"
 
+#include "model/ParamAttrItem.h"
 #include "registry/Sys.h"
 
 #include <QBoxLayout>
@@ -12,8 +16,15 @@
 
 namespace TestMethod {
 
+namespace {
+constexpr int kKeyColumn = 0;
+constexpr int kValueColumn = 2;
+} // namespace
+
 TfrmKeltUITestParam::TfrmKeltUITestParam(TMethodTest& test, QWidget* parent)
     : TfrmUITestParam(test, parent)
+    , RunPicker([](QDialog& dialog) { return dialog.exec(); })
+    , m_kelt(dynamic_cast<TKeltTest*>(&test))
 {
     if (auto* grid = findChild<QTableWidget*>(QStringLiteral("gtv1"))) {
         QString sign;
@@ -34,12 +45,100 @@ TfrmKeltUITestParam::TfrmKeltUITestParam(TMethodTest& test, QWidget* parent)
             row->insertWidget(0, m_btn1);
     }
     connect(m_btn1, &QPushButton::clicked, this, &TfrmKeltUITestParam::btn1Click);
+
+    m_pnlOnline = new QWidget(this);
+    m_pnlOnline->setObjectName(QStringLiteral("pnlOnline"));
+    auto* onlineRow = new QHBoxLayout(m_pnlOnline);
+    onlineRow->setContentsMargins(0, 0, 0, 0);
+    m_btnOnline = new QPushButton(Utf8("获取联网信息"), m_pnlOnline);
+    m_btnOnline->setObjectName(QStringLiteral("btnOnline"));
+    onlineRow->addWidget(m_btnOnline);
+    m_pnlOnline->hide();
+    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
+        column->insertWidget(1, m_pnlOnline);
+    connect(m_btnOnline, &QPushButton::clicked, this, [this] {
+        try {
+            btnOnlineClick();
+        } catch (const std::exception& e) {
+            sys().Dialogs()->ShowError(e);
+        }
+    });
+    ShowOnlineStrip();
+}
+
+bool TfrmKeltUITestParam::LoadData()
+{
+    TfrmUITestParam::LoadData();
+    ShowOnlineStrip();
+    return true;
+}
+
+void TfrmKeltUITestParam::CloseUI()
+{
+    m_kelt = nullptr;
+    TfrmUITestParam::CloseUI();
+}
+
+void TfrmKeltUITestParam::ReleasePanel()
+{
+    m_kelt = nullptr;
+    TfrmUITestParam::ReleasePanel();
+}
+
+void TfrmKeltUITestParam::SetEditState(bool editable, bool running)
+{
+    TfrmUITestParam::SetEditState(editable, running);
+    m_pnlOnline->setEnabled(editable);
+}
+
+void TfrmKeltUITestParam::ShowOnlineStrip()
+{
+    const TKeltOnlineData* data = m_kelt && m_kelt->OnlineConfigured() ? m_kelt->KeltOnline() : nullptr;
+    m_pnlOnline->setVisible(data && !data->GroupList.isEmpty() && data->FirstHasRows());
+}
+
+bool TfrmKeltUITestParam::OnlineStripShown() const
+{
+    return !m_pnlOnline->isHidden();
+}
+
+bool TfrmKeltUITestParam::OnlineStripEnabled() const
+{
+    return m_pnlOnline->isEnabled();
 }
 
 void TfrmKeltUITestParam::btn1Click()
 {
     if (auto* timer = findChild<QTimer*>(QStringLiteral("tmr1")))
         timer->start();
+}
+
+void TfrmKeltUITestParam::btnOnlineClick()
+{
+    const TKeltOnlineData* data = m_kelt ? m_kelt->KeltOnline() : nullptr;
+    if (!data || !m_kelt->ParamGroup(QStringLiteral("PARAM")))
+        return;
+    const QStringList keys = data->GroupList;
+    TfrmOnLineSelect picker(window());
+    picker.FillOnlineSelect(MakeOnlineSelection(keys, data->GroupRows, m_kelt->OnlineParams()));
+    if (RunPicker(picker) != QDialog::Accepted || !m_kelt)
+        return;
+    for (const TOnlineParamTarget& target : OnlineParamTargets(keys, m_kelt->OnlineParams()))
+        ApplyOnlineParam(target.ParamKey, picker.FocusedCell(target.Column));
+}
+
+void TfrmKeltUITestParam::ApplyOnlineParam(const QString& key, const QString& text)
+{
+    TParamAttrItem* item = m_kelt ? m_kelt->ParamItem(key) : nullptr;
+    if (!item)
+        return;
+    item->SetValue(text);
+    auto* grid = findChild<QTableWidget*>(QStringLiteral("gtvp"));
+    for (int r = 0; grid && r < grid->rowCount(); ++r) {
+        QTableWidgetItem* cell = grid->item(r, kKeyColumn);
+        if (cell && cell->text().compare(key, Qt::CaseInsensitive) == 0 && grid->item(r, kValueColumn))
+            grid->item(r, kValueColumn)->setText(text);
+    }
 }
 
 QString TfrmKeltUITestParam::ResultCaption(int column) const

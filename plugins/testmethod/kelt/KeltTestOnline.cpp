@@ -1,0 +1,100 @@
+// The strength test's online upload: the sample table an online module may
+// offer with its group numbers, the per-block field list fetched afresh, and
+// each stored block's curve uploaded sample by sample before its record.
+#include "KeltTest.h"
+
+#include "KeltOnlineData.h"
+#include "NumberText.h"
+#include "OnlineRecords.h"
+
+#include "db/DataSet.h"
+#include "registry/Sys.h"
+
+namespace TestMethod {
+
+namespace {
+bool SameKey(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+std::unique_ptr<TOnlineData> TKeltTest::MakeOnlineData()
+{
+    return std::make_unique<TKeltOnlineData>();
+}
+
+TKeltOnlineData* TKeltTest::KeltOnline() const
+{
+    return dynamic_cast<TKeltOnlineData*>(OnlineData());
+}
+
+void TKeltTest::TakeOnlineGroupNumber()
+{
+    TKeltOnlineData* data = KeltOnline();
+    if (!data)
+        return;
+    data->SplitRowTables();
+    TParamAttrItem* zh = ParamItem(QStringLiteral("ZH"));
+    if (!zh)
+        return;
+    if (!data->GroupListOpen)
+        zh->SetValue(QString());
+    // A sample table is picked from on the run panel; only a plain group number is taken.
+    if (!data->GroupList.isEmpty() && !data->FirstHasRows())
+        zh->SetValue(data->GroupList.first());
+}
+
+void TKeltTest::RefreshSingleFields()
+{
+    IOnLine* online = sys().OnLine();
+    if (!OnlineConfigured() || !online)
+        return;
+    try {
+        QStringList fields;
+        online->DownloadParam(etOnSingle, fields);
+        OnlineData()->SingleFields = fields;
+    } catch (const std::exception&) {
+        // The list the module gave before stays.
+    }
+}
+
+void TKeltTest::BeforeLoadProgram()
+{
+    RefreshSingleFields();
+}
+
+void TKeltTest::BeforeOnlineBlock(const TDataSet& row, bool overwrite)
+{
+    RefreshSingleFields();
+    if (OnlineData()->TimeFields.isEmpty())
+        return;
+    UploadBlockCurve(row.FieldValue(QStringLiteral("bm")).toString(), row.FieldValue(QStringLiteral("bmxh")).toInt(),
+                     overwrite);
+}
+
+int TKeltTest::UploadBlockCurve(const QString& code, int bmxh, bool overwrite)
+{
+    std::vector<TTestSample> samples;
+    try {
+        samples = ReadStoredCurve(sys().DBData(), GetKey(), code, bmxh);
+    } catch (const std::exception&) {
+        return 0; // a curve that cannot be read whole is not sent in part
+    }
+    const QStringList& fields = OnlineData()->TimeFields;
+    std::vector<int> kinds; // 1 time, 2 load, 0 empty
+    for (const QString& field : fields) {
+        TParamAttrItem* child = OnlineParams() ? OnlineParams()->GetChildByKey(field) : nullptr;
+        const bool channel = child && SameKey(child->GetAttrValue(QStringLiteral("type")), "CHANNEL");
+        kinds.push_back(!channel ? 0 : SameKey(child->GetValue(), "TIME") ? 1 : SameKey(child->GetValue(), "LOAD") ? 2 : 0);
+    }
+    for (const TTestSample& sample : samples) {
+        QStringList values;
+        for (int kind : kinds)
+            values << (kind == 1 ? FloatToStr(sample.Time) : kind == 2 ? FloatToStr(sample.Load) : QString());
+        UploadRecord(etOnTime, values, overwrite); // the curve's errors are not reported
+    }
+    return int(samples.size());
+}
+
+} // namespace TestMethod
