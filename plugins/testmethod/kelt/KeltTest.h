@@ -49,6 +49,9 @@ public:
     // ---- online (KeltTestOnline.cpp)
     // The online state (nullptr while the parts are not made).
     TKeltOnlineData* KeltOnline() const;
+    // As the modulus test's, but a sample table offers no group numbers: it
+    // is picked from on the run panel.
+    bool OnlineGroupNumbers(QStringList& numbers, bool& open) const override;
     // The per-block field list fetched afresh from the online module (its failure ignored).
     void RefreshSingleFields();
     // Every sample of block bmxh's stored curve as one on-time record: for a

@@ -45,6 +45,15 @@ void TKeltTest::TakeOnlineGroupNumber()
         zh->SetValue(data->GroupList.first());
 }
 
+bool TKeltTest::OnlineGroupNumbers(QStringList& numbers, bool& open) const
+{
+    const bool configured = TMethodTest::OnlineGroupNumbers(numbers, open);
+    const TKeltOnlineData* data = KeltOnline();
+    if (configured && data && data->FirstHasRows())
+        numbers.clear();
+    return configured;
+}
+
 void TKeltTest::RefreshSingleFields()
 {
     IOnLine* online = sys().OnLine();

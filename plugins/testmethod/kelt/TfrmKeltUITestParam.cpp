@@ -16,14 +16,8 @@
 
 namespace TestMethod {
 
-namespace {
-constexpr int kKeyColumn = 0;
-constexpr int kValueColumn = 2;
-} // namespace
-
 TfrmKeltUITestParam::TfrmKeltUITestParam(TMethodTest& test, QWidget* parent)
     : TfrmUITestParam(test, parent)
-    , RunPicker([](QDialog& dialog) { return dialog.exec(); })
     , m_kelt(dynamic_cast<TKeltTest*>(&test))
 {
     if (auto* grid = findChild<QTableWidget*>(QStringLiteral("gtv1"))) {
@@ -121,7 +115,7 @@ void TfrmKeltUITestParam::btnOnlineClick()
     const QStringList keys = data->GroupList;
     TfrmOnLineSelect picker(window());
     picker.FillOnlineSelect(MakeOnlineSelection(keys, data->GroupRows, m_kelt->OnlineParams()));
-    if (RunPicker(picker) != QDialog::Accepted || !m_kelt)
+    if (RunModal(picker) != QDialog::Accepted || !m_kelt)
         return;
     for (const TOnlineParamTarget& target : OnlineParamTargets(keys, m_kelt->OnlineParams()))
         ApplyOnlineParam(target.ParamKey, picker.FocusedCell(target.Column));
@@ -133,12 +127,7 @@ void TfrmKeltUITestParam::ApplyOnlineParam(const QString& key, const QString& te
     if (!item)
         return;
     item->SetValue(text);
-    auto* grid = findChild<QTableWidget*>(QStringLiteral("gtvp"));
-    for (int r = 0; grid && r < grid->rowCount(); ++r) {
-        QTableWidgetItem* cell = grid->item(r, kKeyColumn);
-        if (cell && cell->text().compare(key, Qt::CaseInsensitive) == 0 && grid->item(r, kValueColumn))
-            grid->item(r, kValueColumn)->setText(text);
-    }
+    SetRowValue(key, text);
 }
 
 QString TfrmKeltUITestParam::ResultCaption(int column) const

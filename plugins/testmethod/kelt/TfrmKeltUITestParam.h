@@ -2,9 +2,6 @@
 
 #include "TfrmUITestParam.h"
 
-#include <functional>
-
-class QDialog;
 class QPushButton;
 
 namespace TestMethod {
@@ -41,9 +38,6 @@ public:
     QString ResultCaption(int column) const;
     bool OnlineStripShown() const;
     bool OnlineStripEnabled() const;
-
-    // Runs the sample picker modally; tests replace it.
-    std::function<int(QDialog&)> RunPicker;
 
 private:
     void ShowOnlineStrip();

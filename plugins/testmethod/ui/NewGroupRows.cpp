@@ -43,16 +43,18 @@ TNewGroupRows::TNewGroupRows(TMethodTest& test)
         FillShape(shape.Value);
     }
     const int zh = RowOf(QStringLiteral("ZH"));
-    const TOnlineData* online = test.OnlineConfigured() ? test.OnlineData() : nullptr;
     if (zh < 0)
         return;
+    QStringList numbers;
+    bool open = true;
+    const bool online = test.OnlineGroupNumbers(numbers, open);
     QString& value = m_rows[size_t(zh)].Value;
     if (!online)
         value = ProposeGroup(value, {}, true);
-    else if (online->GroupList.isEmpty() && !online->GroupListOpen)
+    else if (numbers.isEmpty() && !open)
         value.clear(); // a closed list without numbers admits none
     else
-        value = ProposeGroup(value, online->GroupList, online->GroupListOpen);
+        value = ProposeGroup(value, numbers, open);
 }
 
 QString TNewGroupRows::ProposeGroup(const QString& current, const QStringList& online, bool otherNumbersAllowed)

@@ -83,13 +83,14 @@ void TfrmNewTest::FillGrid()
 
 void TfrmNewTest::GroupNumberBox(int r, const QString& value)
 {
-    const TOnlineData* online = m_test.OnlineConfigured() ? m_test.OnlineData() : nullptr;
-    if (!online || online->GroupList.isEmpty())
+    QStringList numbers;
+    bool open = true;
+    if (!m_test.OnlineGroupNumbers(numbers, open) || numbers.isEmpty())
         return;
     // The online group numbers; a closed list accepts only them.
     auto* box = new QComboBox(ui->gtv);
-    box->addItems(online->GroupList);
-    box->setEditable(online->GroupListOpen);
+    box->addItems(numbers);
+    box->setEditable(open);
     box->setCurrentIndex(box->findText(value));
     if (box->isEditable())
         box->setEditText(value);

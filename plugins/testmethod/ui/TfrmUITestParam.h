@@ -108,6 +108,8 @@ protected:
     // A value entered into a row: the item, the derived rows and the results
     // follow (a plug-in with other inputs adds its own).
     virtual void TakeValue(const QString& key, const QString& text);
+    // The row of that key shows the value (nothing without such a row).
+    void SetRowValue(const QString& key, const QString& value);
 
 private:
     void BuildRows();
@@ -118,7 +120,6 @@ private:
     void RunCommand();
     void OpenInfo();
     int RowOf(const QString& key) const;
-    void SetRowValue(const QString& key, const QString& value);
     void RebuildResults(int blocks);
     void ResizeResults();
     void ShowShapes();

@@ -6,11 +6,13 @@
 #include "KeltOnlineData.h"
 #include "Screenshot.h"
 #include "TfrmKeltUITestParam.h"
+#include "TfrmNewTest.h"
 #include "TfrmOnLineSelect.h"
 
 #include "services/OnLine.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
@@ -143,11 +145,12 @@ TEST_F(KeltOnline, ASampleTableIsPickedFromOnThePanelAndFillsTheParameters)
 
     OpenPanel();
     EXPECT_TRUE(kelt->OnlineStripShown());
+    EXPECT_EQ(kelt->ChoicesFor("ZH"), QStringList()) << "the table's field keys are no group numbers";
     kelt->resize(420, 560);
     kelt->show();
     SaveScreenshot(*kelt, QStringLiteral("TfrmKeltUITestParam-online"));
     int shownColumns = 0;
-    kelt->RunPicker = [&shownColumns](QDialog& dialog) {
+    kelt->RunModal = [&shownColumns](QDialog& dialog) {
         auto& picker = static_cast<TfrmOnLineSelect&>(dialog);
         shownColumns = picker.findChild<QTableWidget*>("gtv1")->columnCount();
         picker.SetFocusedRow(1);
@@ -160,7 +163,7 @@ TEST_F(KeltOnline, ASampleTableIsPickedFromOnThePanelAndFillsTheParameters)
     EXPECT_EQ(test->ParamItem("XS")->GetValue(), "") << "the second sample has no factor";
     EXPECT_EQ(test->ParamGroup("GROUP")->GetChildByKey("SYY")->GetValue(), "") << "only PARAM sources are taken";
 
-    kelt->RunPicker = [](QDialog&) { return int(QDialog::Rejected); };
+    kelt->RunModal = [](QDialog&) { return int(QDialog::Rejected); };
     test->ParamItem("ZH")->SetValue("K-09");
     kelt->btnOnlineClick();
     EXPECT_EQ(test->ParamItem("ZH")->GetValue(), "K-09") << "cancelled: nothing taken";
@@ -178,12 +181,13 @@ TEST_F(KeltOnline, GroupNumbersAreTakenOnlyWhenPlain)
         const char* groups;
         const char* zh;
         bool strip;
+        QStringList choices; // of the group-number boxes (run panel, new group)
     };
     const Case cases[] = {
-        {"plain numbers: the first", "A1\nA2\n", "A1", false},
-        {"a table in an open list: the next stored number", "sample\tK-01\n", "0001", true},
-        {"a table in a closed list: none", "sample\tK-01\n[closed]\n", "", true},
-        {"a closed empty list: none", "[closed]\n", "", false},
+        {"plain numbers: the first", "A1\nA2\n", "A1", false, {"A1", "A2"}},
+        {"a table in an open list: the next stored number", "sample\tK-01\n", "0001", true, {}},
+        {"a table in a closed list: none", "sample\tK-01\n[closed]\n", "", true, {}},
+        {"a closed empty list: none", "[closed]\n", "", false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +203,15 @@ TEST_F(KeltOnline, GroupNumbersAreTakenOnlyWhenPlain)
         EXPECT_EQ(test->ParamItem("ZH")->GetValue(), U(c.zh));
         OpenPanel();
         EXPECT_EQ(kelt->OnlineStripShown(), c.strip);
+        EXPECT_EQ(kelt->ChoicesFor("ZH"), c.choices);
+        TfrmNewTest newGroup(*test);
+        QStringList offered;
+        for (const QComboBox* box : newGroup.findChildren<QComboBox*>())
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+        for (const char* key : {"sample", "A1"})
+            EXPECT_EQ(offered.contains(QString::fromLatin1(key)), c.choices.contains(QString::fromLatin1(key)))
+                << "new group offers " << key;
     }
 }
 
