@@ -4,22 +4,13 @@
 // result by its rule, uploaded to the sample online module (each block's
 // stored curve sample by sample before its record) and printed to PDF; then
 // the modulus test is chosen and runs its group, uploaded and printed likewise.
-#include "ShellFixture.h"
-
-#include "VekSimProcess.h"
+#include "E2EProgram.h"
 
 #include "app/MainActions.h"
 #include "app/MainRibbon.h"
-#include "channels/ExportChannelTime.h"
-#include "files/PackedXml.h"
 #include "report/TfrmPrintSettings.h"
-#include "startup/QueryManagers.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
-#include <QTableWidget>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -27,42 +18,9 @@
 #include <utility>
 #include <vector>
 
-using namespace shelltest;
+using namespace e2etest;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-pugi::xml_node Item(pugi::xml_node root, const char* group, const char* key)
-{
-    return root.child("UITESTPARAM").find_child_by_attribute("key", group).find_child_by_attribute("key", key);
-}
-
-void Set(pugi::xml_node node, const char* value)
-{
-    node.attribute("value").set_value(value);
-}
-
-// The system's clock channel "APP.TIME" for a program whose display manager
-// does not publish it.
-class AppTime : public virtual IExportChannelQuery
-{
-public:
-    AppTime()
-    {
-        channel.SetKey(QStringLiteral("APP.TIME"));
-        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
-    }
-    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
-    IExportChannel* GetChannel(const QString&) override { return &channel; }
-    IKeyDisplayValue* GetOwner() override { return nullptr; }
-
-    TExportChannelTime channel;
-    TRegistration reg;
-};
 
 // One stored block as the data database holds it.
 struct StoredBlock
@@ -104,49 +62,20 @@ bool IsFieldFetch(const OnlineCall& call, const char* event)
     return call.value(0) == QLatin1String("DownloadParam") && call.value(1) == QLatin1String(event);
 }
 
-class BothTests : public ShellTest
+class BothTests : public E2EProgram
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        ASSERT_TRUE(root.mkpath("test/index"));
-        ASSERT_TRUE(root.mkpath("test/data"));
-        ASSERT_TRUE(root.mkpath("test/prt"));
-        ASSERT_TRUE(root.mkpath("online"));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "online/Sample.so", "online/Sample.xml",
-                                 "test/Lumo.so", "test/Kelt.so", "test/xml/LUMO01.xml",
-                                 "test/xml/KELT01.xml", "test/prt/LUMO01.fr3", "test/prt/KELT01.fr3",
-                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb",
-                                 "test/index/Kelt.mdb", "test/data/Kelt.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        // The specimen breaks at 150 kN; the machine answers every 20 ms.
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
-                                                          "--failure-load", "150000", "--fall-time", "0.1"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "online/Sample.so", "online/Sample.xml", "test/Lumo.so",
+                      "test/Kelt.so", "test/xml/LUMO01.xml", "test/xml/KELT01.xml", "test/prt/LUMO01.fr3",
+                      "test/prt/KELT01.fr3", "test/index/Lumo.mdb", "test/data/Lumo.mdb", "test/index/Kelt.mdb",
+                      "test/data/Kelt.mdb"});
         // The module records beside itself and accepts everything.
         qunsetenv("OSTRANA_ONLINE_SAMPLE_LOG");
         qunsetenv("OSTRANA_ONLINE_SAMPLE_REFUSE");
-        pugi::xml_document device;
-        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
-        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
-        settings.attribute("port").set_value(sim->UdpPort());
-        Set(settings.find_child_by_attribute("key", "DS15"), "6000");
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
         WriteStrengthTest();
         WriteModulusTest();
-        AutoLogin();
-    }
-    void TearDown() override
-    {
-        ClosePanel();
-        ShellTest::TearDown();
-        appTime.reset();
-        sim.reset();
     }
     // A completed group is uploaded to the sample module by itself (the
     // default uploadtype), with every field of kOnlineFields.
@@ -216,13 +145,6 @@ protected:
         MapOnline(root);
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    void Start()
-    {
-        Window().FormCreate();
-        EXPECT_EQ(dialog.calls, QStringList());
-        if (sys().ChannelManager()->IndexOf(QStringLiteral("APP.TIME")) < 0)
-            appTime = std::make_unique<AppTime>();
-    }
     // The test chosen from its category's menu, as the operator chooses it;
     // the result grid of the run panel its screen shows (or one made here).
     ITest* Choose(int category, const QString& key)
@@ -243,35 +165,13 @@ protected:
         for (QWidget* widget : QApplication::allWidgets())
             if (widget->objectName() == QLatin1String("TfrmUITestParam") && widget->isVisible())
                 panel = widget;
-        if (!panel) {
-            IUIManager* manager = sys().UIManager();
-            const int index = manager->IndexOf(key + QStringLiteral(".KDVUITESTPARAM"));
-            ownPanel = index < 0 ? nullptr : manager->GetItem(index);
-            panel = ownPanel ? ownPanel->GetControl() : nullptr;
-        }
-        results = panel ? panel->findChild<QTableWidget*>("gtv1") : nullptr;
+        UseRunPanel(panel, key);
         return test;
     }
     void ClosePanel()
     {
-        if (ownPanel)
-            ownPanel->CloseUI();
-        ownPanel = nullptr;
-        results = nullptr;
+        CloseOwnPanel();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
-    bool TickUntil(const std::function<bool()>& done, int limitMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            Window().tmr1Timer();
-            QThread::msleep(20);
-        }
-        return true;
     }
     // The operator starts the first block; the others start by themselves.
     void RunGroup(ITest& test)
@@ -282,12 +182,6 @@ protected:
         ASSERT_TRUE(TickUntil([this] { return !Result(3, 2).isEmpty() && sys().TestState() == tsNone; }, 240000))
             << "state " << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
         EXPECT_EQ(Errors(), QStringList());
-    }
-    QVariant Value(const QString& sql, const QVariantList& values = {}, IDB* db = nullptr)
-    {
-        QVariant v;
-        EXPECT_TRUE((db ? db : sys().DBData())->GetValue(sql, v, values)) << sql.toStdString();
-        return v;
     }
     StoredBlock Block(const QString& key, const QString& code, int b)
     {
@@ -314,15 +208,6 @@ protected:
             block.Count += count;
         }
         return block;
-    }
-    QString Result(int row, int column) { return results ? results->item(row, column)->text() : QString(); }
-    QStringList Errors()
-    {
-        QStringList found;
-        for (const QString& call : dialog.calls)
-            if (call.startsWith(QLatin1String("error: ")))
-                found << call;
-        return found;
     }
     // The test's print command: the preview closed at once, then the report
     // exported to a PDF file; its first bytes and size.
@@ -405,10 +290,6 @@ protected:
         return sum / double(texts.size());
     }
 
-    std::unique_ptr<VekSimProcess> sim;
-    std::unique_ptr<AppTime> appTime;
-    IUI* ownPanel = nullptr;
-    QTableWidget* results = nullptr;
 };
 
 } // namespace
@@ -416,7 +297,7 @@ protected:
 // About a minute: three strength blocks of a few seconds, then three modulus blocks with 1 s holds.
 TEST_F(BothTests, AStrengthGroupThenAModulusGroupRunToTheirBreaksAndAreStoredWithTheirResults)
 {
-    Start();
+    StartProgram();
     ITest* strength = Choose(1, QStringLiteral("KELT01"));
     ASSERT_NE(strength, nullptr) << "the strength test stands in the second category";
     OnlineCalls();

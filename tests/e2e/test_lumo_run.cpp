@@ -3,112 +3,25 @@
 // the test, the run panel shows the results, and the test's two databases
 // hold what was run; a completed group reaches the sample online module.
 // Faults of the controller during loading end the run as the stop command does.
-#include "ShellFixture.h"
-
-#include "VekSimProcess.h"
-
-#include "channels/ExportChannelTime.h"
-#include "files/PackedXml.h"
-#include "startup/QueryManagers.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTableWidget>
-#include <QThread>
+#include "E2EProgram.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <tuple>
 
-using namespace shelltest;
+using namespace e2etest;
 
 namespace {
 
-// What the UI manager answers for a panel key: a new panel, or nullptr.
-IUI* PanelFor(const QString& key)
-{
-    IUIManager* manager = sys().UIManager();
-    const int index = manager->IndexOf(key);
-    return index < 0 ? nullptr : manager->GetItem(index);
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-pugi::xml_node Item(pugi::xml_node root, const char* group, const char* key)
-{
-    return root.child("UITESTPARAM").find_child_by_attribute("key", group).find_child_by_attribute("key", key);
-}
-
-void Set(pugi::xml_node node, const char* value)
-{
-    node.attribute("value").set_value(value);
-}
-
-// The system's clock channel "APP.TIME" for a program whose display manager
-// does not publish it.
-class AppTime : public virtual IExportChannelQuery
-{
-public:
-    AppTime()
-    {
-        channel.SetKey(QStringLiteral("APP.TIME"));
-        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
-    }
-    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
-    IExportChannel* GetChannel(const QString&) override { return &channel; }
-    IKeyDisplayValue* GetOwner() override { return nullptr; }
-
-    TExportChannelTime channel;
-    TRegistration reg;
-};
-
-class LumoRun : public ShellTest
+class LumoRun : public E2EProgram
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        ASSERT_TRUE(root.mkpath("test/index"));
-        ASSERT_TRUE(root.mkpath("test/data"));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
-                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        // The specimen breaks at 150 kN; the machine answers every 20 ms.
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
-                                                          "--failure-load", "150000", "--fall-time", "0.1"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        pugi::xml_document device;
-        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
-        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
-        settings.attribute("port").set_value(sim->UdpPort());
-        // A controller silent for about six seconds counts as lost (ten by default;
-        // starting a block holds the link for about three).
-        Set(settings.find_child_by_attribute("key", "DS15"), "6000");
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
+                      "test/data/Lumo.mdb"});
         WriteModulusTest();
-        AutoLogin();
-    }
-    void TearDown() override
-    {
-        if (ownPanel)
-            ownPanel->CloseUI();
-        ownPanel = nullptr;
-        results = nullptr;
-        ShellTest::TearDown();
-        // The panels closed above and by the screen go once control returns
-        // to an event loop, which a test never reaches: they go here, so the
-        // next case in this process finds only its own.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        appTime.reset();
-        sim.reset();
     }
     // Short holds (1 s) and a fast rate (10 MPa/s, 225 kN/s over the 150 mm
     // cube) between F0 10 kN and Fa 100 kN; the break is watched from 120 kN.
@@ -138,10 +51,7 @@ protected:
     // when the screen does not place one.
     ITest& Start()
     {
-        Window().FormCreate();
-        EXPECT_EQ(dialog.calls, QStringList());
-        if (sys().ChannelManager()->IndexOf(QStringLiteral("APP.TIME")) < 0)
-            appTime = std::make_unique<AppTime>();
+        StartProgram();
         ITest* test = sys().Test();
         EXPECT_NE(test, nullptr);
         QWidget* panel = nullptr;
@@ -153,47 +63,9 @@ protected:
             }
         }
         EXPECT_LE(panels, 1) << "a run panel of an earlier case is still there";
-        if (!panel) {
-            ownPanel = PanelFor(QStringLiteral("LUMO01.KDVUITESTPARAM"));
-            EXPECT_NE(ownPanel, nullptr) << "the run panel for its key";
-            panel = ownPanel ? ownPanel->GetControl() : nullptr;
-        }
-        results = panel ? panel->findChild<QTableWidget*>("gtv1") : nullptr;
+        UseRunPanel(panel, QStringLiteral("LUMO01"));
         return *test;
     }
-    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
-    bool TickUntil(const std::function<bool()>& done, int limitMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            Window().tmr1Timer();
-            QThread::msleep(20);
-        }
-        return true;
-    }
-    QVariant Value(const QString& sql, const QVariantList& values = {}, IDB* db = nullptr)
-    {
-        QVariant v;
-        EXPECT_TRUE((db ? db : sys().DBData())->GetValue(sql, v, values)) << sql.toStdString();
-        return v;
-    }
-    QString Result(int row, int column) { return results ? results->item(row, column)->text() : QString(); }
-    QStringList Errors()
-    {
-        QStringList found;
-        for (const QString& call : dialog.calls)
-            if (call.startsWith(QLatin1String("error: ")))
-                found << call;
-        return found;
-    }
-
-    std::unique_ptr<VekSimProcess> sim;
-    std::unique_ptr<AppTime> appTime;
-    IUI* ownPanel = nullptr;
-    QTableWidget* results = nullptr;
 };
 
 } // namespace
@@ -310,11 +182,7 @@ TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
 // About 15 s: one block whose group is uploaded to the sample online module.
 TEST_F(LumoRun, ACompletedGroupReachesTheOnlineModuleWithItsCurve)
 {
-    QDir(Path(QString())).mkpath(QStringLiteral("online"));
-    for (const char* name : {"online/Sample.so", "online/Sample.xml"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                Path(QString::fromLatin1(name))))
-            << name;
+    ASSERT_NO_FATAL_FAILURE(CopyProgramFiles({"online/Sample.so", "online/Sample.xml"}));
     pugi::xml_document definition;
     ASSERT_TRUE(LoadXMLFile(definition, Path("test/xml/LUMO01.xml")));
     pugi::xml_node root = definition.document_element();

@@ -1,0 +1,173 @@
+#pragma once
+
+// The main program end to end: the shell fixture's scratch program folder
+// with the files a case names copied from the built program folder, the
+// default device definition pointed at a vek-sim started for the case
+// (UDPDLL.so), the administrator logged in without a dialog, and the main
+// window's tick driven by the case.
+
+#include "ShellFixture.h"
+#include "VekSimProcess.h"
+
+#include "channels/ExportChannelTime.h"
+#include "files/PackedXml.h"
+#include "startup/QueryManagers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QThread>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+namespace e2etest {
+
+inline QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A parameter item of a test definition: UITESTPARAM/<group>/<key>.
+inline pugi::xml_node Item(pugi::xml_node root, const char* group, const char* key)
+{
+    return root.child("UITESTPARAM").find_child_by_attribute("key", group).find_child_by_attribute("key", key);
+}
+
+inline void Set(pugi::xml_node node, const char* value)
+{
+    node.attribute("value").set_value(value);
+}
+
+// The system's clock channel "APP.TIME" for a program whose display manager
+// does not publish it.
+class AppTime : public virtual IExportChannelQuery
+{
+public:
+    AppTime()
+    {
+        channel.SetKey(QStringLiteral("APP.TIME"));
+        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
+    }
+    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
+    IExportChannel* GetChannel(const QString&) override { return &channel; }
+    IKeyDisplayValue* GetOwner() override { return nullptr; }
+
+    TExportChannelTime channel;
+    TRegistration reg;
+};
+
+class E2EProgram : public shelltest::ShellTest
+{
+protected:
+    // The files (paths in the program folder) copied, their folders made;
+    // vek-sim started with a specimen that breaks at 150 kN and a frame every
+    // 20 ms; VEK01 pointed at it; the administrator logged in at start-up.
+    void SetUpProgram(std::initializer_list<const char*> files)
+    {
+        ShellTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CopyProgramFiles(files));
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
+                                                          "--failure-load", "150000", "--fall-time", "0.1"});
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+        pugi::xml_document device;
+        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
+        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
+        settings.attribute("port").set_value(sim->UdpPort());
+        // A controller silent for about six seconds counts as lost (ten by default;
+        // starting a block holds the link for about three).
+        Set(settings.find_child_by_attribute("key", "DS15"), "6000");
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        AutoLogin();
+    }
+    // The files (paths in the program folder) copied from the built program
+    // folder into the scratch one, their folders made.
+    void CopyProgramFiles(std::initializer_list<const char*> files)
+    {
+        QDir root(Path(QString()));
+        for (const char* name : files) {
+            const QString file = QString::fromLatin1(name);
+            ASSERT_TRUE(root.mkpath(QFileInfo(file).path())) << name;
+            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + file, Path(file))) << name;
+        }
+    }
+    void TearDown() override
+    {
+        CloseOwnPanel();
+        ShellTest::TearDown();
+        // The panels closed above and by the screen go once control returns
+        // to an event loop, which a test never reaches: they go here, so the
+        // next case in this process finds only its own.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        appTime.reset();
+        sim.reset();
+    }
+    // The main window's start-up (no message on the way), with the clock
+    // channel when the display manager has none.
+    void StartProgram()
+    {
+        Window().FormCreate();
+        EXPECT_EQ(dialog.calls, QStringList());
+        if (sys().ChannelManager()->IndexOf(QStringLiteral("APP.TIME")) < 0)
+            appTime = std::make_unique<AppTime>();
+    }
+    // The results of the run panel: of the panel given (the one the test
+    // screen shows), else of one made here for the test's panel key.
+    void UseRunPanel(QWidget* panel, const QString& testKey)
+    {
+        if (!panel) {
+            IUIManager* manager = sys().UIManager();
+            const int index = manager->IndexOf(testKey + QStringLiteral(".KDVUITESTPARAM"));
+            ownPanel = index < 0 ? nullptr : manager->GetItem(index);
+            EXPECT_NE(ownPanel, nullptr) << "the run panel for its key";
+            panel = ownPanel ? ownPanel->GetControl() : nullptr;
+        }
+        results = panel ? panel->findChild<QTableWidget*>("gtv1") : nullptr;
+    }
+    // The panel made by UseRunPanel closed.
+    void CloseOwnPanel()
+    {
+        if (ownPanel)
+            ownPanel->CloseUI();
+        ownPanel = nullptr;
+        results = nullptr;
+    }
+    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
+    bool TickUntil(const std::function<bool()>& done, int limitMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > limitMs)
+                return false;
+            Window().tmr1Timer();
+            QThread::msleep(20);
+        }
+        return true;
+    }
+    QVariant Value(const QString& sql, const QVariantList& values = {}, IDB* db = nullptr)
+    {
+        QVariant v;
+        EXPECT_TRUE((db ? db : sys().DBData())->GetValue(sql, v, values)) << sql.toStdString();
+        return v;
+    }
+    // A cell of the run panel's result grid.
+    QString Result(int row, int column) { return results ? results->item(row, column)->text() : QString(); }
+    QStringList Errors()
+    {
+        QStringList found;
+        for (const QString& call : dialog.calls)
+            if (call.startsWith(QLatin1String("error: ")))
+                found << call;
+        return found;
+    }
+
+    std::unique_ptr<VekSimProcess> sim;
+    std::unique_ptr<AppTime> appTime;
+    IUI* ownPanel = nullptr;
+    QTableWidget* results = nullptr;
+};
+
+} // namespace e2etest
