@@ -5,12 +5,19 @@
 #include "ui/BaseForm.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OstranaV7"));
     QApplication::setFont(TfrmBaseForm::HouseFont());
+    // Qt's own dialogs (choosing a file, printing, the print preview) speak
+    // the interface's language; without the file they stay in English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     int result = 0;
     {
