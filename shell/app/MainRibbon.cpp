@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -194,6 +195,22 @@ void TMainRibbon::BuildQuickBar(QMainWindow* window)
         auto* tool = qobject_cast<QToolButton*>(m_quickBar->widgetForAction(Button(QStringLiteral("bbtnTestCategory%1").arg(i))));
         if (tool)
             tool->setPopupMode(QToolButton::InstantPopup);
+    }
+    FitCategoryButtons();
+}
+
+void TMainRibbon::FitCategoryButtons()
+{
+    // Qt sizes a button that opens its menu on a click to its caption alone
+    // and draws the arrow in its lower right corner, over the caption's last
+    // character: the button is widened by the arrow, which moves the centred
+    // caption clear of it.
+    for (int i = 0; i < 3; ++i) {
+        auto* tool = qobject_cast<QToolButton*>(m_quickBar->widgetForAction(Button(QStringLiteral("bbtnTestCategory%1").arg(i))));
+        if (!tool)
+            continue;
+        const int arrow = tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, tool);
+        tool->setMinimumWidth(tool->sizeHint().width() + arrow);
     }
 }
 

@@ -35,6 +35,9 @@ public:
     QMenu* Menu(const QString& name) const;
     QToolBar* QuickBar() const { return m_quickBar; }
     QMenu* CategoryMenu(int index) const { return m_categoryMenus.at(size_t(index)); }
+    // Widens the three category buttons to their captions and the drop-down
+    // arrow beside them (run again after a caption changed).
+    void FitCategoryButtons();
 
     // The three category menus, emptied and filled with one button per test
     // definition (bound to actSelectTest, tag its position, hint its key):

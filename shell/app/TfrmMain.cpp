@@ -274,6 +274,7 @@ void TfrmMain::ApplyAppParams()
     const auto captions = AppParams::CategoryCaptions(categories);
     for (int i = 0; i < 3; ++i)
         m_ribbon->Button(QStringLiteral("bbtnTestCategory%1").arg(i))->setText(captions[size_t(i)]);
+    m_ribbon->FitCategoryButtons();
 }
 
 void TfrmMain::SetTimerEnabled(bool enabled)

@@ -1,5 +1,6 @@
 // The start-up and shutdown of the main window on a scratch program folder:
 // login, menus from definitions, the last test, the tick, and what is saved.
+#include "Screenshot.h"
 #include "ShellFixture.h"
 
 #include "app/MainActions.h"
@@ -17,7 +18,10 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace shelltest;
 
@@ -56,6 +60,12 @@ TEST_F(StartUp, StoredAutomaticLoginShowsTheOperatorWithoutDialog)
     EXPECT_TRUE(w.Ribbon().Button("bbtnXTSD")->isVisible()) << "a system user sees the administrative submenus";
     EXPECT_TRUE(w.Ribbon().Button("bbtnExit")->isVisible()) << "DISPLAYBUTTON_14 of the seed rows";
     EXPECT_EQ(w.Ribbon().Button("bbtnTestCategory1")->text(), "抗压强度");
+    auto* category = qobject_cast<QToolButton*>(w.Ribbon().QuickBar()->widgetForAction(w.Ribbon().Button("bbtnTestCategory1")));
+    ASSERT_NE(category, nullptr);
+    const int arrow = category->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, category);
+    EXPECT_GE(category->minimumWidth(), category->fontMetrics().horizontalAdvance(category->text()) + arrow)
+        << "the caption, centred, clear of the drop-down arrow";
+    SaveScreenshot(*w.Ribbon().QuickBar(), QStringLiteral("quick-bar"));
     EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
 }
 
