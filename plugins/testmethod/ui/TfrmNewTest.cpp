@@ -39,10 +39,12 @@ TfrmNewTest::TfrmNewTest(TMethodTest& test, QWidget* parent)
         ui->gtv->setColumnHidden(column, true);
     ui->gtv->horizontalHeader()->setSectionResizeMode(gcName, QHeaderView::ResizeToContents);
     FillGrid();
-    // Every row in view, as far as the screen allows.
-    const QSize wanted = sizeHint();
-    const int room = screen() ? screen()->availableGeometry().height() * 9 / 10 : wanted.height();
-    resize(std::max(width(), wanted.width()), std::min(std::max(height(), wanted.height()), room));
+    // Every shown row in view, as far as the screen allows.
+    QTableWidget* grid = ui->gtv;
+    const int rows = grid->horizontalHeader()->sizeHint().height() + grid->verticalHeader()->length() + 2 * grid->frameWidth();
+    const int wanted = sizeHint().height() - grid->sizeHint().height() + rows;
+    const int room = screen() ? screen()->availableGeometry().height() * 9 / 10 : wanted;
+    resize(width(), std::min(std::max(height(), wanted), room));
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
