@@ -8,11 +8,16 @@
 #include "NewGroupRows.h"
 #include "OnlineRecords.h"
 #include "TfrmNewTest.h"
+#include "TfrmUITestParam.h"
 #include "TestStorage.h"
 
 #include "registry/Sys.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDate>
+#include <QPointer>
+#include <QTableWidget>
 #include <QtEndian>
 
 using namespace TestMethod;
@@ -407,4 +412,54 @@ TEST_F(Online, TheNewGroupDialogProposesAndOffersTheModulesGroupNumbers)
     EXPECT_EQ(dialog.CellText(QStringLiteral("ZH")), QString()) << "a closed list takes no other number";
     dialog.SetCellText(QStringLiteral("ZH"), QStringLiteral("A1"));
     EXPECT_EQ(dialog.CellText(QStringLiteral("ZH")), "A1");
+}
+
+// The run panel's group-number box offers the module's group numbers and,
+// when the module's list is closed, takes no other number.
+TEST_F(Online, TheRunPanelsGroupBoxOffersTheModulesGroupNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        const char* groups; // nullptr: no list file
+        QStringList offered;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"no list: free text", nullptr, {}, true},
+        {"an open list", "A1\nA2\n", {"A1", "A2"}, true},
+        {"a closed list", "B7\nB8\n[closed]\n", {"B7", "B8"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (test)
+            test->CloseTest();
+        test.reset();
+        QFile::remove(OnlinePath(QStringLiteral("Sample.groups")));
+        if (c.groups)
+            WriteFile(QStringLiteral("Sample.groups"), c.groups);
+        LoadOnline(QStringLiteral("Sample"), kSampleMap);
+
+        QPointer<TfrmUITestParam> panel = new TfrmUITestParam(*test);
+        panel->show();
+        QTableWidget* grid = panel->findChild<QTableWidget*>(QStringLiteral("gtvp"));
+        ASSERT_NE(grid, nullptr);
+        int row = 0;
+        while (row < grid->rowCount() && grid->item(row, 0)->text() != QLatin1String("ZH"))
+            ++row;
+        ASSERT_LT(row, grid->rowCount());
+        // The box the value cell opens, as the operator clicks it.
+        grid->setCurrentCell(row, 2);
+        grid->edit(grid->model()->index(row, 2));
+        auto* box = grid->findChild<QComboBox*>(QStringLiteral("pZH"));
+        ASSERT_NE(box, nullptr);
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(box->isEditable(), c.editable);
+        panel->CloseUI();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(panel.isNull());
+    }
 }

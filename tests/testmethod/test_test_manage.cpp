@@ -6,6 +6,7 @@
 #include "Screenshot.h"
 #include "TfrmAreaSettings.h"
 #include "TfrmKDVManage.h"
+#include "TfrmLumoPrintQuery.h"
 #include "TfrmLumoTestManage.h"
 #include "TfrmUITestParam.h"
 
@@ -25,7 +26,7 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
-enum { gcValueType = 4, gcValue = 6, gcIndex = 3 };
+enum { gcValueType = 4, gcName = 5, gcValue = 6, gcIndex = 3 };
 
 class TestManage : public tmfakes::LumoFixture
 {
@@ -202,6 +203,47 @@ TEST_F(TestManage, AMissingFileIsNeitherLoadedNorSaved)
     EXPECT_FALSE(missing.LoadData());
     EXPECT_FALSE(missing.SaveData());
     EXPECT_TRUE(TfrmLumoTestManage::UnitText("FORCE", "NOPE").startsWith(U("单位不可识别:NOPE(FORCE)")));
+}
+
+// The report query window's column layout and the open configuration editor
+// both write the definition file: whichever writes last keeps what the other
+// wrote before it.
+TEST_F(TestManage, TheQueryLayoutAndTheOpenEditorKeepEachOthersChanges)
+{
+    const auto stored = [this] {
+        pugi::xml_document document;
+        EXPECT_TRUE(LoadXMLFile(document, file));
+        const pugi::xml_node ui = document.document_element().child("UITESTPARAM");
+        const pugi::xml_node zh = ui.find_child_by_attribute("key", "PARAM").find_child_by_attribute("key", "ZH");
+        const pugi::xml_node syy =
+            ui.find_child_by_attribute("key", "QUERYFIELD").find_child_by_attribute("key", "syy");
+        return QStringList{QString::fromUtf8(zh.attribute("chs").value()),
+                           QString::fromUtf8(syy.attribute("width").value())};
+    };
+    const auto widen = [](TfrmLumoPrintQuery& window, int width) {
+        std::vector<TQueryColumn> rows = window.GridColumns();
+        for (TQueryColumn& row : rows)
+            if (row.Field == "syy")
+                row.Width = width;
+        window.ApplyFieldSettings(rows);
+    };
+
+    // The editor, open since before, saves after the window saved its layout.
+    {
+        TfrmLumoPrintQuery window(*test);
+        widen(window, 150);
+    }
+    editor->SetCellText("ZH", gcName, U("组号A"));
+    ASSERT_TRUE(editor->SaveData());
+    EXPECT_EQ(stored(), QStringList({U("组号A"), "150"}));
+
+    // The window, open since before, saves its layout after the editor saved.
+    TfrmLumoPrintQuery window(*test);
+    editor->SetCellText("ZH", gcName, U("组号B"));
+    ASSERT_TRUE(editor->SaveData());
+    widen(window, 170);
+    EXPECT_EQ(stored(), QStringList({U("组号B"), "170"}));
+    EXPECT_EQ(dialog().calls, QStringList());
 }
 
 } // namespace
