@@ -1,0 +1,91 @@
+// Faults of a strength group that the other cases do not reach: the group
+// result of a group that is not three blocks under the median rule (its
+// fallback is the strength mean, in the "qd" pattern), and the hand-over of
+// the finished blocks to the network programs when the group completes
+// (each block once).
+#include "KeltFixture.h"
+#include "../NetworkFixture.h"
+
+#include "StrengthResult.h"
+#include "TfrmKeltUITestParam.h"
+
+#include "registry/IntfObj.h"
+#include "registry/Sys.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+using namespace TestMethod;
+using tmfakes::DefinitionItem;
+using tmfakes::KeltFixture;
+using tmfakes::NetworkFolder;
+using tmfakes::SetAttr;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class KeltGroupFaults : public KeltFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (runPanel)
+            runPanel->CloseUI();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        network.reset();
+        KeltFixture::TearDown();
+    }
+    std::unique_ptr<NetworkFolder> network;
+    QPointer<TfrmKeltUITestParam> runPanel;
+};
+
+} // namespace
+
+// R01 falls back to R00 when the group is not three of three. For the
+// strength test R00 is the strength mean in the "qd" pattern, not the
+// modulus mean rounded to whole MPa over the blocks above 0.
+TEST(KeltRuleFallback, R01OnTwoBlocksIsTheStrengthMean)
+{
+    std::vector<TQDData> blocks{{U("661.50"), U("29.4"), false}, {U("670.50"), U("29.8"), false}};
+    TGroupRuleSettings settings;
+    settings.Rule = QStringLiteral("R01");
+    settings.Lz = QStringLiteral("%.2f");
+    settings.Qd = QStringLiteral("%.1f");
+    settings.KS = 3;
+    const TGroupResult result = StrengthGroupRule(settings, blocks);
+    EXPECT_EQ(result.Text1, U("666.00"));
+    EXPECT_EQ(result.Text2, U("29.6")) << "not the modulus mean \"%.f\"";
+}
+
+// The same through the run: a group of three ended after two blocks.
+TEST_F(KeltGroupFaults, AGroupEndedEarlyKeepsTheStrengthPattern)
+{
+    Load();
+    RunBlock(670);
+    RunBlock(680);
+    ASSERT_TRUE(test->EndGroup(false));
+    EXPECT_EQ(test->GroupText2(), U("30.0")) << "mean of 29.8 and 30.2 in \"%.1f\"";
+}
+
+// Every block reaches the outside program once: completing the group shows
+// the blocks again on the panel, which must not hand them over again.
+TEST_F(KeltGroupFaults, EachBlockIsHandedOverOnce)
+{
+    Load();
+    network = std::make_unique<NetworkFolder>(TSysRootIntfObj::ProgramFolder());
+    runPanel = new TfrmKeltUITestParam(*test);
+    NetworkFolder::SampleRows(U("7|S-001|X1|0|2|G1|150x150|K1")); // two tests to do
+    runPanel->FetchSampleNumbers();
+    ASSERT_EQ(runPanel->ResultRows(), 3);
+    RunBlock(670);
+    QTest::qWait(300);
+    RunBlock(680);
+    QTest::qWait(600);
+    const QStringList log = network->Log().filter(QStringLiteral("SaveData.exe"));
+    EXPECT_EQ(log.size(), 2) << log.join('\n').toStdString();
+}
