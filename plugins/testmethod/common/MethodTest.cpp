@@ -448,7 +448,7 @@ void TMethodTest::RiseConfirmed()
 {
     if (m_loadChannel)
         m_loadChannel->Zero();
-    SendSteps();
+    StartMachine([this] { SendSteps(); });
 }
 
 // ---- event handlers --------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "registry/Registration.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -423,6 +424,9 @@ public:
     virtual void SendSteps() = 0;
     // Up; shown prompt on success, else the error "发送上升指令出错!".
     void SendRise();
+    // Runs the sending of the load program or the rise; when it raises, every
+    // controller is told to stop before the exception goes on.
+    void StartMachine(const std::function<void()>& send);
     // The prompt's callback: the load channel zeroed, then SendSteps.
     void RiseConfirmed();
 

@@ -121,11 +121,25 @@ bool TMethodTest::StartTest()
         chart->ClearChart();
     InitRunParams();
     BeforeLoadProgram();
-    if (m_useRise)
-        SendRise();
-    else
-        SendSteps();
+    StartMachine([this] {
+        if (m_useRise)
+            SendRise();
+        else
+            SendSteps();
+    });
     return true;
+}
+
+void TMethodTest::StartMachine(const std::function<void()>& send)
+{
+    try {
+        send();
+    } catch (...) {
+        // A command may have reached the controller before the failure: the
+        // machine is never left moving by a run that did not start.
+        ReportStopFailure(StopMachine());
+        throw;
+    }
 }
 
 bool TMethodTest::AskNewGroup(const QString& code)

@@ -89,3 +89,61 @@ TEST_F(KeltGroupFaults, EachBlockIsHandedOverOnce)
     const QStringList log = network->Log().filter(QStringLiteral("SaveData.exe"));
     EXPECT_EQ(log.size(), 2) << log.join('\n').toStdString();
 }
+
+namespace {
+
+// A speed channel published after the test was activated (as a screen's
+// display channels are), found by the first run.
+class LateSpeedChannel : public virtual IExportChannelQuery
+{
+public:
+    explicit LateSpeedChannel(IExportChannel* speed)
+        : m_speed(speed)
+    {
+        reg = RegQuery(sys().ChannelManager(), QStringLiteral("VEK01.EC01@SPEED"),
+                                static_cast<IExportChannelQuery*>(this));
+    }
+    IKeyDisplayValue* GetKDV(const QString&) override { return nullptr; }
+    IExportChannel* GetChannel(const QString&) override { return m_speed; }
+    IKeyDisplayValue* GetOwner() override { return nullptr; }
+
+private:
+    IExportChannel* m_speed;
+    TRegistration reg;
+};
+
+// The machine without its speed channel when the test is activated.
+class KeltWithoutSpeedChannel : public KeltFixture
+{
+protected:
+    void SetUp() override
+    {
+        system = std::make_unique<tmfakes::TestSystem>();
+        auto manual = std::make_unique<fakes::ManualClock>();
+        clock = manual.get();
+        sys().SetClock(std::move(manual));
+        system->InstallMachine(false);
+        appTime = std::make_unique<tmfakes::AppTime>();
+    }
+};
+
+} // namespace
+
+// A run that fails after its step reached the controller stops the machine:
+// here the speed ring's settings, read strictly once the speed channel is
+// found, are not numbers.
+TEST_F(KeltWithoutSpeedChannel, AFailureAfterTheStepWasSentStopsTheMachine)
+{
+    Load([](pugi::xml_node root) { SetAttr(DefinitionItem(root, "SPEED", "P01"), "value", QString()); });
+    LateSpeedChannel late(&machine().speed);
+    bool raised = false;
+    try {
+        test->Run();
+    } catch (const std::exception&) {
+        raised = true;
+    }
+    ASSERT_EQ(machine().device.controller.steps.size(), 1u) << "the step was sent";
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(machine().device.controller.calls.contains(QStringLiteral("Stop")))
+        << "the machine is left loading in state " << int(sys().TestState());
+}
