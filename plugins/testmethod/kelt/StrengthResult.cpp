@@ -38,7 +38,14 @@ TGroupResult StrengthMeanRule(const TGroupRuleSettings& settings, std::span<TQDD
 
 TGroupResult StrengthGroupRule(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
 {
-    if (settings.Rule.compare(QLatin1String("R00"), Qt::CaseInsensitive) == 0)
+    // R01, R02 and R12 fall back to R00 when the group is not of their size:
+    // this test's R00, the strength mean.
+    const QString rule = settings.Rule.toUpper();
+    const size_t n = blocks.size();
+    const bool three = n == 3 && settings.KS == 3;
+    const bool six = n == 6 && settings.KS == 6;
+    if (rule == QLatin1String("R00") || (rule == QLatin1String("R01") && !three)
+        || (rule == QLatin1String("R02") && !six) || (rule == QLatin1String("R12") && !three))
         return StrengthMeanRule(settings, blocks);
     return ApplyGroupRule(settings, blocks);
 }

@@ -489,9 +489,12 @@ void TfrmUITestParam::SetBlockResult(int block, const QString& text1, const QStr
     ui->gtv1->setToolTip(m_hint);
     if (block < 0 || block >= ui->gtv1->rowCount())
         return;
+    // A block shown again with the force it was handed over with (the group's
+    // result re-showing every block) is not handed over a second time.
+    const bool newForce = ui->gtv1->item(block, 1)->text() != text1;
     ui->gtv1->item(block, 1)->setText(text1);
     ui->gtv1->item(block, 2)->setText(text2);
-    if (m_network && block < ui->gtv1->rowCount() - 1) {
+    if (m_network && newForce && block < ui->gtv1->rowCount() - 1) {
         // After the test has finished with the block (its records stored).
         QPointer<TfrmUITestParam> self(this);
         QTimer::singleShot(kRecalcDelayMs, this, [self, block] {
