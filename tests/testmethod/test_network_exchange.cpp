@@ -86,23 +86,26 @@ TEST_F(Network, AFailingGetsynumIsReportedAndChangesNothing)
     NetworkFolder::SampleRows(QStringLiteral("7|S-001|X1|1|3|G1|150x150|K1"));
     TNetworkSamples samples(folder);
     samples.Fetch(*test);
-    samples.Exchange().SetTimeLimits(500, 500);
 
+    // Only the time-limit case has a short limit: a program that ends by
+    // itself may take a while to start on a busy machine.
     struct Case
     {
         const char* name;
         int exitCode;
         int sleepMs;
+        int limitMs;
         bool remove;
         const char* message;
     };
     const Case cases[] = {
-        {"exit code", 3, 0, false, "运行失败(退出码3)"},
-        {"time limit", 0, 5000, false, "在1秒内没有结束, 已终止"},
-        {"missing", 0, 0, true, "file not exists "},
+        {"exit code", 3, 0, 60000, false, "运行失败(退出码3)"},
+        {"time limit", 0, 5000, 500, false, "在1秒内没有结束, 已终止"},
+        {"missing", 0, 0, 60000, true, "file not exists "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        samples.Exchange().SetTimeLimits(c.limitMs, c.limitMs);
         NetworkFolder::SampleRows(QStringLiteral("9|OTHER|X9|0|1|G9|x|K9"));
         NetworkFolder::GetsynumExit(c.exitCode, c.sleepMs);
         if (c.remove)
