@@ -22,7 +22,8 @@ endfunction()
 # SCHEMA when it is missing and otherwise adds the steps the file lacks,
 # dropping nothing. ADMIN: a new file gets the administrator account of the
 # settings OSTRANA_ADMIN_ACCOUNT and OSTRANA_ADMIN_PASSWORD (the environment
-# variable OSTRANA_ADMIN_PASSWORD at build time takes precedence).
+# variable OSTRANA_ADMIN_PASSWORD at build time takes precedence; with no
+# password the account gets none and the first login sets it).
 function(ostrana_installation_database target)
   cmake_parse_arguments(ARG "ADMIN" "FILE;SCHEMA" "" ${ARGN})
   set(admin)

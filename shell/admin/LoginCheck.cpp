@@ -4,6 +4,7 @@
 #include "db/DataSet.h"
 #include "db/SysDataRows.h"
 #include "files/SysFunction.h"
+#include "intf/SysDataIntf.h"
 
 std::vector<TLoginCheck::TEntry> TLoginCheck::ListEntries(TDataSet& users)
 {
@@ -28,17 +29,57 @@ int TLoginCheck::IndexOf(const std::vector<TEntry>& entries, const QString& acco
     return -1;
 }
 
-bool TLoginCheck::Accept(ISysData& sysData, const std::vector<TEntry>& entries, const QString& account,
-                         const QString& password)
+namespace {
+
+// The row of the account when it may log in at all.
+bool LoadLoginUser(ISysData& sysData, const std::vector<TLoginCheck::TEntry>& entries, const QString& account,
+                   TUserItem& user)
 {
-    const int picked = IndexOf(entries, account);
-    TUserItem user;
+    const int picked = TLoginCheck::IndexOf(entries, account);
     user.id = picked >= 0 ? entries[size_t(picked)].id : account;
     if (user.id.isEmpty() || !user.LoadByKey(sysData))
         return false;
-    if (user.disable)
+    return !user.disable && (picked >= 0 || user.issys);
+}
+
+} // namespace
+
+TLoginCheck::TResult TLoginCheck::Check(ISysData& sysData, const std::vector<TEntry>& entries, const QString& account,
+                                        const QString& password)
+{
+    TUserItem user;
+    if (!LoadLoginUser(sysData, entries, account, user))
+        return TResult::Refused;
+    if (user.pwd.isEmpty())
+        return TResult::NoPassword;
+    return PasswordHash::Verify(user.pwd, password) ? TResult::Accepted : TResult::Refused;
+}
+
+QString TLoginCheck::NewPasswordError(const QString& password, const QString& confirmation)
+{
+    if (password.isEmpty())
+        return QStringLiteral("密码不能为空!");
+    if (password != confirmation)
+        return QStringLiteral("两次输入的密码不一致!");
+    return QString();
+}
+
+bool TLoginCheck::SetPassword(ISysData& sysData, const std::vector<TEntry>& entries, const QString& account,
+                              const QString& password)
+{
+    TUserItem user;
+    if (password.isEmpty() || !LoadLoginUser(sysData, entries, account, user) || !user.pwd.isEmpty())
         return false;
-    if (!PasswordHash::Verify(user.pwd, password))
+    TDataSet& users = *sysData.User();
+    if (!users.Locate(QStringLiteral("id"), user.id))
         return false;
-    return picked >= 0 || user.issys;
+    users.Edit();
+    users.SetFieldValue(QStringLiteral("pwd"), PasswordHash::Hash(password));
+    try {
+        users.Post();
+    } catch (...) {
+        users.Cancel();
+        throw;
+    }
+    return true;
 }

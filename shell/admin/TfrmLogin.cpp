@@ -2,6 +2,8 @@
 
 #include "ui_TfrmLogin.h"
 
+#include "admin/TfrmSetPassword.h"
+
 #include "intf/SysDataIntf.h"
 #include "registry/Sys.h"
 
@@ -42,13 +44,30 @@ void TfrmLogin::showEvent(QShowEvent* event)
 void TfrmLogin::btn3Click()
 {
     try {
-        if (TLoginCheck::Accept(m_sysData, m_entries, Account(), ui->tePWD->text())) {
+        switch (TLoginCheck::Check(m_sysData, m_entries, Account(), ui->tePWD->text())) {
+        case TLoginCheck::TResult::Accepted:
             accept();
             return;
+        case TLoginCheck::TResult::NoPassword:
+            SetFirstPassword();
+            return;
+        case TLoginCheck::TResult::Refused:
+            break;
         }
         sys().Dialogs()->ShowError(QStringLiteral("帐号或密码不对!"));
     } catch (const std::exception& e) {
         // A database fault while checking: reported, and the dialog stays open.
         sys().Dialogs()->ShowError(e);
     }
+}
+
+void TfrmLogin::SetFirstPassword()
+{
+    TfrmSetPassword dialog(Account(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (TLoginCheck::SetPassword(m_sysData, m_entries, Account(), dialog.Password()))
+        accept();
+    else
+        sys().Dialogs()->ShowError(QStringLiteral("帐号或密码不对!"));
 }

@@ -14,7 +14,9 @@ class ISysData;
 // The login dialog "系统登录": the account (picked from the list of active
 // accounts or typed), the password and the automatic-login box. OK closes
 // the dialog only for an accepted login, else shows "帐号或密码不对!" and
-// stays open; cancel closes it.
+// stays open; cancel closes it. An account without a password yet logs in
+// only by setting one first ("设置密码"); cancelling that leaves the login
+// dialog open and nothing stored.
 class TfrmLogin : public TfrmBaseForm
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ protected:
 
 private:
     void btn3Click();
+    void SetFirstPassword();
 
     std::unique_ptr<Ui::TfrmLogin> ui;
     ISysData& m_sysData;

@@ -89,6 +89,21 @@ TEST_F(Mkdb, MakesAMissingDatabaseWithEveryStepAndTheAdministrator)
     EXPECT_FALSE(QFile::exists(file + ".new"));
 }
 
+TEST_F(Mkdb, WithoutAConfiguredPasswordTheAdministratorGetsNoneThatAnyTypedPasswordOpens)
+{
+    const TRun run = Run("chief", "");
+    ASSERT_EQ(run.ExitCode, 0) << qPrintable(run.Output);
+    EXPECT_EQ(Column(file, "SELECT zh || '|' || coalesce(pwd, '') || '|' || issys || disable FROM [User]"),
+              QStringList({"chief||10"}))
+        << "an empty password: set at the first login";
+    for (const char* typed : {"", "admin", "chief"})
+        EXPECT_FALSE(ChiefPasswordIs(typed)) << typed;
+
+    const TRun again = Run("chief", "later");
+    ASSERT_EQ(again.ExitCode, 0) << qPrintable(again.Output);
+    EXPECT_FALSE(ChiefPasswordIs("later")) << "an existing file's administrator is left as it is";
+}
+
 TEST_F(Mkdb, RunningAgainKeepsEverythingAndIgnoresChangedAdministratorSettings)
 {
     ASSERT_EQ(Run("chief", "s3cret").ExitCode, 0);
@@ -196,7 +211,6 @@ TEST_F(Mkdb, WhatCannotBeMadeLeavesNoFile)
     const Case cases[] = {
         {"numbering with a gap", "chief", "s3cret", gaps, "without gaps"},
         {"no schema folder", "chief", "s3cret", Path("none"), "no schema folder"},
-        {"empty password", "chief", "", SYSDATA_SCHEMA, "must not be empty"},
         {"empty account", " ", "s3cret", SYSDATA_SCHEMA, "must not be empty"},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,10 @@
 // --admin: when the database is made, it also gets the administrator account:
 // its name from OSTRANA_ADMIN_ACCOUNT, its password from OSTRANA_ADMIN_PASSWORD,
 // or else OSTRANA_ADMIN_PASSWORD_DEFAULT, stored only as an Argon2id hash
-// (libsodium crypto_pwhash_str). An existing database's accounts are never
-// touched, whatever the settings say now.
+// (libsodium crypto_pwhash_str). With neither set the account gets no password
+// (an empty pwd, which no typed password matches): the first login sets it.
+// An existing database's accounts are never touched, whatever the settings
+// say now.
 #include "SchemaSteps.h"
 
 #include <QCoreApplication>
@@ -42,18 +44,17 @@ void Note(const QString& text)
     std::printf("mkdb: %s\n", qPrintable(text));
 }
 
-// The administrator account of a new database; the password is wiped from
-// memory once hashed.
-bool AddAdministrator(QSqlDatabase& db, QString& error)
+// The stored form of the configured administrator password: its hash, or
+// empty (no password yet) when none is configured. The password is wiped
+// from memory once hashed.
+bool AdministratorHash(QString& stored, QString& error)
 {
-    const QString account = qEnvironmentVariable("OSTRANA_ADMIN_ACCOUNT");
     QByteArray given = qgetenv("OSTRANA_ADMIN_PASSWORD");
     if (given.isEmpty())
         given = qgetenv("OSTRANA_ADMIN_PASSWORD_DEFAULT");
-    if (account.trimmed().isEmpty() || given.isEmpty()) {
-        error = QStringLiteral("the administrator account and password must not be empty");
-        return false;
-    }
+    stored = QStringLiteral(""); // stored as an empty text, not NULL
+    if (given.isEmpty())
+        return true;
     char hash[crypto_pwhash_STRBYTES];
     const int hashed = crypto_pwhash_str(hash, given.constData(), size_t(given.size()),
                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
@@ -62,12 +63,27 @@ bool AddAdministrator(QSqlDatabase& db, QString& error)
         error = QStringLiteral("out of memory while hashing the password");
         return false;
     }
+    stored = QString::fromLatin1(hash);
+    return true;
+}
+
+// The administrator account of a new database.
+bool AddAdministrator(QSqlDatabase& db, QString& error)
+{
+    const QString account = qEnvironmentVariable("OSTRANA_ADMIN_ACCOUNT");
+    if (account.trimmed().isEmpty()) {
+        error = QStringLiteral("the administrator account must not be empty");
+        return false;
+    }
+    QString hash;
+    if (!AdministratorHash(hash, error))
+        return false;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO \"User\" (id, roleid, chs, eng, zh, pwd, issys, disable) "
                                  "VALUES (?, 'ADMIN', '系统管理员', 'Administrator', ?, ?, 1, 0)"));
     query.addBindValue(account);
     query.addBindValue(account);
-    query.addBindValue(QString::fromLatin1(hash));
+    query.addBindValue(hash);
     if (!query.exec()) {
         error = query.lastError().text();
         return false;

@@ -71,6 +71,8 @@ TEST_F(StartUp, StoredAutomaticLoginShowsTheOperatorWithoutDialog)
 
 TEST_F(StartUp, DialogLoginChecksTheHashWithLetterCaseAndStoresTheAccount)
 {
+    const QString adminPassword = QStringLiteral("Adm1n-pw");
+    Sql({"UPDATE \"User\" SET pwd = ? WHERE id = '" OSTRANA_ADMIN_ACCOUNT "'"}, {QuickHash(adminPassword)});
     TestWindow& w = Window();
     QStringList offered;
     WhenModal([&](QWidget* modal) {
@@ -80,12 +82,12 @@ TEST_F(StartUp, DialogLoginChecksTheHashWithLetterCaseAndStoresTheAccount)
         for (int i = 0; i < account->count(); ++i)
             offered << account->itemText(i);
         account->setEditText(OSTRANA_ADMIN_ACCOUNT);
-        password->setText(QString(OSTRANA_ADMIN_PASSWORD).toUpper() + "x");
+        password->setText(adminPassword.toUpper() + "x");
         ok->click();
-        password->setText(QString(OSTRANA_ADMIN_PASSWORD).toUpper());
+        password->setText(adminPassword.toUpper());
         ok->click();
         EXPECT_TRUE(modal->isVisible()) << "a wrong password keeps the dialog open";
-        password->setText(OSTRANA_ADMIN_PASSWORD);
+        password->setText(adminPassword);
         modal->findChild<QCheckBox*>("chkAuto")->setChecked(true);
         ok->click();
     });
