@@ -253,7 +253,8 @@ TEST(DefaultInstallation, SysDataIsMadeByTheBuildAndOpens)
 
     ASSERT_GE(sodium_init(), 0);
     const QByteArray hash = admin.pwd.toLatin1();
-    EXPECT_TRUE(hash.startsWith("$argon2id$")) << "the password is stored only as an Argon2id hash";
+    EXPECT_TRUE(hash.isEmpty() || hash.startsWith("$argon2id$"))
+        << "no password (set at the first login) or only its Argon2id hash";
     EXPECT_NE(crypto_pwhash_str_verify(hash.constData(), "wrong", 5), 0);
     // The account and password of the settings are checked on a file mkdb
     // makes (tests/mkdb): the build's own file keeps the account it was made
