@@ -50,8 +50,11 @@ TLoginCheck::TResult TLoginCheck::Check(ISysData& sysData, const std::vector<TEn
     TUserItem user;
     if (!LoadLoginUser(sysData, entries, account, user))
         return TResult::Refused;
+    // Only a system account (the administrator the installation seeds) sets
+    // its first password at the login; an operator's account without one is
+    // refused until an administrator gives it one in the user editor.
     if (user.pwd.isEmpty())
-        return TResult::NoPassword;
+        return user.issys ? TResult::NoPassword : TResult::Refused;
     return PasswordHash::Verify(user.pwd, password) ? TResult::Accepted : TResult::Refused;
 }
 
@@ -68,7 +71,7 @@ bool TLoginCheck::SetPassword(ISysData& sysData, const std::vector<TEntry>& entr
                               const QString& password)
 {
     TUserItem user;
-    if (password.isEmpty() || !LoadLoginUser(sysData, entries, account, user) || !user.pwd.isEmpty())
+    if (password.isEmpty() || !LoadLoginUser(sysData, entries, account, user) || !user.pwd.isEmpty() || !user.issys)
         return false;
     TDataSet& users = *sysData.User();
     if (!users.Locate(QStringLiteral("id"), user.id))

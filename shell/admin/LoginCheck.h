@@ -28,14 +28,15 @@ public:
     {
         Refused,
         Accepted,
-        NoPassword, // an account that may log in but has no password yet: set one first
+        NoPassword, // a system account that may log in but has no password yet: set one first
     };
 
     // The login of the account box's text and the typed password: the user
     // row is the picked list entry's, or, for a text that matches no entry,
     // the row whose id is the text. The row must exist, not be disabled, and
-    // have been picked from the list or be a system user; then a row without
-    // a password (pwd empty) gives NoPassword whatever was typed, and one with
+    // have been picked from the list or be a system user; then a system
+    // user's row without a password (pwd empty) gives NoPassword whatever was
+    // typed (any other row without one is refused), and one with
     // a password is accepted when the typed one matches its hash.
     static TResult Check(ISysData& sysData, const std::vector<TEntry>& entries, const QString& account,
                          const QString& password);

@@ -64,6 +64,7 @@ protected:
         ShellTest::SetUp();
         Sql({"UPDATE \"User\" SET pwd = '' WHERE zh = ?"}, {QString(OSTRANA_ADMIN_ACCOUNT)});
         Sql({"INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('off', 'ADMIN', '停用', 'off', NULL, 1, 1)"});
+        Sql({"INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('op', 'ADMIN', '操作员', 'op', NULL, 0, 0)"});
     }
     QString StoredHash() { return Column("SELECT coalesce(pwd, '') FROM \"User\" WHERE zh = '" OSTRANA_ADMIN_ACCOUNT "'").value(0); }
     bool StoredPasswordIs(const QString& password)
@@ -107,6 +108,8 @@ TEST_F(FirstPassword, NothingTypedOpensTheAccountUntilItsPasswordIsSetThenTheHas
             EXPECT_EQ(login.Check(OSTRANA_ADMIN_ACCOUNT, typed), TResult::NoPassword) << typed;
         EXPECT_EQ(login.Check("off", ""), TResult::Refused) << "a disabled account without password";
         EXPECT_FALSE(login.SetPassword("off", "n3w"));
+        EXPECT_EQ(login.Check("op", ""), TResult::Refused) << "an operator without password waits for the user editor";
+        EXPECT_FALSE(login.SetPassword("op", "n3w"));
         EXPECT_FALSE(login.SetPassword(OSTRANA_ADMIN_ACCOUNT, ""));
         EXPECT_EQ(StoredHash(), "");
 
