@@ -23,6 +23,7 @@ constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDefaultLimit = 64 * kMiB;
 constexpr qint64 kLargestLimit = 1024 * kMiB;
 constexpr const char* kLimitSetting = "OSTRANA_PACKED_LIMIT_MB";
+constexpr const char* kPackedEncoding = "GBK"; // what the declaration of a written file names
 
 QString DescribeFile(const QString& fileName)
 {
@@ -243,6 +244,46 @@ private:
                       .arg(code, QString::fromUcs4(&c->code, 1), where);
     }
 };
+
+// The declaration of a packed file: the document's own, with its other
+// attributes, but always naming the encoding the text is written in. A
+// document read from a UTF-8 source declares UTF-8, which would make any
+// other reader misread the GBK bytes.
+void WriteDeclaration(pugi::xml_node declaration, StringWriter& out)
+{
+    pugi::xml_document own;
+    pugi::xml_node copy = own.append_child(pugi::node_declaration);
+    if (declaration) {
+        for (pugi::xml_attribute attr : declaration.attributes())
+            copy.append_attribute(attr.name()).set_value(attr.value());
+    }
+    if (!copy.attribute("version"))
+        copy.prepend_attribute("version").set_value("1.0");
+    pugi::xml_attribute encoding = copy.attribute("encoding");
+    if (!encoding)
+        encoding = copy.insert_attribute_after("encoding", copy.attribute("version"));
+    encoding.set_value(kPackedEncoding);
+    own.save(out, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+}
+
+// The document's XML text in UTF-8, declared as GBK, as it is packed.
+std::string XmlTextInGbk(const pugi::xml_document& document)
+{
+    pugi::xml_node declaration;
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_declaration) {
+            declaration = node;
+            break;
+        }
+    }
+    StringWriter xml;
+    WriteDeclaration(declaration, xml);
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() != pugi::node_declaration)
+            node.print(xml, "  ", pugi::format_default, pugi::encoding_utf8, 0);
+    }
+    return std::move(xml.text);
+}
 } // namespace
 
 qint64 PackedFileLimit()
@@ -302,6 +343,11 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
         throw EXmlError(QStringLiteral("%1: %2 at offset %3")
                             .arg(DescribeFile(fileName), QString::fromUtf8(parsed.description()))
                             .arg(qlonglong(parsed.offset)));
+    if (const pugi::xml_node deep = FindNestedTooDeep(document)) {
+        const QString message = QStringLiteral("%1: %2").arg(DescribeFile(fileName), NestedTooDeepText(deep));
+        document.reset();
+        throw EXmlError(message);
+    }
     return true;
 }
 
@@ -309,18 +355,14 @@ bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
 {
     GbkMarkupCheck check;
     pugi::xml_node all = document;
-    all.traverse(check);
+    if (const pugi::xml_node deep = FindNestedTooDeep(all))
+        check.problem = NestedTooDeepText(deep);
+    else
+        all.traverse(check);
     if (!check.problem.isEmpty())
         throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), check.problem));
 
-    bool declared = false;
-    for (pugi::xml_node node : document.children())
-        declared = declared || node.type() == pugi::node_declaration;
-    StringWriter xml;
-    if (!declared)
-        xml.text = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n";
-    document.save(xml, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(xml.text));
+    const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(XmlTextInGbk(document)));
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())

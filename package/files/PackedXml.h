@@ -31,14 +31,20 @@ QUENDA_EXPORT QByteArray XTToUnCompressSoapPacket(const QByteArray& packed, qint
 
 // Reads a packed file into the document. Raises EFOpenError (no file),
 // EPackedFileError (not packed, not GBK, larger than PackedFileLimit) or
-// EXmlError (not well-formed).
+// EXmlError (not well-formed, or elements nested deeper than
+// kXmlNestingLimit), each naming the file. The text is read as GBK whatever
+// its declaration says.
 QUENDA_EXPORT bool LoadXMLFile(pugi::xml_document& document, const QString& fileName);
 // Packs the document and replaces the file through a temporary file, so a
 // failed write never leaves half a file. A character GBK lacks is written as
 // a character reference in attribute values and text; in a name, a CDATA
 // section, a comment or an instruction no reference can stand, and such a
 // document is refused. Bytes that are not UTF-8 in values and text are
-// written as U+FFFD. Raises EFCreateError, naming the character when refused.
+// written as U+FFFD. The file declares encoding="GBK" whatever the
+// document's own declaration says (its other attributes are kept), so other
+// readers read the text as it is written. A document nested deeper than
+// kXmlNestingLimit is refused too. Raises EFCreateError, naming the file and
+// the character or the nesting refused; the file is then left as it was.
 QUENDA_EXPORT bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName);
 
 // Loads the object from the document element of a packed file when its name

@@ -77,3 +77,54 @@ pugi::xml_node FindNodeByPath(pugi::xml_node node, const QString& path, const QS
     }
     return level.front();
 }
+
+int XmlNestingLevel(pugi::xml_node node, int limit)
+{
+    int level = 0;
+    for (; node && node.type() != pugi::node_document && level <= limit; node = node.parent())
+        ++level;
+    return level;
+}
+
+pugi::xml_node FindNestedTooDeep(pugi::xml_node node, int limit)
+{
+    class Walker : public pugi::xml_tree_walker
+    {
+    public:
+        Walker(int base, int limit) : m_base(base), m_limit(limit) {}
+        bool for_each(pugi::xml_node& n) override
+        {
+            // depth() counts from the node walked, 0 for its children.
+            if (n.type() == pugi::node_element && m_base + depth() + 1 > m_limit) {
+                found = n;
+                return false;
+            }
+            return true;
+        }
+        pugi::xml_node found;
+
+    private:
+        int m_base;
+        int m_limit;
+    };
+    const int level = XmlNestingLevel(node, limit);
+    if (node.type() == pugi::node_element && level > limit)
+        return node;
+    Walker walker(level, limit);
+    node.traverse(walker);
+    return walker.found;
+}
+
+QString NestedTooDeepText(pugi::xml_node tooDeep, int limit)
+{
+    // The names of the first levels show where the nesting begins.
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node node = tooDeep; node && node.type() != pugi::node_document; node = node.parent())
+        chain.push_back(node);
+    QStringList path;
+    for (auto it = chain.rbegin(); it != chain.rend() && path.size() < 4; ++it)
+        path << XmlText(it->name());
+    return QStringLiteral("elements nested deeper than %1 levels (%2/...); no definition needs that many")
+        .arg(limit)
+        .arg(path.join(QLatin1Char('/')));
+}

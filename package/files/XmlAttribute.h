@@ -30,3 +30,17 @@ QUENDA_EXPORT void SetXmlBoolean(pugi::xml_attribute attribute, bool value);
 QUENDA_EXPORT pugi::xml_node FindNodeByAttr(pugi::xml_node node, const QString& attrName, const QString& attrText);
 // The first node along a path of element names ("UITESTPARAM/GROUP"), without regard to case.
 QUENDA_EXPORT pugi::xml_node FindNodeByPath(pugi::xml_node node, const QString& path, const QString& separator = QStringLiteral("/"));
+
+// The deepest nesting of elements a document of the system may have. No
+// definition needs more than a few levels; parameter trees read and write
+// themselves recursively, so deeper documents are refused on reading and on
+// writing before a deep recursion could overflow the stack.
+constexpr int kXmlNestingLimit = 64;
+// The level of the node in its document (the document element is 1), counted
+// no further than limit + 1: cheap for any node however deep.
+QUENDA_EXPORT int XmlNestingLevel(pugi::xml_node node, int limit = kXmlNestingLimit);
+// The first element under the node (in document order) that lies deeper
+// than the limit in its document, or none. Walks without recursion.
+QUENDA_EXPORT pugi::xml_node FindNestedTooDeep(pugi::xml_node node, int limit = kXmlNestingLimit);
+// The message for a document nested too deep: "elements nested deeper than 64 levels (<A>/<B>/...)".
+QUENDA_EXPORT QString NestedTooDeepText(pugi::xml_node tooDeep, int limit = kXmlNestingLimit);

@@ -201,8 +201,21 @@ IUI* TParamAttrItem::FindChildUI(const QString& name)
     return m_root ? m_root->GetUIs(name) : nullptr;
 }
 
+namespace {
+// Loading and saving recurse along the elements: a document nested deeper
+// than any definition needs is refused before the recursion goes deep.
+void CheckNesting(pugi::xml_node element)
+{
+    if (XmlNestingLevel(element) > kXmlNestingLimit)
+        throw EXmlError(NestedTooDeepText(element));
+}
+} // namespace
+
 bool TParamAttrItem::LoadFrom(pugi::xml_node element)
 {
+    if (!element)
+        return false;
+    CheckNesting(element);
     if (!TParam::LoadFrom(element))
         return false;
     for (pugi::xml_attribute attr : element.attributes()) {
@@ -226,6 +239,9 @@ bool TParamAttrItem::LoadFrom(pugi::xml_node element)
 
 bool TParamAttrItem::SaveTo(pugi::xml_node element)
 {
+    if (!element)
+        return false;
+    CheckNesting(element);
     if (!TParam::SaveTo(element))
         return false;
     for (int i = 0; i < AttrCount(); ++i) {

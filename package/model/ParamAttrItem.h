@@ -54,6 +54,8 @@ public:
     void ReCreateChilds(const QString& tag) { m_childTag = tag; }
     const QString& ChildTag() const { return m_childTag; }
 
+    // Both raise EXmlError for an element nested deeper than
+    // kXmlNestingLimit in its document (files/XmlAttribute.h).
     bool LoadFrom(pugi::xml_node element) override;
     bool SaveTo(pugi::xml_node element) override;
 

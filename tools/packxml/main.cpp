@@ -5,8 +5,10 @@
 //
 // An existing packed file is never touched: the program may have changed it
 // (connection settings, calibration tables, parameters). The source is read
-// as UTF-8 XML and written through the system's own packed-file writer, which
-// replaces the target through a temporary file, so a failed run leaves no half file.
+// as UTF-8 XML (a source declaring another encoding is refused) and written
+// through the system's own packed-file writer, which writes GBK text declared
+// as GBK and replaces the target through a temporary file, so a failed run
+// leaves no half file.
 #include "files/SysFunction.h"
 #include "registry/SysException.h"
 
@@ -39,6 +41,14 @@ int main(int argc, char** argv)
     if (!parsed) {
         std::fprintf(stderr, "packxml: %s at offset %lld: %s\n", qPrintable(source), qlonglong(parsed.offset),
                      parsed.description());
+        return 1;
+    }
+    // Sources are UTF-8; one that declares another encoding would be misread.
+    const pugi::xml_node declaration = document.first_child();
+    const char* encoding = declaration.type() == pugi::node_declaration ? declaration.attribute("encoding").value() : "";
+    if (*encoding && QByteArray(encoding).toUpper() != "UTF-8") {
+        std::fprintf(stderr, "packxml: %s declares encoding \"%s\"; sources are read as UTF-8\n", qPrintable(source),
+                     encoding);
         return 1;
     }
     try {

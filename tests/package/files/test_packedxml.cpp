@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -226,6 +228,55 @@ TEST(PackedFiles, WrittenFileDecodesOutsideAndKeepsEveryCharacter)
         EXPECT_LE(line.size(), 77);
 }
 
+// Whatever the document declared (a UTF-8 source, another version of the
+// declaration, none), the written file declares the GBK its text is in, and
+// its text read as GBK holds the Chinese text.
+TEST(PackedFiles, DeclarationNamesTheGbkTheTextIsWrittenIn)
+{
+    struct Case { const char* source; const char* declared; };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<APP chs=\"系统配置\"/>",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?>"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?><APP chs=\"系统配置\"/>",
+         "<?xml version=\"1.0\" encoding=\"GBK\" standalone=\"yes\"?>"},
+        {"<?xml version=\"1.0\"?><APP chs=\"系统配置\"/>", "<?xml version=\"1.0\" encoding=\"GBK\"?>"},
+        {"<!-- 说明 --><APP chs=\"系统配置\"/>", "<?xml version=\"1.0\" encoding=\"GBK\"?>"},
+        {"<?xml version=\"1.0\" encoding=\"GB2312\"?><APP chs=\"系统配置\"/>",
+         "<?xml version=\"1.0\" encoding=\"GBK\"?>"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("declared.xml");
+    for (const Case& c : cases) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(c.source, pugi::parse_default | pugi::parse_declaration | pugi::parse_comments));
+        ASSERT_TRUE(SaveXMLFile(doc, path)) << c.source;
+        QStringDecoder gbk("GBK");
+        const QString outside = gbk.decode(XTToUnCompressSoapPacket(ReadAll(path)));
+        EXPECT_FALSE(gbk.hasError());
+        EXPECT_TRUE(outside.startsWith(QString::fromUtf8(c.declared) + "\n")) << c.source << " -> " << outside.toStdString();
+        EXPECT_EQ(outside.count(QStringLiteral("<?xml")), 1) << outside.toStdString();
+        EXPECT_TRUE(outside.contains(QStringLiteral("<APP chs=\"系统配置\" />"))) << outside.toStdString();
+
+        pugi::xml_document back;
+        ASSERT_TRUE(LoadXMLFile(back, path));
+        EXPECT_EQ(XmlText(back.document_element().attribute("chs").value()), QStringLiteral("系统配置"));
+    }
+}
+
+// Files written before declare UTF-8 over GBK text; they read as they always did.
+TEST(PackedFiles, FileDeclaringUtf8OverGbkTextReadsAsBefore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.xml");
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TEST key=\"T1\" chs=\"弹性模量\"/>\r\n");
+    QStringEncoder gbk("GBK");
+    ASSERT_TRUE(gbk.isValid());
+    WriteAll(path, XTToCompressSoapPacket(gbk.encode(text)));
+    pugi::xml_document doc;
+    ASSERT_TRUE(LoadXMLFile(doc, path));
+    EXPECT_EQ(XmlText(doc.document_element().attribute("chs").value()), QStringLiteral("弹性模量"));
+}
+
 TEST(PackedFiles, LoadErrors)
 {
     QTemporaryDir dir;
@@ -243,6 +294,63 @@ TEST(PackedFiles, LoadErrors)
     const QString badGbk = dir.filePath("badgbk.xml");
     WriteAll(badGbk, XTToCompressSoapPacket("<APP key=\"\x81\"/>"));
     EXPECT_THROW(LoadXMLFile(doc, badGbk), EPackedFileError);
+}
+
+// A small file of elements nested 200,000 deep: refused as it is read, with
+// the file named, before any tree walks it recursively.
+TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnReading)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("deep.xml");
+    for (const int levels : {200000, kXmlNestingLimit}) {
+        std::string text = "<TEST key=\"T\">";
+        for (int i = 0; i < levels; ++i)
+            text += "<ITEM>";
+        for (int i = 0; i < levels; ++i)
+            text += "</ITEM>";
+        text += "</TEST>";
+        const QByteArray packed = XTToCompressSoapPacket(QByteArray::fromStdString(text));
+        WriteAll(path, packed);
+        pugi::xml_document doc;
+        try {
+            LoadXMLFile(doc, path);
+            ADD_FAILURE() << levels << " levels read";
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("\"%1\": elements nested deeper than %2 levels (TEST/ITEM/ITEM/ITEM/...); "
+                                                  "no definition needs that many")
+                                       .arg(path)
+                                       .arg(kXmlNestingLimit));
+        }
+        EXPECT_FALSE(doc.first_child()) << "nothing of the refused document is kept";
+    }
+    WriteAll(path, XTToCompressSoapPacket("<TEST>" + QByteArray("<ITEM>").repeated(kXmlNestingLimit - 1)
+                                          + QByteArray("</ITEM>").repeated(kXmlNestingLimit - 1) + "</TEST>"));
+    pugi::xml_document doc;
+    EXPECT_TRUE(LoadXMLFile(doc, path)) << "as deep as the limit";
+}
+
+// Writing such a document is refused too, and the file stays as it was
+// (a tree 20,000 deep was once written back 250 times its size).
+TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnWriting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.xml");
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child("TEST");
+    ASSERT_TRUE(SaveXMLFile(doc, path));
+    const QByteArray before = ReadAll(path);
+    for (int i = 0; i < 20000; ++i)
+        node = node.append_child("ITEM");
+    try {
+        SaveXMLFile(doc, path);
+        ADD_FAILURE() << "saved";
+    } catch (const EFCreateError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\": elements nested deeper than %2 levels")
+                                               .arg(path)
+                                               .arg(kXmlNestingLimit)))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(ReadAll(path) == before);
 }
 
 TEST(PackedFiles, SaveReplacesTheFileWhole)

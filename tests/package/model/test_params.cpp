@@ -168,6 +168,58 @@ TEST(ParamTree, ChildTagWritesEveryChildEvenWithEqualKeysOrValues)
     EXPECT_EQ(items, (std::vector<std::string>{"=100", "=100", "=200", "a=1", "a=2"}));
 }
 
+// "<TEST><ITEM key='1'><ITEM key='2'>..." with the ITEMs nested levels deep below TEST.
+std::string NestedItems(int levels)
+{
+    std::string text = "<TEST key='T'>";
+    for (int i = 1; i <= levels; ++i)
+        text += "<ITEM key='" + std::to_string(i) + "'>";
+    for (int i = 0; i < levels; ++i)
+        text += "</ITEM>";
+    return text + "</TEST>";
+}
+
+// A tree read from a document nested far deeper than any definition is
+// refused with a message instead of recursing until the stack runs out; as
+// deep as the limit it reads and writes whole.
+TEST(ParamTree, NestingDeeperThanTheLimitIsRefusedOnLoadAndSave)
+{
+    for (const int levels : {200000, kXmlNestingLimit}) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(NestedItems(levels).c_str()));
+        TParamAttrList tree;
+        try {
+            tree.LoadFrom(doc.document_element());
+            ADD_FAILURE() << levels << " levels: loaded";
+        } catch (const EXmlError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("nested deeper than %1 levels (TEST/ITEM/ITEM/ITEM/...)")
+                                                 .arg(kXmlNestingLimit)))
+                << e.Message().toStdString();
+        }
+    }
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(NestedItems(kXmlNestingLimit - 1).c_str()));
+    TParamAttrList tree;
+    ASSERT_TRUE(tree.LoadFrom(doc.document_element()));
+    ASSERT_NE(tree.FindChild(QString::number(kXmlNestingLimit - 1)), nullptr);
+
+    // Every level rewrites its children, so the whole chain is written.
+    const auto rewriteEveryLevel = [&tree] {
+        for (TParamAttrItem* level = &tree; level; level = level->Count() > 0 ? level->GetChild(0) : nullptr)
+            level->ReCreateChilds("ITEM");
+    };
+    rewriteEveryLevel();
+    pugi::xml_document copy;
+    EXPECT_TRUE(tree.SaveTo(copy.append_child("TEST")));
+    EXPECT_EQ(XmlNestingLevel(copy.select_node("//ITEM[@key='63']").node()), kXmlNestingLimit);
+
+    // One item more below the deepest, appended in memory: writing it is refused too.
+    tree.FindChild(QString::number(kXmlNestingLimit - 1))->Append("too deep");
+    rewriteEveryLevel();
+    pugi::xml_document refused;
+    EXPECT_THROW(tree.SaveTo(refused.append_child("TEST")), EXmlError);
+}
+
 TEST(ParamTree, IndexFollowsItemsThatGo)
 {
     TParamAttrList tree;
