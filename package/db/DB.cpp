@@ -78,6 +78,39 @@ QString DataSourceOf(const QString& connectionString)
     return {};
 }
 
+QString DatabaseProblem(const QString& connectionName, const QStringList& tables)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        return QStringLiteral("the connection is not open");
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA page_count")) || !query.next())
+        return query.lastError().text();
+    if (query.value(0).toLongLong() == 0)
+        return QStringLiteral("the file is empty");
+    // quick_check answers one row "ok", or one row per fault it finds.
+    constexpr int kFaultsShown = 3;
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(%1)").arg(kFaultsShown)))
+        return query.lastError().text();
+    QStringList faults;
+    while (query.next())
+        faults << query.value(0).toString();
+    if (faults != QStringList{QStringLiteral("ok")})
+        return faults.isEmpty() ? QStringLiteral("the check of the file answered nothing") : faults.join(QStringLiteral("; "));
+    QStringList missing;
+    for (const QString& table : tables) {
+        query.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+        query.addBindValue(table);
+        if (!query.exec())
+            return query.lastError().text();
+        if (!query.next())
+            missing << table;
+    }
+    if (!missing.isEmpty())
+        return QStringLiteral("no table %1").arg(missing.join(QStringLiteral(", ")));
+    return {};
+}
+
 TDB::TDB()
     : m_name(QStringLiteral("Quenda.DB.%1").arg(++g_connectionSerial))
 {

@@ -3,6 +3,8 @@
 #include "model/KeyDisplayValue.h"
 #include "intf/DBIntf.h"
 
+#include <QStringList>
+
 // The connection string of every database file of the system, with the file
 // put in: "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;User ID=Admin;
 // Jet OLEDB:Database Password=<password>;". The files are SQLite databases,
@@ -13,6 +15,13 @@ QUENDA_EXPORT QString GetAccessStrConn(const QString& fileName);
 
 // The file named by "Data Source" in a connection string; empty when there is none.
 QUENDA_EXPORT QString DataSourceOf(const QString& connectionString);
+
+// What keeps the database file of the open connection from being used as it
+// is; empty when it reads cleanly. The file's own check (SQLite's
+// quick_check) finds damaged pages and records; an empty file (0 bytes) and
+// a missing table of the list are problems too. Reads only: a damaged file
+// is never written by the check.
+QUENDA_EXPORT QString DatabaseProblem(const QString& connectionName, const QStringList& tables = {});
 
 // One database connection: a Qt SQL connection of its own, under a name no
 // other TDB uses. Connect opens an existing SQLite file for reading and

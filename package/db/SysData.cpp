@@ -1,5 +1,6 @@
 #include "db/SysData.h"
 
+#include "db/DB.h"
 #include "db/DataSet.h"
 #include "registry/Sys.h"
 #include "files/SysFunction.h"
@@ -107,4 +108,19 @@ bool UpdateSysParam(const QString& id, const QString& value)
     } catch (...) {
         return false;
     }
+}
+
+QStringList SysDataTables()
+{
+    return {QStringLiteral("SysParam"), QStringLiteral("User"),     QStringLiteral("Role"),
+            QStringLiteral("Power"),    QStringLiteral("UnitType"), QStringLiteral("UnitList"),
+            QStringLiteral("Dictionary")};
+}
+
+QString SysDataProblem(IDB& connection, const QString& fileName)
+{
+    const QString problem = DatabaseProblem(connection.ADOConnection(), SysDataTables());
+    if (problem.isEmpty())
+        return {};
+    return Format(QStringLiteral("系统数据库文件已损坏,未作任何改动: %s (%s)。请用备份替换它后重新启动。"), {fileName, problem});
 }

@@ -3,6 +3,8 @@
 #include "model/KeyDisplayValue.h"
 #include "intf/SysDataIntf.h"
 
+#include <QStringList>
+
 #include <memory>
 
 class IDB;
@@ -53,3 +55,10 @@ QUENDA_EXPORT bool UpdateSysParam(ISysData& sysData, const QString& id, const QS
 // The same on the system tables of sys().
 QUENDA_EXPORT bool GetSysParam(const QString& id, QString& value);
 QUENDA_EXPORT bool UpdateSysParam(const QString& id, const QString& value);
+
+// The tables every system database holds.
+QUENDA_EXPORT QStringList SysDataTables();
+// What keeps the connected system database from being used (DatabaseProblem
+// with SysDataTables), naming the file; empty when it is sound. The start-up
+// uses no system database with a problem, and nothing writes into one.
+QUENDA_EXPORT QString SysDataProblem(IDB& connection, const QString& fileName);

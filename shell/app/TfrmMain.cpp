@@ -157,12 +157,20 @@ void TfrmMain::LoadPackages()
 
 void TfrmMain::ConnectSysDB()
 {
-    const QString connection = GetAccessStrConn(sys().SysRoot()->AppPath() + QStringLiteral("SysData.mdb"));
-    if (!sys().SysDB()->Connect(connection)) {
+    const QString file = sys().SysRoot()->AppPath() + QStringLiteral("SysData.mdb");
+    const QString connection = GetAccessStrConn(file);
+    IDB& db = *sys().SysDB();
+    if (!db.Connect(connection)) {
         // The password part of the connection string stays off the screen.
         QString shown = connection;
         shown.replace(QRegularExpression(QStringLiteral("(Password=)[^;]*")), QStringLiteral("\\1***"));
         throw Exception(Format(QStringLiteral("db conn err: %s"), {shown}));
+    }
+    // A damaged or empty file is neither used nor written (not even at shutdown).
+    const QString problem = SysDataProblem(db, file);
+    if (!problem.isEmpty()) {
+        db.DisConnect();
+        throw Exception(problem);
     }
     m_sysDBConnected = true;
 }
@@ -489,6 +497,10 @@ void TfrmMain::ShutdownStep(const char* name, const std::function<void()>& step)
 
 void TfrmMain::SaveSysParams()
 {
+    // A file that went bad since the start-up is left as it is.
+    const QString problem = SysDataProblem(*sys().SysDB(), sys().SysRoot()->AppPath() + QStringLiteral("SysData.mdb"));
+    if (!problem.isEmpty())
+        throw Exception(problem);
     UpdateSysParamRow(QStringLiteral("SKINNAME"), m_skin->SkinName());
     if (ITest* test = sys().Test())
         UpdateSysParamRow(QStringLiteral("LASTTEST"), test->GetKey());

@@ -59,6 +59,48 @@ TEST_F(Connection, ConnectToAFileThatIsNotADatabaseFails)
     EXPECT_FALSE(db.Connected());
 }
 
+// The check of a connected file finds what keeps it from being used, and
+// reads only: the file's bytes stay as they were.
+TEST_F(Connection, ProblemOfTheFileIsFoundWithoutWritingIt)
+{
+    EXPECT_EQ(DatabaseProblem(db.ADOConnection()), "the connection is not open");
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    ASSERT_TRUE(db.Connect(GetAccessStrConn(file)));
+    EXPECT_EQ(DatabaseProblem(db.ADOConnection(), {"t", "T"}), "");
+    EXPECT_EQ(DatabaseProblem(db.ADOConnection(), {"t", "u", "v"}), "no table u, v");
+    db.DisConnect();
+
+    // A page of the table spoilt as a failing disk would (its page type byte).
+    const QString damaged = MakeDb("damaged.mdb", {"CREATE TABLE t (v TEXT)", "INSERT INTO t VALUES ('a')"});
+    const qint64 pageSize = Column(damaged, "PRAGMA page_size").value(0).toLongLong();
+    const qint64 root = Column(damaged, "SELECT rootpage FROM sqlite_master WHERE name = 't'").value(0).toLongLong();
+    ASSERT_GT(root, 1);
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((root - 1) * pageSize));
+        ASSERT_EQ(f.write(QByteArray(1, '\0')), 1);
+    }
+    const QString empty = Path("empty.mdb");
+    ASSERT_TRUE(QFile(empty).open(QIODevice::WriteOnly));
+
+    const struct { QString path; const char* problem; } cases[] = {
+        {damaged, "btreeInitPage"},
+        {empty, "the file is empty"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray before = bytes(c.path);
+        ASSERT_TRUE(db.Connect(GetAccessStrConn(c.path))) << c.problem;
+        EXPECT_TRUE(DatabaseProblem(db.ADOConnection(), {"t"}).contains(c.problem))
+            << DatabaseProblem(db.ADOConnection(), {"t"}).toStdString();
+        db.DisConnect();
+        EXPECT_TRUE(bytes(c.path) == before) << c.problem;
+    }
+}
+
 TEST_F(Connection, ConnectionsAreSeparateAndReconnectable)
 {
     TDB other;

@@ -166,6 +166,100 @@ TEST_F(StartUp, MissingAppXmlIsALoadErrorAndTheShutdownStillRunsCleanly)
         << "nothing is written without a system database connection";
 }
 
+class DamagedSysData : public StartUp
+{
+protected:
+    QByteArray Bytes()
+    {
+        QFile file(Path("SysData.mdb"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    // Spoils the page of the table as a failing disk would (its page type
+    // byte), and marks the file changed so that an open connection reads it again.
+    void DamageTable(const QString& table)
+    {
+        const QStringList pageSize = Column("PRAGMA page_size");
+        const QStringList root = Column("SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'");
+        ASSERT_EQ(root.size(), 1);
+        const qint64 page = root[0].toLongLong();
+        ASSERT_GT(page, 1);
+        QFile file(Path("SysData.mdb"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize[0].toLongLong()));
+        ASSERT_EQ(file.write(QByteArray(1, '\x00')), 1);
+        ASSERT_TRUE(file.seek(24)); // the file change counter
+        ASSERT_EQ(file.write(QByteArray::fromHex("7fffff01")), 4);
+    }
+    // Closes a login window, should one open (it must not).
+    void RefuseLoginWindow()
+    {
+        m_poll = std::make_unique<QTimer>();
+        QObject::connect(m_poll.get(), &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                loginShown = true;
+                modal->close();
+            }
+        });
+        m_poll->start(5);
+    }
+    // Starts and stops the program on the spoilt file: one message naming the
+    // file and the problem, no login window, nothing after, the file as it was.
+    void ExpectNamedAndUntouched(const char* problem)
+    {
+        const QByteArray before = Bytes();
+        RefuseLoginWindow();
+        TestWindow& w = Window();
+        w.FormCreate();
+        w.FormDestroy();
+
+        ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
+        const QString shown = dialog.calls[0];
+        EXPECT_TRUE(shown.startsWith("error: LOAD ERROR: 系统数据库文件已损坏,未作任何改动: " + Path("SysData.mdb")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(problem)) << shown.toStdString();
+        EXPECT_FALSE(loginShown) << "no login window after the message";
+        EXPECT_FALSE(w.tmr1()->isActive());
+        EXPECT_TRUE(Bytes() == before) << "the file is left as it was";
+    }
+    bool loginShown = false;
+    std::unique_ptr<QTimer> m_poll;
+};
+
+// A system database whose pages are damaged, or an empty file, is named in
+// one message at the start-up; the program goes no further and writes
+// nothing into the file, not even at shutdown.
+TEST_F(DamagedSysData, DamagedPagesAreNamedAndNeverWritten)
+{
+    AutoLogin();
+    DamageTable("User");
+    ExpectNamedAndUntouched("btreeInitPage");
+}
+
+TEST_F(DamagedSysData, EmptyFileIsNamedAndNeverWritten)
+{
+    ASSERT_TRUE(QFile(Path("SysData.mdb")).resize(0));
+    ExpectNamedAndUntouched("the file is empty");
+}
+
+// A file that goes bad while the program runs is not written at shutdown.
+TEST_F(DamagedSysData, FileDamagedWhileRunningIsNotWrittenAtShutdown)
+{
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList());
+    w.Actions().Execute("actOffice2007Green");
+    DamageTable("User");
+    const QByteArray before = Bytes();
+    w.FormDestroy();
+
+    EXPECT_TRUE(Bytes() == before) << "the skin is not saved into a damaged file";
+    ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
+    EXPECT_TRUE(dialog.calls[0].startsWith("error: 系统数据库文件已损坏,未作任何改动: " + Path("SysData.mdb")))
+        << dialog.calls[0].toStdString();
+}
+
 TEST_F(StartUp, AppXmlOfAnEarlierInstallationGetsTheDisplayPartsAndStarts)
 {
     // An App.xml made before the display windows: no display parts, its own tick.
