@@ -317,6 +317,27 @@ void FindFiles(const QString& folder, const QString& extension, QStringList& lis
     });
 }
 
+bool IsPlainFileName(const QString& name)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    constexpr int kMaxBytes = 255 - 4;
+    if (name.isEmpty() || name.contains(QStringLiteral("..")) || name.trimmed() != name
+        || name.endsWith(QLatin1Char('.')) || name.toUtf8().size() > kMaxBytes)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c);
+    });
+}
+
+QString FileInFolder(const QString& folder, const QString& name)
+{
+    if (!IsPlainFileName(name))
+        throw Exception(QStringLiteral("file name refused: \"%1\" is no plain file name in %2").arg(name, folder));
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
 void ClearListUI(QList<QWidget*>& list)
 {
     const QList<QWidget*> windows = std::exchange(list, {});

@@ -83,6 +83,17 @@ QUENDA_EXPORT bool GetBoolean(const TDataSet& dataSet, const QString& field, boo
 // empty), sorted by name without regard to case.
 QUENDA_EXPORT void FindFiles(const QString& folder, const QString& extension, QStringList& list);
 
+// True when the text can stand as one file name inside a folder: not empty,
+// no folder separator ("/" or "\"), no "..", no character a file system
+// refuses (: * ? " < > | and control characters), no blanks around it, no
+// final ".", at most 251 bytes in UTF-8 (a file name less ".xml"). Keys of
+// definitions become file names (reports, databases) and must be such names.
+QUENDA_EXPORT bool IsPlainFileName(const QString& name);
+// The file of that name directly in the folder (folder, "/" when it has none
+// at its end, name). Raises Exception "file name refused ..." when the name
+// is not a plain file name, so a name from a file never reaches another folder.
+QUENDA_EXPORT QString FileInFolder(const QString& folder, const QString& name);
+
 // ---- lists that own their contents --------------------------------------------------
 
 // Frees every object, last first, then empties the list.

@@ -59,7 +59,32 @@ QStringList DefinitionFiles(const QString& folder)
     return files;
 }
 
+// The dialog service of sys(), for the managers of the running system.
+void ShowRefusal(const QString& message)
+{
+    sys().Dialogs()->ShowError(message);
+}
+
+// True when the key of the entry read from the file can name files; otherwise reported.
+bool KeyNamesFiles(const TMainInfo& info, const QString& fileName, const TDefinitionReporter& report)
+{
+    if (IsPlainFileName(info.GetKey()))
+        return true;
+    const QString message = RefusedKeyText(fileName, info.GetKey());
+    if (report)
+        report(message);
+    else
+        ShowRefusal(message);
+    return false;
+}
+
 } // namespace
+
+QString RefusedKeyText(const QString& fileName, const QString& key)
+{
+    return QStringLiteral("配置文件 %1 未加载: 编号 \"%2\" 只能是一个文件名(不能含有 / \\ : * ? \" < > | 或 \"..\")!")
+        .arg(QDir::toNativeSeparators(fileName), key);
+}
 
 // ---- TDeviceManager ----------------------------------------------------------------------
 
@@ -69,9 +94,10 @@ TDeviceManager::TDeviceManager()
 {
 }
 
-TDeviceManager::TDeviceManager(std::function<QString()> folder, TypeManager types)
+TDeviceManager::TDeviceManager(std::function<QString()> folder, TypeManager types, TDefinitionReporter report)
     : m_folder(std::move(folder))
     , m_types(std::move(types))
+    , m_report(std::move(report))
 {
 }
 
@@ -84,7 +110,7 @@ void TDeviceManager::LoadFromFile()
 {
     for (const QString& file : DefinitionFiles(m_folder())) {
         auto info = std::make_unique<TDeviceInfo>(m_types);
-        if (!GetRootParam(file, QStringLiteral("DEVICE"), *info))
+        if (!GetRootParam(file, QStringLiteral("DEVICE"), *info) || !KeyNamesFiles(*info, file, m_report))
             continue;
         info->SetFileName(file);
         m_items.Add(std::move(info));
@@ -122,9 +148,10 @@ TTestManager::TTestManager()
 {
 }
 
-TTestManager::TTestManager(std::function<QString()> folder, TypeManager types)
+TTestManager::TTestManager(std::function<QString()> folder, TypeManager types, TDefinitionReporter report)
     : m_folder(std::move(folder))
     , m_types(std::move(types))
+    , m_report(std::move(report))
 {
 }
 
@@ -147,7 +174,7 @@ void TTestManager::LoadOne(const QString& fileName)
 {
     // The file is read once, whole root element, whatever becomes of it.
     auto info = std::make_unique<TTestInfo>(m_types);
-    if (!GetRootParam(fileName, QStringLiteral("TEST"), *info))
+    if (!GetRootParam(fileName, QStringLiteral("TEST"), *info) || !KeyNamesFiles(*info, fileName, m_report))
         return;
     const int index = m_items.IndexOf(info->GetKey());
     if (index < 0) {

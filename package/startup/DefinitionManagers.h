@@ -8,6 +8,12 @@
 #include <memory>
 #include <vector>
 
+// Shows why a definition was not entered (the dialog service by default).
+using TDefinitionReporter = std::function<void(const QString& message)>;
+
+// The message for a definition whose key cannot name its files: the file and the key.
+QUENDA_EXPORT QString RefusedKeyText(const QString& fileName, const QString& key);
+
 // The entries of a definition manager: keyed by each entry's key (letter case
 // ignored, the first wins), in the order of reading; the list owns them.
 template <class TInfo>
@@ -34,12 +40,15 @@ public:
     using TypeManager = std::function<IDeviceTypeManager*()>;
     // The folder device/xml of the program folder and the device types of sys().
     TDeviceManager();
-    // The folder of the definition files and the device types, asked for when needed.
-    TDeviceManager(std::function<QString()> folder, TypeManager types);
+    // The folder of the definition files and the device types, asked for when
+    // needed; refused definitions reported to report.
+    TDeviceManager(std::function<QString()> folder, TypeManager types, TDefinitionReporter report = {});
     ~TDeviceManager() override;
 
     // Reads every packed ".xml" file whose root is "DEVICE"; other files are skipped.
     // A second file with a known key gives a second entry that lookups by key never find.
+    // A key that is no plain file name (it names the device's reports and
+    // databases) keeps the file out, with RefusedKeyText reported.
     void LoadFromFile() override;
     int Count() const override { return m_items.Count(); }
     int IndexOf(const QString& key) const override { return m_items.IndexOf(key); }
@@ -53,6 +62,7 @@ private:
 
     std::function<QString()> m_folder;
     TypeManager m_types;
+    TDefinitionReporter m_report;
     TMainInfoList<TDeviceInfo> m_items;
 };
 
@@ -64,13 +74,14 @@ public:
     using TypeManager = std::function<ITestTypeManager*()>;
     // The folder test/xml of the program folder and the test types of sys().
     TTestManager();
-    TTestManager(std::function<QString()> folder, TypeManager types);
+    TTestManager(std::function<QString()> folder, TypeManager types, TDefinitionReporter report = {});
     ~TTestManager() override;
 
     // Empty: every ".xml" file of the folder; otherwise that file alone. A file
     // whose root is "TEST" enters under its key when the key is new; the same
     // file read again refreshes its entry's texts and value; another file with
-    // a known key is ignored.
+    // a known key is ignored. A key that is no plain file name (it names the
+    // test's report) keeps the file out, with RefusedKeyText reported.
     void LoadFromFile(const QString& fileName) override;
     // Unloads the test when its type has loaded it, then frees the entry.
     void UnLoadFile(const QString& key) override;
@@ -87,5 +98,6 @@ private:
 
     std::function<QString()> m_folder;
     TypeManager m_types;
+    TDefinitionReporter m_report;
     TMainInfoList<TTestInfo> m_items;
 };

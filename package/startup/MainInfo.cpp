@@ -15,6 +15,20 @@ void TMainInfo::SetActivate(bool active)
     m_active = active;
 }
 
+void TMainInfo::LoadNamingTheFile(const std::function<void(const QString& fileName)>& load)
+{
+    try {
+        load(m_fileName);
+    } catch (const std::exception& e) {
+        // A fault deep in the definition ("'' is not a valid integer value")
+        // names nothing by itself: the operator is told which file it is in.
+        const QString message = ExceptionMessage(e);
+        if (m_fileName.isEmpty() || message.contains(m_fileName))
+            throw;
+        throw Exception(QStringLiteral("%1: %2").arg(m_fileName, message));
+    }
+}
+
 TDeviceInfo::TDeviceInfo(TypeManager types)
     : m_types(std::move(types))
 {
@@ -26,7 +40,8 @@ void TDeviceInfo::Load()
     const int index = types->IndexOf(GetValue());
     if (index < 0)
         throw Exception(Format(QStringLiteral("加载DeviceType[%s]时错!"), {GetValue()}));
-    types->GetItem(index)->LoadDevice(FileName());
+    IDeviceType* type = types->GetItem(index);
+    LoadNamingTheFile([type](const QString& fileName) { type->LoadDevice(fileName); });
 }
 
 void TDeviceInfo::Unload()
@@ -52,7 +67,8 @@ void TTestInfo::Load()
     const int index = types->IndexOf(GetValue());
     if (index < 0)
         throw Exception(Format(QStringLiteral("加载TestType[%s]时错!"), {GetValue()}));
-    types->GetItem(index)->LoadTest(FileName());
+    ITestType* type = types->GetItem(index);
+    LoadNamingTheFile([type](const QString& fileName) { type->LoadTest(fileName); });
 }
 
 void TTestInfo::Unload()

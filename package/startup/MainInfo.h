@@ -29,6 +29,10 @@ protected:
     // Unloads the definition when the type is there and knows it.
     virtual void Unload() = 0;
 
+    // Has the type load the file; what the type raises is raised again with
+    // the file before its message, unless the message names it already.
+    void LoadNamingTheFile(const std::function<void(const QString& fileName)>& load);
+
 private:
     QString m_fileName;
     bool m_active = false;

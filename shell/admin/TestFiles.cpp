@@ -14,8 +14,6 @@ namespace TestFiles {
 namespace {
 
 const QString kKeyLabel = QStringLiteral("试验编号");
-// Bytes a file name may have, less the longest extension added (".xml").
-const int kMaxKeyBytes = 255 - 4;
 
 bool Exists(const QString& file)
 {
@@ -61,12 +59,7 @@ std::vector<TTemplate> Templates(const QString& programFolder)
 
 QString CheckKey(const QString& key)
 {
-    static const QString refused = QStringLiteral("/\\:*?\"<>|");
-    bool plain = !key.isEmpty() && key != QStringLiteral(".") && !key.contains(QStringLiteral(".."))
-        && key.trimmed() == key && !key.endsWith(QLatin1Char('.')) && key.toUtf8().size() <= kMaxKeyBytes;
-    for (const QChar c : key)
-        plain = plain && c.unicode() >= 0x20 && c.unicode() != 0x7f && !refused.contains(c);
-    if (plain)
+    if (IsPlainFileName(key))
         return QString();
     return kKeyLabel + QStringLiteral(" 只能是一个文件名(不能含有 / \\ : * ? \" < > | 或 \"..\")!");
 }

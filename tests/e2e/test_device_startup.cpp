@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 
 #include "services/StatusPanels.h"
+#include "startup/DefinitionManagers.h"
 
 #include "DefinitionFiles.h"
 #include "ModalDriver.h"
@@ -197,6 +198,39 @@ TEST_F(DeviceStartUp, AControllerThatGoesAwayIsReportedAndReconnectedBeforeARun)
     EXPECT_TRUE(device->CheckReady()) << "reconnects and reconciles";
     EXPECT_TRUE(TickUntil([&] { return link->GetErrorCode() == 0 && link->GetLostTime() == 0; }));
     EXPECT_EQ(dialog.calls, QStringList());
+}
+
+// The default definition less one setting: the start-up stops with a
+// message that says which file and which key, not only the bad value.
+TEST_F(DeviceStartUp, AMissingSettingIsNamedWithItsFileAndKey)
+{
+    pugi::xml_document document;
+    LoadXMLFile(document, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml"));
+    pugi::xml_node ds14 = NodeByKeys(document, QStringLiteral("DEVICESETTINGS/DS14"));
+    ASSERT_TRUE(ds14);
+    ds14.parent().remove_child(ds14);
+    ASSERT_TRUE(SaveXMLFile(document, file));
+    Window().FormCreate();
+    EXPECT_EQ(dialog.calls,
+              QStringList({"error: LOAD ERROR: " + file + ": DEVICESETTINGS/DS14: '' is not a valid integer value"}));
+}
+
+// A device whose key would lead its report and databases out of the
+// program folder is not loaded; the operator is told which file it is, and
+// the rest of the start-up goes on.
+TEST_F(DeviceStartUp, AKeyLeavingTheFolderKeepsTheDefinitionOut)
+{
+    pugi::xml_document document;
+    LoadXMLFile(document, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml"));
+    document.document_element().attribute("key").set_value("../../../../../../tmp/x");
+    ASSERT_TRUE(SaveXMLFile(document, file));
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_EQ(dialog.calls, QStringList({"error: " + RefusedKeyText(file, "../../../../../../tmp/x")}));
+    EXPECT_EQ(sys().DeviceManager()->Count(), 0);
+    EXPECT_TRUE(w.tmr1()->isActive()) << "the start-up went on";
+    w.tmr1Timer();
+    EXPECT_TRUE(w.StatusPanels().PanelText(1).endsWith("设备未配置")) << w.StatusPanels().PanelText(1).toStdString();
 }
 
 }  // namespace

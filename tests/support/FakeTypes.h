@@ -1,8 +1,11 @@
 #pragma once
 
 // Small test and device types for the manager tests: they load definitions by
-// their root key and count what they are asked.
-#include "model/KeyDisplayValue.h"
+// their root key and count what they are asked. A root attribute "raise"
+// makes the load raise a conversion error with its text, as a bad value
+// deep in a real definition does.
+#include "model/ParamAttrItem.h"
+#include "registry/SysException.h"
 #include "files/SysFunction.h"
 #include "FakeSysServices.h"
 #include "intf/DeviceIntf.h"
@@ -14,6 +17,12 @@
 #include <vector>
 
 using fakes::FakeTest;
+
+inline void RaiseWhenAsked(const TParamAttrItem& root)
+{
+    if (!root.GetAttrValue(QStringLiteral("raise")).isEmpty())
+        throw EConvertError(root.GetAttrValue(QStringLiteral("raise")));
+}
 
 // Counts of what the types were asked, shared with the test.
 struct TypeLog
@@ -31,8 +40,9 @@ public:
     ~FakeTestType() override { ++m_log.freed; }
     int LoadTest(const QString& fileName) override
     {
-        TKeyDisplayValue root;
-        GetRootKDV(fileName, QStringLiteral("TEST"), root);
+        TParamAttrItem root;
+        GetRootParam(fileName, QStringLiteral("TEST"), root);
+        RaiseWhenAsked(root);
         ++m_log.loads;
         m_tests.push_back(std::make_unique<FakeTest>(root.GetKey()));
         return int(m_tests.size()) - 1;
@@ -69,8 +79,9 @@ public:
     ~FakeDeviceType() override { ++m_log.freed; }
     int LoadDevice(const QString& fileName) override
     {
-        TKeyDisplayValue root;
-        GetRootKDV(fileName, QStringLiteral("DEVICE"), root);
+        TParamAttrItem root;
+        GetRootParam(fileName, QStringLiteral("DEVICE"), root);
+        RaiseWhenAsked(root);
         ++m_log.loads;
         m_keys.append(root.GetKey());
         return int(m_keys.size()) - 1;

@@ -244,6 +244,25 @@ TEST_F(PrintData, AQueryThatCannotBeOpenedIsAnErrorAndNothingIsPrinted)
     EXPECT_EQ(test->BuildPrintData(sys().DBData(), code)->DSList().Count(), 5);
 }
 
+// The report's file is named by the test's key, which comes from the
+// definition file: a key that would lead out of test/prt names no report.
+TEST_F(PrintData, AKeyLeavingTheReportFolderIsRefused)
+{
+    const QString code = StoreBlocks(1);
+    const QString key = test->GetKey();
+    test->SetKey(QStringLiteral("../../../../../../tmp/x"));
+    EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }),
+              "file name refused: \"../../../../../../tmp/x.fr3\" is no plain file name in "
+                  + sys().SysRoot()->AppPath() + "test/prt");
+    system->window.reports.clear();
+    tmfakes::RecordingRunPanel panel;
+    test->SetRunPanel(&panel);
+    EXPECT_THROW(test->PrintReport(), Exception);
+    EXPECT_EQ(system->window.reports, QStringList()) << "no report previewed or printed";
+    test->SetRunPanel(nullptr);
+    test->SetKey(key);
+}
+
 // A unit whose factor is not above 0 would print every load as infinite.
 TEST_F(PrintData, AUnitFactorOfZeroIsRefused)
 {

@@ -71,8 +71,8 @@ void TVekRecordStore::Open(const QString& appPath, const QString& definitionFile
     const QString typeKey = QFileInfo(QString::fromUtf8(document.document_element().attribute("value").value())).fileName();
     const QString templateName = QFileInfo(typeKey).completeBaseName() + QStringLiteral(".mdb");
     const QString name = QFileInfo(definitionFile).completeBaseName() + QLatin1Char('@') + channelKey + QStringLiteral(".mdb");
-    m_indexFile = appPath + QStringLiteral("index/") + name;
-    m_dataFile = appPath + QStringLiteral("data/") + name;
+    m_indexFile = FileInFolder(appPath + QStringLiteral("index"), name);
+    m_dataFile = FileInFolder(appPath + QStringLiteral("data"), name);
 
     TSys& s = sys();
     if (!MakeFromTemplate(m_indexFile, appPath + QStringLiteral("device/index/") + templateName))

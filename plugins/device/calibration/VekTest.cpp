@@ -381,7 +381,8 @@ std::shared_ptr<TPrintData> TVekTest::PrintRun(IDB* db, const QString& code)
         m_printData = NewPrintData();
     const TUnitListItem& unit = m_channel->GetUnit();
     m_store->PrintRun(*m_printData, db, code,
-                      sys().SysRoot()->AppPath() + QStringLiteral("device/prt/") + m_descriptor.GetKey() + QStringLiteral(".fr3"),
+                      FileInFolder(sys().SysRoot()->AppPath() + QStringLiteral("device/prt"),
+                                   m_descriptor.GetKey() + QStringLiteral(".fr3")),
                       {m_channel->GetDisplay(), unit.sign, unit.k});
     return m_printData;
 }

@@ -9,7 +9,11 @@ constexpr const char* kTag = "DEVICESETTINGS";
 
 TVekTiming TDeviceSettings::GetTiming() const
 {
-    auto ds = [this](const char* key) { return Vek::StrToUInt(GetChildValue(QString::fromLatin1(key))); };
+    auto ds = [this](const char* key) {
+        const QString name = QString::fromLatin1(key);
+        return Vek::ConvertKey(QStringLiteral("%1/%2").arg(QLatin1String(kTag), name),
+                               [&] { return Vek::StrToUInt(GetChildValue(name)); });
+    };
     TVekTiming t;
     t.DS00 = ds("DS00");
     t.DS10 = ds("DS10");
@@ -28,7 +32,8 @@ QString TDeviceSettings::GetLink() const
 
 int TDeviceSettings::GetPort() const
 {
-    return Vek::StrToInt(GetAttrValue(QStringLiteral("port")));
+    return Vek::ConvertKey(QStringLiteral("%1 port").arg(QLatin1String(kTag)),
+                           [this] { return Vek::StrToInt(GetAttrValue(QStringLiteral("port"))); });
 }
 
 QString TDeviceSettings::GetSettings() const

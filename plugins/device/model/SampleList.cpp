@@ -25,7 +25,7 @@ bool TSampleList::LoadFrom(pugi::xml_node element)
     try {
         if (!TParam::LoadFrom(element))
             throw Exception(QStringLiteral("SAMPLELIST missing"));
-        const int count = Vek::StrToInt(GetValue());
+        const int count = Vek::ConvertKey(QStringLiteral("SAMPLELIST value"), [this] { return Vek::StrToInt(GetValue()); });
         if (count < 0 || count > kMaxChannels)
             throw EConvertError(QStringLiteral("SAMPLELIST: %1 channels, 0 .. %2 allowed").arg(count).arg(kMaxChannels));
         Clear();
@@ -33,6 +33,9 @@ bool TSampleList::LoadFrom(pugi::xml_node element)
             auto channel = std::make_unique<TSampleParam>(m_device);
             TSampleParam* raw = channel.get();
             raw->SetKey(StoredKey() + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+            // A channel's key names its databases and its report.
+            if (!IsPlainFileName(raw->StoredKey()))
+                throw Exception(QStringLiteral("SAMPLELIST: the channel key \"%1\" is no plain file name").arg(raw->StoredKey()));
             Add(std::move(channel));
             if (pugi::xml_node node = FindNodeByAttr(element, QStringLiteral("key"), raw->StoredKey()))
                 raw->LoadFrom(node);

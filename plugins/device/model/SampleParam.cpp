@@ -51,7 +51,8 @@ TSampleParam::~TSampleParam() = default;
 
 int TSampleParam::GetDataIndex() const
 {
-    return Vek::StrToInt(GetAttrValue(QStringLiteral("dataindex")));
+    return Vek::ConvertKey(StoredKey() + QStringLiteral(" dataindex"),
+                           [this] { return Vek::StrToInt(GetAttrValue(QStringLiteral("dataindex"))); });
 }
 
 QString TSampleParam::GetUnitType() const
@@ -102,11 +103,13 @@ TCaliPoints TSampleParam::ReadCaliPoints(std::array<double, Vek::kCaliPoints>* b
         // One rounding to single precision, of the exact product: rounding
         // the text first and the product again can miss by one in the last
         // place (0.127 kN would become 127.000008 N).
-        const double base = Vek::StrToFloat(value) * double(UnitFactor());
+        const QString where = StoredKey() + QStringLiteral("/CALI/") + CaliKey(i);
+        const double base = Vek::ConvertKey(where, [&] { return Vek::StrToFloat(value); }) * double(UnitFactor());
         if (baseValues)
             (*baseValues)[points.Count] = base;
         points.Values[points.Count] = float(base);
-        points.Codes[points.Count] = Vek::StrToInt(item->GetAttrValue(QStringLiteral("code")));
+        points.Codes[points.Count] = Vek::ConvertKey(
+            where + QStringLiteral(" code"), [&] { return Vek::StrToInt(item->GetAttrValue(QStringLiteral("code"))); });
         ++points.Count;
     }
     return points;

@@ -5,6 +5,7 @@
 // message; nothing falls back to a default here.
 
 #include "files/SysFunction.h"
+#include "registry/SysException.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +18,18 @@ using ::StrToInt;
 // A whole number for the unsigned 32-bit timing values: an optional sign and
 // decimal digits within 0 .. 4294967295, blanks around it ignored.
 quint32 StrToUInt(const QString& text);
+
+// What convert answers; an EConvertError it raises is raised again with the
+// key of the value before its message ("DS14: '' is not a valid integer value").
+template <class Convert>
+auto ConvertKey(const QString& key, Convert&& convert) -> decltype(convert())
+{
+    try {
+        return convert();
+    } catch (const EConvertError& e) {
+        throw EConvertError(key + QStringLiteral(": ") + e.Message());
+    }
+}
 
 // value rounded to the nearest integer, halves to even. Raises EConvertError
 // (naming what) for NaN, infinities and magnitudes no integer code can hold.

@@ -5,6 +5,7 @@
 #include "NumberText.h"
 #include "PrintDataBuilder.h"
 
+#include "files/SysFunction.h"
 #include "intf/PrintIntf.h"
 #include "registry/Sys.h"
 #include "report/PrintData.h"
@@ -13,8 +14,8 @@ namespace TestMethod {
 
 TPrintFieldLists TMethodTest::PrintFieldLists()
 {
-    return TestMethod::PrintFieldLists(sys().SysRoot()->AppPath() + QStringLiteral("test/xml/") + GetKey()
-                                       + QStringLiteral(".xml"));
+    return TestMethod::PrintFieldLists(
+        FileInFolder(sys().SysRoot()->AppPath() + QStringLiteral("test/xml"), GetKey() + QStringLiteral(".xml")));
 }
 
 std::shared_ptr<TPrintData> TMethodTest::BuildPrintData(IDB* db, const QString& code)
@@ -22,7 +23,8 @@ std::shared_ptr<TPrintData> TMethodTest::BuildPrintData(IDB* db, const QString& 
     if (!m_printData)
         m_printData = NewPrintData();
     TPrintRequest request;
-    request.ReportFile = sys().SysRoot()->AppPath() + QStringLiteral("test/prt/") + GetKey() + QStringLiteral(".fr3");
+    // The key comes from the definition file: it names a file of test/prt and nothing else.
+    request.ReportFile = FileInFolder(sys().SysRoot()->AppPath() + QStringLiteral("test/prt"), GetKey() + QStringLiteral(".fr3"));
     request.Key = GetKey();
     request.Code = code;
     request.Fields = PrintFieldLists();

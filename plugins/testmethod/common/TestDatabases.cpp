@@ -20,12 +20,6 @@ QString WithMdb(const QString& fileName)
     const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
     return (dot > 0 ? fileName.left(dot) : fileName) + QStringLiteral(".mdb");
 }
-
-bool IsPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String(".") && name != QLatin1String("..");
-}
 } // namespace
 
 TTestDatabases::TTestDatabases(const QString& appPath, const QString& definitionFile)

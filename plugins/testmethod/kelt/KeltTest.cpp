@@ -191,9 +191,8 @@ TPrintFieldLists TKeltTest::PrintFieldLists()
     captions.InfoResult2 = Utf8("试验结果");
     captions.ParamResult1 = Utf8("力值(") + sign + QLatin1Char(')');
     captions.ParamResult2 = Utf8("强度(MPa)");
-    return TestMethod::PrintFieldLists(sys().SysRoot()->AppPath() + QStringLiteral("test/xml/") + GetKey()
-                                           + QStringLiteral(".xml"),
-                                       captions);
+    return TestMethod::PrintFieldLists(
+        FileInFolder(sys().SysRoot()->AppPath() + QStringLiteral("test/xml"), GetKey() + QStringLiteral(".xml")), captions);
 }
 
 // ---- state -----------------------------------------------------------------------------------

@@ -80,11 +80,24 @@ TEST_F(Definition, ListRefusesAMalformedCountOrChannel)
         EXPECT_FALSE(LoadSampleList(list, QStringLiteral(R"(<DEVICE><SAMPLELIST key="SP" value="%1"/></DEVICE>)")
                                               .arg(QLatin1String(count))))
             << count;
-        EXPECT_FALSE(list.LastError().isEmpty());
+        EXPECT_TRUE(list.LastError().startsWith("SAMPLELIST")) << list.LastError().toStdString();
+    }
+    TSampleList blank;
+    EXPECT_FALSE(LoadSampleList(blank, QStringLiteral(R"(<DEVICE><SAMPLELIST key="SP" value=""/></DEVICE>)")));
+    EXPECT_EQ(blank.LastError(), "SAMPLELIST value: '' is not a valid integer value");
+    // A channel's key names its databases and report: a key that leaves the folder is refused.
+    for (const char* prefix : {"../../../tmp/x", "a/b", ".."}) {
+        TSampleList list;
+        EXPECT_FALSE(LoadSampleList(list, QStringLiteral(R"(<DEVICE><SAMPLELIST key="%1" value="1"/></DEVICE>)")
+                                              .arg(QLatin1String(prefix))))
+            << prefix;
+        EXPECT_EQ(list.LastError(), QStringLiteral("SAMPLELIST: the channel key \"%1\" is no plain file name")
+                                        .arg(QLatin1String(prefix) + "00"));
+        EXPECT_EQ(list.Count(), 0) << prefix;
     }
     TSampleList list;
     EXPECT_FALSE(LoadSampleList(list, OneChannel(QStringLiteral(R"(<ITEM key="CALI00" value="10" code="1e3"/>)"))));
-    EXPECT_EQ(list.LastError(), "'1e3' is not a valid integer value");
+    EXPECT_EQ(list.LastError(), "SP00/CALI/CALI00 code: '1e3' is not a valid integer value");
     EXPECT_EQ(list.Count(), 1) << "the channel made before the error stays";
 }
 
@@ -134,7 +147,7 @@ TEST_F(Definition, AFailedRefreshLeavesNoTable)
     TSampleParam* channel = list.Channel(0);
     ASSERT_EQ(channel->CaliPoints().Count, 2);
     channel->GetChildByKey("CALI")->GetChildByKey("CALI01")->SetValue("twenty");
-    EXPECT_EQ(RaisedText([&] { channel->RefreshCali(); }), "'twenty' is not a valid floating point value");
+    EXPECT_EQ(RaisedText([&] { channel->RefreshCali(); }), "SP00/CALI/CALI01: 'twenty' is not a valid floating point value");
     EXPECT_EQ(channel->CaliPoints().Count, 0);
     EXPECT_EQ(channel->CheckCali(), "通道1校准点不能小于2点") << "prefixed with the display text";
 }
@@ -175,15 +188,16 @@ TEST_F(Definition, SettingsGiveTheTimingStrictly)
     for (const char* bad : {"1.5", "", "-1", "4294967296", "12ms"}) {
         settings.GetChildByKey("DS14")->SetValue(QString::fromLatin1(bad));
         EXPECT_EQ(RaisedText([&] { settings.GetTiming(); }),
-                  QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(bad)));
+                  QStringLiteral("DEVICESETTINGS/DS14: '%1' is not a valid integer value").arg(QLatin1String(bad)));
     }
     settings.GetChildByKey("DS14")->SetValue("4294967295");
     EXPECT_EQ(settings.GetTiming().DS14, 4294967295u);
     settings.Delete(settings.IndexOf("DS13"));
-    EXPECT_EQ(RaisedText([&] { settings.GetTiming(); }), "'' is not a valid integer value") << "a missing DS value";
+    EXPECT_EQ(RaisedText([&] { settings.GetTiming(); }), "DEVICESETTINGS/DS13: '' is not a valid integer value")
+        << "a missing DS value";
     settings.SetPort(0);
     settings.AttrList().GetParam(QStringLiteral("port"))->SetValue("50 00");
-    EXPECT_EQ(RaisedText([&] { settings.GetPort(); }), "'50 00' is not a valid integer value");
+    EXPECT_EQ(RaisedText([&] { settings.GetPort(); }), "DEVICESETTINGS port: '50 00' is not a valid integer value");
 }
 
 TEST_F(Definition, SaveGroupRewritesOnlyThatGroup)

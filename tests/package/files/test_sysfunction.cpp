@@ -221,4 +221,30 @@ TEST(Files, FindFilesFiltersAndSortsWithoutCase)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// A key of a definition becomes a file name; one that would leave its
+// folder, or that a file system refuses, is no plain file name.
+TEST(Files, OnlyAPlainFileNameStaysInItsFolder)
+{
+    for (const QString& plain : {QStringLiteral("LUMO01"), QStringLiteral("VEK01@SP00.fr3"), QStringLiteral("试验 1"),
+                                 QStringLiteral(".hidden"), QStringLiteral("a.b")})
+        EXPECT_TRUE(IsPlainFileName(plain)) << plain.toStdString();
+    for (const QString& refused :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../../../../../../tmp/x"),
+          QStringLiteral("/tmp/x"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a..b"),
+          QStringLiteral("x."), QStringLiteral(" x"), QStringLiteral("x "), QStringLiteral("a:b"), QStringLiteral("a*"),
+          QStringLiteral("a?"), QStringLiteral("a\"b"), QStringLiteral("<a>"), QStringLiteral("a|b"),
+          QStringLiteral("a\tb"), QString(QChar(0x7f)), QString(252, QLatin1Char('x'))})
+        EXPECT_FALSE(IsPlainFileName(refused)) << refused.toStdString();
+    EXPECT_TRUE(IsPlainFileName(QString(251, QLatin1Char('x'))));
+
+    EXPECT_EQ(FileInFolder("/p/test/prt", "T1.fr3"), "/p/test/prt/T1.fr3");
+    EXPECT_EQ(FileInFolder("/p/test/prt/", "T1.fr3"), "/p/test/prt/T1.fr3");
+    try {
+        FileInFolder("/p/test/prt", "../../../../../../tmp/x.fr3");
+        ADD_FAILURE() << "a name leaving the folder was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "file name refused: \"../../../../../../tmp/x.fr3\" is no plain file name in /p/test/prt");
+    }
+}
+
 } // namespace

@@ -169,6 +169,59 @@ TEST_F(Definitions, DeviceEntriesActivateThroughTheirType)
     EXPECT_EQ(log.settingsFiles, QStringList({DeviceFile("a.xml")}));
 }
 
+// A key names the definition's files (its report, the databases of its
+// channels): a definition whose key would lead out of the folder, or that
+// no file system takes, is not entered and is reported with its file.
+TEST_F(Definitions, AKeyThatCannotNameAFileKeepsItsDefinitionOut)
+{
+    QStringList reported;
+    const auto report = [&reported](const QString& message) { reported << message; };
+    TDeviceManager checkedDevices([this] { return m_dir.filePath("device/xml"); }, [this] { return &deviceTypes; }, report);
+    TTestManager checkedTests([this] { return m_dir.filePath("test/xml"); }, [this] { return &testTypes; }, report);
+    const QString escaping = QStringLiteral("../../../../../../tmp/x");
+    WriteDefinition(DeviceFile("a.xml"), "DEVICE", {{"key", escaping}, {"value", "Vek.so"}});
+    WriteDefinition(DeviceFile("b.xml"), "DEVICE", {{"key", "M2"}, {"value", "Vek.so"}});
+    WriteDefinition(TestFile("a.xml"), "TEST", {{"key", "T:1"}, {"value", "Lumo.so"}});
+    WriteDefinition(TestFile("b.xml"), "TEST", {{"key", "E1"}, {"value", "Lumo.so"}});
+    WriteDefinition(TestFile("c.xml"), "TEST", {{"key", ""}, {"value", "Lumo.so"}});
+    checkedDevices.LoadFromFile();
+    checkedTests.LoadFromFile(QString());
+
+    ASSERT_EQ(checkedDevices.Count(), 1);
+    EXPECT_EQ(checkedDevices.GetDeviceInfo(0)->GetKey(), "M2");
+    ASSERT_EQ(checkedTests.Count(), 1);
+    EXPECT_EQ(checkedTests.GetTestInfo(0)->GetKey(), "E1");
+    EXPECT_EQ(reported, QStringList({RefusedKeyText(DeviceFile("a.xml"), escaping), RefusedKeyText(TestFile("a.xml"), "T:1"),
+                                     RefusedKeyText(TestFile("c.xml"), "")}));
+    EXPECT_EQ(RefusedKeyText("/p/test/xml/a.xml", "T:1"),
+              QStringLiteral("配置文件 /p/test/xml/a.xml 未加载: 编号 \"T:1\" 只能是一个文件名(不能含有 / \\ : * ? \" < > | 或 \"..\")!"));
+
+    // The same file given alone, as the test management gives a changed one.
+    reported.clear();
+    checkedTests.LoadFromFile(TestFile("a.xml"));
+    EXPECT_EQ(checkedTests.Count(), 1);
+    EXPECT_EQ(reported, QStringList({RefusedKeyText(TestFile("a.xml"), "T:1")}));
+}
+
+// A fault the type raises while loading a definition names nothing by
+// itself ("'' is not a valid integer value"): the file comes before it.
+TEST_F(Definitions, ALoadThatFailsNamesTheDefinitionFile)
+{
+    WriteDefinition(DeviceFile("a.xml"), "DEVICE", {{"key", "M1"}, {"value", "Vek.so"}, {"raise", "DS14: '' is not a valid integer value"}});
+    WriteDefinition(TestFile("a.xml"), "TEST", {{"key", "E1"}, {"value", "Lumo.so"}, {"raise", "'x' is not a valid integer value"}});
+    WriteDefinition(TestFile("b.xml"), "TEST", {{"key", "E2"}, {"value", "Lumo.so"}, {"raise", "file " + TestFile("b.xml") + " is bad"}});
+    devices.LoadFromFile();
+    tests.LoadFromFile(QString());
+    EXPECT_EQ(ExceptionText([&] { devices.GetDeviceInfo(0)->SetActivate(true); }),
+              DeviceFile("a.xml") + ": DS14: '' is not a valid integer value");
+    EXPECT_EQ(ExceptionText([&] { tests.GetTestInfo(0)->SetActivate(true); }),
+              TestFile("a.xml") + ": 'x' is not a valid integer value");
+    EXPECT_EQ(ExceptionText([&] { tests.GetTestInfo(1)->SetActivate(true); }), "file " + TestFile("b.xml") + " is bad")
+        << "a message that names the file already is left as it is";
+    EXPECT_FALSE(devices.GetDeviceInfo(0)->GetActivate());
+    EXPECT_FALSE(tests.GetTestInfo(0)->GetActivate());
+}
+
 TEST_F(Definitions, ASecondTestFileWithAKnownKeyIsIgnored)
 {
     WriteDefinition(TestFile("a.xml"), "TEST", {{"key", "E1"}, {"chs", "弹模"}, {"value", "Lumo.so"}, {"category", "0"}});
