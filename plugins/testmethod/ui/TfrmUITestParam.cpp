@@ -112,6 +112,12 @@ public:
         if (m_editor)
             emit commitData(m_editor.data());
     }
+    // Closes the open editor without handing its value over.
+    void Discard()
+    {
+        if (m_editor)
+            emit closeEditor(m_editor.data(), QAbstractItemDelegate::NoHint);
+    }
 
 private:
     TfrmUITestParam* m_panel;
@@ -375,6 +381,15 @@ void TfrmUITestParam::TakeValue(const QString& key, const QString& text)
     if (!m_test)
         return;
     TParamAttrItem* item = m_params ? m_params->GetChildByKey(key) : nullptr;
+    if (m_running) {
+        // A running block keeps the values it was started with: its rate was
+        // sent for its area, and its rows are stored under its record code.
+        if (item)
+            SetRowValue(key, item->GetValue());
+        else if (IsShapeRow(key))
+            ShowShapes();
+        return;
+    }
     const QString kind = EditorFor(key);
     if (kind == QLatin1String("pEDIT")) {
         if (item)
@@ -537,8 +552,14 @@ int TfrmUITestParam::ResultRows() const
 void TfrmUITestParam::SetEditState(bool editable, bool running)
 {
     m_editable = editable;
+    m_running = running;
     ui->gtvp->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
-    for (QAction* action : {ui->miSingleDelete, ui->miEndGroup, ui->actRun, ui->actReset})
+    // An editor left open goes without its value: what it held when the run
+    // started was taken then (CommitEdit), anything chosen since is not.
+    if (!editable)
+        static_cast<TParamDelegate*>(ui->gtvp->itemDelegateForColumn(gbcValue))->Discard();
+    // The environment values are stored with every block too.
+    for (QAction* action : {ui->miSingleDelete, ui->miEndGroup, ui->actRun, ui->actReset, ui->actInfo, ui->miInfo})
         action->setEnabled(!running);
     ui->actStop->setEnabled(true);
     ui->cbbSH->setEnabled(!running);

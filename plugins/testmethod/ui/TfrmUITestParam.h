@@ -71,6 +71,8 @@ public:
     QString ResultText(int row, int column) const;
     int ResultRows() const;
     bool ValuesEditable() const { return m_editable; }
+    // True while a block runs: no value is taken then (TakeValue refuses).
+    bool Running() const { return m_running; }
     // The editor kind of a row: "pZH", "pCBB", "pEDIT", or empty (read-only).
     QString EditorFor(const QString& key) const;
     // The choices of a row's combo box.
@@ -106,7 +108,8 @@ public:
 
 protected:
     // A value entered into a row: the item, the derived rows and the results
-    // follow (a plug-in with other inputs adds its own).
+    // follow (a plug-in with other inputs adds its own). Refused while a
+    // block runs: the row shows the item's value again.
     virtual void TakeValue(const QString& key, const QString& text);
     // The row of that key shows the value (nothing without such a row).
     void SetRowValue(const QString& key, const QString& value);
@@ -133,6 +136,7 @@ private:
     TParamAttrItem* m_params; // the test's PARAM group
     QString m_hint;           // ZH when the last block result was written
     bool m_editable = true;
+    bool m_running = false;
     std::unique_ptr<TNetworkSamples> m_network; // network mode only
 };
 
