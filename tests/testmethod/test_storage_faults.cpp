@@ -329,6 +329,55 @@ TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
     }
 }
 
+// What a failed write or a crash leaves between the writes of a group's end
+// is mended when the test is opened next: a complete group without its
+// result gets it from its stored blocks, and the index database's rows
+// agree with the data database's again.
+TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRows)
+{
+    LoadScripted();
+    test->ParamItem("ZH")->SetValue("A");
+    const QString a = test->GroupPrimaryKey();
+    RunBlock("30");
+    RunBlock("34");
+    // The group result cannot be written when the third block is stored.
+    sys().DBIndex()->ExecSQL(QStringLiteral("CREATE TRIGGER fail_result BEFORE UPDATE ON info WHEN NEW.yxqd <> '' "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    RunBlock("45");
+    sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
+    ASSERT_EQ(test->BlockCount(), 3);
+    ASSERT_EQ(Column(sys().DBData(), "SELECT syks || ':' || ifnull(yxqd, '') FROM info WHERE bm=?", a),
+              QStringList{"3:"}) << "the blocks stored, the result not";
+    // A second group with one block; then the index loses its row, keeps a
+    // row of a group the data database no longer has, and falls behind on the first.
+    test->ParamItem("ZH")->SetValue("B");
+    const QString b = test->GroupPrimaryKey();
+    RunBlock("33");
+    sys().DBIndex()->ExecSQL(QStringLiteral("DELETE FROM info WHERE bm=?"), {b});
+    sys().DBIndex()->ExecSQL(QStringLiteral("INSERT INTO info (\"key\", bm, syks) VALUES ('LUMO01', 'gone', 2)"));
+    sys().DBIndex()->ExecSQL(QStringLiteral("UPDATE info SET syks=2, sd1=NULL WHERE bm=?"), {a});
+
+    system->window.dialog.calls.clear();
+    LoadScripted();
+    EXPECT_EQ(system->window.dialog.calls, QStringList());
+    // R01 over 30, 34, 45: the highest alone off, the median.
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxlz, '') || '|' || ifnull(yxqd, '') || ' ' || sd1 "
+                         "FROM info ORDER BY bm";
+    const QStringList data = Column(sys().DBData(), groups);
+    ASSERT_EQ(data.size(), 2) << qPrintable(data.join(';'));
+    EXPECT_TRUE(data[0].startsWith(a + QStringLiteral(" 3 |34 "))) << qPrintable(data[0]);
+    EXPECT_TRUE(data[1].startsWith(b + QStringLiteral(" 1 | "))) << "an unfinished group stays as it is";
+    EXPECT_EQ(Column(sys().DBIndex(), groups), data) << "the index agrees with the data, column by column";
+    EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param WHERE bm=? ORDER BY bmxh", a),
+              (QStringList{"1:30", "2:34", "3:45"}));
+
+    // Opened once more, there is nothing left to mend.
+    const QStringList index = Column(sys().DBIndex(), "SELECT bm || ' ' || syrq FROM info ORDER BY bm");
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), "SELECT bm || ' ' || syrq FROM info ORDER BY bm"), index);
+    EXPECT_EQ(Column(sys().DBData(), groups), data);
+}
+
 // Keys of PARAM and GROUP that would name a column the tables fill themselves.
 TEST_F(StorageFaults, AKeyNamingAFixedColumnIsRefusedWhereDefinitionsAreLoadedAndSaved)
 {

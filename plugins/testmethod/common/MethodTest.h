@@ -40,6 +40,7 @@ struct TGroupRuleSettings;
 struct TBlockSave
 {
     bool Stored = false;
+    bool GroupStored = false; // the group result went in with the block
     QStringList Failures;
 };
 
@@ -331,7 +332,14 @@ public:
     // The three writes of block BlockCount, committed in each database only
     // when all of them went in; the messages of those that failed.
     QStringList SaveBlockRecords();
-    TBlockSave StoreBlockRecords();
+    // The same; with completeGroup, a block that completes its group is
+    // committed together with the group result (CalcAndSaveInfo).
+    TBlockSave StoreBlockRecords(bool completeGroup = false);
+    // On opening the databases: every complete group without its result
+    // gets it, computed from its stored blocks by the definition's rule, and
+    // the index database's rows are made to agree with the data database's.
+    // Raises when a read or write fails (nothing is then changed).
+    void RepairStoredGroups();
     // The last block's info and param rows written again after its result
     // was recomputed (previous: its result before), with the group result
     // when the group is complete: one transaction per database; then shown
@@ -345,6 +353,8 @@ public:
     void SaveMissingParam(int b);
     // Samples dropped from the end of the stored curve ("RESULTCHART" "RC01").
     int CurveKeepCount() const;
+    // The group rule of the definition ("RESULT", its "lz" and "qd", KS).
+    TGroupRuleSettings GroupRuleSettings() const;
     // The group rule over the blocks done, stored with its exclusion marks
     // in one transaction per database; false when no block is done or a
     // write raised (the blocks and the group then keep their results
@@ -406,10 +416,15 @@ public:
     int BlockTarget() const;
     // The group result computed, stored and shown on the run panel's last row.
     void CompleteGroup(int from);
+    // A completed group's result shown (and handed on) when it was stored,
+    // else the error "CalcAndSaveInfo数据保存失败!".
+    void ShowCompletedGroup(int from, bool stored);
     // Block n (0-based, its result computed) stored as block n + 1 and then
     // counted and shown; when its rows were not stored it stays uncounted
-    // and the operator is told so. True when stored.
-    bool StoreFinishedBlock(int n);
+    // and the operator is told so. A block that completes its group is
+    // stored with the group result (groupStored: whether that went in).
+    // True when the block was stored.
+    bool StoreFinishedBlock(int n, bool* groupStored = nullptr);
     // The text of a fault of the bound devices, empty when there is none.
     QString DeviceErrorText();
     // True when a bound device's link is gone (not connected, or its

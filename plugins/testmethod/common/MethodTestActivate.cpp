@@ -4,6 +4,7 @@
 #include "MethodTest.h"
 
 #include "NumberText.h"
+#include "TestText.h"
 #include "TestDatabases.h"
 
 #include "channels/ExportChannel.h"
@@ -43,6 +44,12 @@ void SetAxisUnit(TAxisType* axis, IExportChannel* channel)
 void TMethodTest::ActivateTest()
 {
     OpenTestDatabases();
+    try {
+        RepairStoredGroups();
+    } catch (const std::exception& e) {
+        // The stored groups stay as they are; the test opens all the same.
+        sys().Dialogs()->ShowError(Utf8("修复试验数据失败: ") + QString::fromUtf8(e.what()));
+    }
     BindChannels();
     SetAxisUnits();
     ResetGroup();

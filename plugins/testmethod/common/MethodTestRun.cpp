@@ -430,10 +430,11 @@ void TMethodTest::FinishBlock()
     block = TQDData();
     block.Text1 = block.Text2 = QStringLiteral("--");
     CalcBlockResult(n);
-    const bool stored = StoreFinishedBlock(n);
+    bool groupStored = false;
+    const bool stored = StoreFinishedBlock(n, &groupStored);
     const int ks = BlockTarget();
     if (stored && ks == m_blockCount)
-        CompleteGroup(m_blockCount);
+        ShowCompletedGroup(m_blockCount, groupStored);
     if (m_riseForm)
         m_riseForm->ClosePrompt();
     if (m_runPanel)
@@ -447,13 +448,15 @@ void TMethodTest::FinishBlock()
         m_restartTick = NowMs();
 }
 
-bool TMethodTest::StoreFinishedBlock(int n)
+bool TMethodTest::StoreFinishedBlock(int n, bool* groupStored)
 {
     // The rows are written as block n + 1; the block counts (and enters the
     // group) only once they are stored, so a lost block leaves no gap in the
     // block numbers and no trace in the group result.
     m_blockCount = n + 1;
-    const TBlockSave save = StoreBlockRecords();
+    const TBlockSave save = StoreBlockRecords(true);
+    if (groupStored)
+        *groupStored = save.GroupStored;
     const TQDData& block = m_blocks[size_t(n)];
     if (!save.Stored) {
         m_blockCount = n;
@@ -472,7 +475,11 @@ bool TMethodTest::StoreFinishedBlock(int n)
 
 void TMethodTest::CompleteGroup(int from)
 {
-    const bool stored = CalcAndSaveInfo();
+    ShowCompletedGroup(from, CalcAndSaveInfo());
+}
+
+void TMethodTest::ShowCompletedGroup(int from, bool stored)
+{
     if (!stored)
         ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
     else

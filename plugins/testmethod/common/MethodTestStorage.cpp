@@ -158,9 +158,10 @@ QStringList TMethodTest::SaveBlockRecords()
     return StoreBlockRecords().Failures;
 }
 
-TBlockSave TMethodTest::StoreBlockRecords()
+TBlockSave TMethodTest::StoreBlockRecords(bool completeGroup)
 {
     TBlockSave result;
+    const TGroupState before = GroupState();
     std::optional<TTestTransaction> transaction;
     try {
         // Both transactions commit only when every write of the block went in.
@@ -171,15 +172,27 @@ TBlockSave TMethodTest::StoreBlockRecords()
             result.Failures << Utf8("Param数据保存失败!");
         if (!SaveCurveData())
             result.Failures << Utf8("Data数据保存失败!");
+        // The block that completes its group commits with the group result:
+        // a crash leaves the data database with both or neither. A result
+        // that cannot be written leaves the block stored all the same (the
+        // result's own rows are rolled back, and the next start computes it
+        // again from the stored blocks).
+        if (result.Failures.isEmpty() && completeGroup && m_blockCount == BlockTarget())
+            result.GroupStored = CalcAndSaveInfo();
         if (result.Failures.isEmpty())
             transaction->Commit();
     } catch (const std::exception& e) {
         // A failed commit of the index database after the data database's
-        // leaves the block stored; the index row is written again with the next block.
+        // leaves the block stored; the index row is written again with the
+        // next block, or when the test is opened next.
         result.Failures << (transaction && transaction->DataCommitted() ? Utf8("Info数据保存失败!")
                                                                         : QString::fromUtf8(e.what()));
     }
     result.Stored = transaction && transaction->DataCommitted();
+    if (!result.Stored && result.GroupStored) {
+        RestoreGroupState(before);
+        result.GroupStored = false;
+    }
     return result;
 }
 
@@ -254,11 +267,8 @@ int TMethodTest::CurveKeepCount() const
                                       m_record.PeakLoad(), TextToFloat(drop->GetValue(), 0));
 }
 
-bool TMethodTest::CalcAndSaveInfo()
+TGroupRuleSettings TMethodTest::GroupRuleSettings() const
 {
-    const int n = m_blockCount;
-    if (n <= 0)
-        return false;
     TGroupRuleSettings settings;
     const QString ks = GetParamValue(QStringLiteral("KS"));
     settings.KS = TextToInt(ks, int(TextToFloat(ks, 0)));
@@ -267,6 +277,15 @@ bool TMethodTest::CalcAndSaveInfo()
         settings.Lz = result->GetAttrValue(QStringLiteral("lz"));
         settings.Qd = result->GetAttrValue(QStringLiteral("qd"));
     }
+    return settings;
+}
+
+bool TMethodTest::CalcAndSaveInfo()
+{
+    const int n = m_blockCount;
+    if (n <= 0)
+        return false;
+    const TGroupRuleSettings settings = GroupRuleSettings();
     const TGroupState before = GroupState();
     const TGroupResult result = GroupResult(settings, std::span<TQDData>(m_blocks.data(), size_t(n)));
     m_groupText1 = result.Text1;
@@ -286,6 +305,33 @@ bool TMethodTest::CalcAndSaveInfo()
         RestoreGroupState(before);
         return false;
     }
+}
+
+void TMethodTest::RepairStoredGroups()
+{
+    // The data database commits before the index database, and a group's
+    // last block commits with its result; a crash between two writes can
+    // still leave a complete group without its result (its result's write
+    // failed), and an index row missing or behind its data row.
+    const TTestStorage storage = Storage();
+    const QString key = GetKey();
+    TTestTransaction transaction(storage.Index(), storage.Data());
+    for (const TUnfinishedGroup& group : storage.GroupsWithoutResult(key)) {
+        std::vector<TQDData> blocks = storage.StoredBlocks(key, group.Code, group.Done);
+        if (blocks.empty())
+            continue;
+        TGroupRuleSettings settings = GroupRuleSettings();
+        settings.KS = group.Done;
+        const TGroupResult result = GroupResult(settings, std::span<TQDData>(blocks.data(), blocks.size()));
+        TGroupRow row;
+        row.Key = key;
+        row.Code = group.Code;
+        TTestStorage::SaveGroupRow(storage.Data(), row, group.Done, result.Text1, result.Text2);
+        for (size_t i = 0; i < blocks.size(); ++i)
+            storage.MarkParamRow(row, int(i) + 1, blocks[i].Text1, MarkedText2(blocks[i]));
+    }
+    storage.MirrorIndex(key);
+    transaction.Commit();
 }
 
 bool TMethodTest::DeleteLastBlock(bool askFirst)

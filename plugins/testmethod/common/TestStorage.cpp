@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace TestMethod {
@@ -234,6 +235,112 @@ void TTestStorage::DeleteBlock(const QString& key, const QString& code, int bloc
         else
             db->ExecSQL(QStringLiteral("UPDATE info SET syks=?, yxlz='', yxqd='' WHERE \"key\"=? AND bm=?"),
                         {blocks - 1, key, code});
+    }
+}
+
+std::vector<TUnfinishedGroup> TTestStorage::GroupsWithoutResult(const QString& key) const
+{
+    TDataSet query;
+    query.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND (yxqd IS NULL OR yxqd='')"), {key});
+    if (!m_data->OpenSQL(&query))
+        throw EDatabaseError(Utf8("读取试验数据失败!"));
+    std::vector<TUnfinishedGroup> groups;
+    for (query.First(); !query.Eof(); query.Next()) {
+        QVariant done, target;
+        query.FindField(QStringLiteral("syks"), done);
+        // The block count is kept with the shape values; a test without a
+        // shape has it only as its KS parameter.
+        if ((!query.FindField(QStringLiteral("ks1"), target) || target.toInt() <= 0))
+            query.FindField(QStringLiteral("KS"), target);
+        bool ok = false;
+        const int blocks = target.toString().trimmed().toInt(&ok);
+        if (ok && blocks > 0 && done.toInt() >= blocks)
+            groups.push_back({query.FieldValue(QStringLiteral("bm")).toString(), done.toInt()});
+    }
+    return groups;
+}
+
+std::vector<TQDData> TTestStorage::StoredBlocks(const QString& key, const QString& code, int count) const
+{
+    TDataSet query;
+    query.SetSQL(QStringLiteral("SELECT bmxh, yxlz, yxqd FROM param WHERE \"key\"=? AND bm=? AND bmxh BETWEEN 1 AND ? "
+                                "ORDER BY bmxh"),
+                 {key, code, count});
+    if (!m_data->OpenSQL(&query))
+        throw EDatabaseError(Utf8("读取试验数据失败!"));
+    std::vector<TQDData> blocks;
+    for (query.First(); !query.Eof(); query.Next()) {
+        if (query.FieldValue(QStringLiteral("bmxh")).toInt() != int(blocks.size()) + 1)
+            return {};
+        blocks.push_back(TQDData{query.FieldValue(QStringLiteral("yxlz")).toString(),
+                                 query.FieldValue(QStringLiteral("yxqd")).toString(), false});
+    }
+    if (int(blocks.size()) != count)
+        return {};
+    return blocks;
+}
+
+void TTestStorage::MirrorIndex(const QString& key) const
+{
+    struct Row
+    {
+        QString Code;
+        std::vector<TStoredValue> Values; // every column but key and bm
+    };
+    // A key column of the table (an id the database numbers) is each file's own.
+    QStringList own{QStringLiteral("KEY"), QStringLiteral("BM")};
+    for (IDB* db : {m_data, m_index}) {
+        TDataSet keys;
+        keys.SetSQL(QStringLiteral("SELECT name FROM pragma_table_info('info') WHERE pk > 0"));
+        if (!db->OpenSQL(&keys))
+            throw EDatabaseError(Utf8("读取试验数据失败!"));
+        for (keys.First(); !keys.Eof(); keys.Next())
+            own << keys.FieldValue(QStringLiteral("name")).toString().toUpper();
+    }
+    const auto read = [&key, &own](IDB* db) {
+        TDataSet query;
+        query.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=?"), {key});
+        if (!db->OpenSQL(&query))
+            throw EDatabaseError(Utf8("读取试验数据失败!"));
+        std::vector<Row> rows;
+        for (query.First(); !query.Eof(); query.Next()) {
+            Row row{query.FieldValue(QStringLiteral("bm")).toString(), {}};
+            for (const QString& field : query.Fields()) {
+                if (!own.contains(field.toUpper()))
+                    row.Values.push_back({field, query.FieldValue(field)});
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    };
+    const std::vector<Row> data = read(m_data);
+    const std::vector<Row> index = read(m_index);
+    const auto find = [](const std::vector<Row>& rows, const QString& code) -> const Row* {
+        for (const Row& row : rows)
+            if (row.Code.compare(code, Qt::CaseInsensitive) == 0)
+                return &row;
+        return nullptr;
+    };
+    const auto same = [](const Row& record, const Row& mirror) {
+        for (const TStoredValue& v : record.Values) {
+            const auto it = std::find_if(mirror.Values.begin(), mirror.Values.end(), [&v](const TStoredValue& m) {
+                return m.Column.compare(v.Column, Qt::CaseInsensitive) == 0;
+            });
+            if (it == mirror.Values.end() || it->Value.isNull() != v.Value.isNull()
+                || it->Value.toString() != v.Value.toString())
+                return false;
+        }
+        return true;
+    };
+    for (const Row& row : data) {
+        const Row* mirror = find(index, row.Code);
+        if (!mirror || !same(row, *mirror))
+            WriteRow(m_index, QStringLiteral("info"), {{QStringLiteral("key"), key}, {QStringLiteral("bm"), row.Code}}, {},
+                     row.Values);
+    }
+    for (const Row& row : index) {
+        if (!find(data, row.Code))
+            m_index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, row.Code});
     }
 }
 

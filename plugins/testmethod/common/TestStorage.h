@@ -32,6 +32,14 @@ struct TGroupRow
     std::vector<TStoredValue> Group;   // one per GROUP item (info only)
 };
 
+// A group of the data database whose blocks are all stored (syks at its
+// block count ks1, or KS where ks1 is empty) but whose result is not.
+struct TUnfinishedGroup
+{
+    QString Code; // bm
+    int Done = 0; // syks
+};
+
 // The three tables of a test's databases: info (a row per group, in both),
 // param (a row per block) and data (a curve per block), in the data
 // database. Every value is bound; a column name comes only from a
@@ -70,6 +78,20 @@ public:
     // was the only block, else it gets syks := blocks − 1 and empty results
     // (in the data database, then the index database).
     void DeleteBlock(const QString& key, const QString& code, int blocks) const;
+
+    // ---- repair after a crash between writes that belong together
+    // The groups of that key in the data database with every block stored
+    // and no group result.
+    std::vector<TUnfinishedGroup> GroupsWithoutResult(const QString& key) const;
+    // The stored results of blocks 1..count of a group as their param rows
+    // hold them (a group never computed carries no exclusion mark); empty
+    // when a block's param row is missing.
+    std::vector<TQDData> StoredBlocks(const QString& key, const QString& code, int count) const;
+    // The index database's info rows of that key made to agree with the data
+    // database's, which commits first and is the record: a missing row is
+    // added, a row that differs in any column is written again, a row the
+    // data database no longer has goes. Raises when a write fails.
+    void MirrorIndex(const QString& key) const;
 
     // The curve blob: time then load of each sample, IEEE singles, little-endian.
     static QByteArray CurveBlob(std::span<const TTestSample> samples);
