@@ -82,7 +82,8 @@ void CheckWhole(const QString& folder, int& groups)
 
 } // namespace
 
-// The writer: prints its program folder, then stores groups until it is killed.
+// The writer: prints its program folder, then stores groups until it is
+// killed; it says so once its first group is stored.
 TEST_F(StorageCrash, DISABLED_Writer)
 {
     std::printf("DIR %s\n", qPrintable(system->Path(QString())));
@@ -95,6 +96,10 @@ TEST_F(StorageCrash, DISABLED_Writer)
             ASSERT_EQ(test->SaveBlockRecords(), QStringList());
         }
         ASSERT_TRUE(test->CalcAndSaveInfo());
+        if (group == 0) {
+            std::printf("STORED\n");
+            std::fflush(stdout);
+        }
     }
 }
 
@@ -108,16 +113,20 @@ TEST(StorageKill, AKilledWriterLeavesEveryBlockWholeOrAbsent)
                       QStringLiteral("--gtest_filter=StorageCrash.DISABLED_Writer")});
         ASSERT_TRUE(writer.waitForStarted());
         QString folder;
-        while (folder.isEmpty() && writer.waitForReadyRead(30000)) {
+        bool stored = false;
+        // Waits for the writer's first group, however slow a busy machine makes its start.
+        while (!stored && writer.waitForReadyRead(60000)) {
             while (writer.canReadLine()) {
                 const QString line = QString::fromLocal8Bit(writer.readLine()).trimmed();
                 if (line.startsWith(QLatin1String("DIR ")))
                     folder = line.mid(4);
+                stored = stored || line == QLatin1String("STORED");
             }
         }
         ASSERT_FALSE(folder.isEmpty()) << writer.readAllStandardError().toStdString();
+        ASSERT_TRUE(stored) << writer.readAllStandardError().toStdString();
         // A real delay: the kill must land at a point of the writes that nobody chose.
-        QThread::msleep(QRandomGenerator::global()->bounded(50, 600));
+        QThread::msleep(QRandomGenerator::global()->bounded(0, 600));
         writer.kill();
         writer.waitForFinished();
         CheckWhole(folder, groups);
