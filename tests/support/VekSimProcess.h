@@ -44,6 +44,23 @@ public:
     // The process id, for signals (SIGSTOP, SIGCONT, SIGKILL) a test sends it.
     qint64 ProcessId() const { return m_process.processId(); }
 
+    // With --console: the lines it wrote since the last call ("HOST 000D"
+    // per host frame taken), without waiting for more.
+    QStringList ReadLines()
+    {
+        m_process.waitForReadyRead(0);
+        QStringList lines;
+        while (m_process.canReadLine())
+            lines << QString::fromUtf8(m_process.readLine()).trimmed();
+        return lines;
+    }
+    // With --console: a command line to it ("force 50000").
+    void Command(const QString& line)
+    {
+        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(3000);
+    }
+
 private:
     QProcess m_process;
     QString m_where;

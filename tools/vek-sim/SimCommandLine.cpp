@@ -162,6 +162,8 @@ bool ParseSimCommandLine(const std::vector<std::string>& arguments, TSimCommandL
             out.Options.HoldPair = true;
         else if (name == "--die-with-parent")
             out.DieWithParent = true;
+        else if (name == "--console")
+            out.Console = true;
         else if (const auto option = ValueOptions().find(name); option != ValueOptions().end()) {
             if (i + 1 >= arguments.size()) {
                 error = name + " needs a value";
@@ -210,5 +212,7 @@ std::string SimUsage()
            "  --set CH:NAME=V[,V..]  a parameter of channel CH in the fresh store (see README)\n"
            "  --hold-pair            real-time frames never confirm the host's commands\n"
            "  --die-with-parent      end when the starting process ends\n"
+           "  --console              report host frames on stdout (\"HOST cccc\"), take\n"
+           "                         \"force N\" lines on stdin (see README)\n"
            "  --help                 show this text\n";
 }

@@ -16,6 +16,7 @@ struct TSimCommandLine
     std::string Udp = "127.0.0.1:5000";  // ADDR:PORT to listen on
     bool Pty = false;                    // a pseudo-terminal instead of UDP
     bool DieWithParent = false;
+    bool Console = false;                // --console: host frames reported, commands read (SimConsole.h)
     bool Help = false;                   // --help: print the usage and end
 };
 

@@ -253,6 +253,8 @@ void TSimController::Handle(const std::vector<uint8_t>& frame, double nowMs)
     const uint8_t x = frame[length + 6];
     m_hostSeen = true;
     m_lastHostMs = nowMs;
+    if (m_report)
+        m_report(command);
 
     if (command == Cmd::KeepAlive)
         return;

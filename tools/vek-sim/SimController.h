@@ -77,6 +77,8 @@ class TSimController
 {
 public:
     using TSend = std::function<void(const std::vector<uint8_t>&)>;
+    // Told the command code of every well-formed host frame as it is taken.
+    using THostFrameReport = std::function<void(uint16_t command)>;
 
     TSimController(const TSimOptions& options, TSend send, double nowMs);
 
@@ -89,6 +91,7 @@ public:
     void Tick(double nowMs);
 
     TSimMachine& Machine() { return m_machine; }
+    void SetHostFrameReport(THostFrameReport report) { m_report = std::move(report); }
     uint8_t SeqEcho() const { return m_seq; }
     uint8_t CheckEcho() const { return m_check; }
     bool Uploading() const { return m_upload; }
@@ -116,6 +119,7 @@ private:
 
     TSimOptions m_options;
     TSend m_send;
+    THostFrameReport m_report;
     TSimMachine m_machine;
 
     std::vector<uint8_t> m_stream;

@@ -91,6 +91,16 @@ void TSimMachine::RaiseError(uint8_t code)
     Stop();
 }
 
+void TSimMachine::SetForce(double newtons)
+{
+    m_broken = false;
+    m_force = std::max(0.0, newtons);
+    if (m_force > 0)
+        m_piston = std::max(m_piston, m_options.Gap + m_force / m_options.Stiffness);
+    if (m_motion == Motion::Ramp)
+        m_rampDown = m_target < m_force;
+}
+
 void TSimMachine::Ramp(double seconds)
 {
     const double step = m_speed * seconds;

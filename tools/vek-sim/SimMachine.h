@@ -54,6 +54,9 @@ public:
     void ClearErrorBits() { m_error = 0; }
     // A fault of the controller (1..7) that stops the machine until cleared.
     void RaiseError(uint8_t code);
+    // From outside the controller: a fresh specimen carries this force from
+    // now on (as if pressed by hand); a running step goes on from there.
+    void SetForce(double newtons);
 
     std::array<TSimLimits, 2>& Limits() { return m_limits; }
 

@@ -2,13 +2,17 @@
 // pseudo-terminal. See README.md for the options and every choice made
 // where the protocol leaves the controller's behaviour open.
 #include "SimCommandLine.h"
+#include "SimConsole.h"
 #include "SimController.h"
 #include "SimEndpoint.h"
 #include "SimServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -31,6 +35,31 @@ double NowMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A console line to standard output without ever waiting: the machine must
+// not stall behind a reader that is slow to drain the pipe, so a line that
+// does not fit now is lost.
+void Report(const std::string& line)
+{
+    const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+    (void)written;
+}
+
+// What standard input holds now, at most one buffer's worth; false at its
+// end or on an error (the console then stops reading).
+bool ReadConsole(TSimConsole& console)
+{
+    char buffer[1024];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0)
+        return false;
+    if (n < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    const std::string complaints = console.Feed(buffer, size_t(n));
+    if (!complaints.empty())
+        std::cerr << complaints << std::flush;
+    return true;
 }
 
 }  // namespace
@@ -67,9 +96,19 @@ int main(int argc, char** argv)
     TSimController controller(command.Options, [&](const std::vector<uint8_t>& frame) { endpoint->Write(frame); },
                               NowMs());
     TSimServer server(*endpoint, controller);
+    TSimConsole console(controller);
+    bool consoleOpen = command.Console;
+    if (command.Console) {
+        std::signal(SIGPIPE, SIG_IGN);
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+        controller.SetHostFrameReport([](uint16_t code) { Report(TSimConsole::HostFrameLine(code)); });
+    }
     while (!g_stop) {
-        pollfd p{endpoint->Fd(), POLLIN, 0};
-        ::poll(&p, 1, kPollMs);
+        pollfd p[2] = {{endpoint->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        ::poll(p, consoleOpen ? 2 : 1, kPollMs);
+        if (consoleOpen && (p[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            consoleOpen = ReadConsole(console);
         server.Turn(NowMs());
     }
     return 0;

@@ -1,0 +1,138 @@
+// The simulator's console for tests that run it as a process: the host
+// frames it took, reported on standard output, and the load changed from
+// standard input.
+#include "SimConsole.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A host frame with the trailer pair (1, 0).
+Bytes Host(uint16_t command, const Bytes& payload)
+{
+    Bytes f{0xFE, 0x03, static_cast<uint8_t>(payload.size()), static_cast<uint8_t>(command >> 8),
+            static_cast<uint8_t>(command & 0xFF), 0};
+    f.insert(f.end(), payload.begin(), payload.end());
+    uint8_t x = 0;
+    for (const uint8_t b : f)
+        x ^= b;
+    f.push_back(x);
+    f.push_back(1);
+    f.push_back(0);
+    return f;
+}
+
+} // namespace
+
+TEST(SimConsole, LinesSetTheForceAndAnythingElseIsRefusedWithAReason)
+{
+    TSimController controller(TSimOptions(), [](const Bytes&) {}, 0);
+    TSimConsole console(controller);
+    const std::string input = "force 1250";
+    EXPECT_EQ(console.Feed(input.data(), input.size()), "") << "nothing until the line ends";
+    EXPECT_EQ(controller.Machine().Force(), 0);
+    EXPECT_EQ(console.Feed("0\r\n", 3), "");
+    EXPECT_EQ(controller.Machine().Force(), 12500);
+    EXPECT_EQ(controller.Machine().Code(0), 125000) << "the load cell reads it";
+
+    const struct
+    {
+        const char* line;
+        const char* reason;
+    } refused[] = {
+        {"force\n", "force needs one number"},
+        {"force -5\n", "force needs one number"},
+        {"force 5kN\n", "force needs one number"},
+        {"force 5 6\n", "force needs one number"},
+        {"force nan\n", "force needs one number"},
+        {"push 5\n", "\"push 5\" is not a console command"},
+    };
+    for (const auto& c : refused) {
+        const std::string complaints = console.Feed(c.line, std::string(c.line).size());
+        EXPECT_NE(complaints.find(c.reason), std::string::npos) << c.line << complaints;
+    }
+    EXPECT_EQ(controller.Machine().Force(), 12500) << "a refused line changes nothing";
+    EXPECT_EQ(console.Feed("\n", 1), "") << "an empty line is no command";
+
+    const std::string longLine = "force " + std::string(TSimConsole::kMaxLine, '1') + "\n";
+    EXPECT_NE(console.Feed(longLine.data(), longLine.size()).find("line longer than"), std::string::npos);
+    EXPECT_EQ(controller.Machine().Force(), 12500);
+    EXPECT_EQ(console.Feed("force 0\n", 8), "") << "the next line is read again";
+    EXPECT_EQ(controller.Machine().Force(), 0);
+}
+
+TEST(SimConsole, EveryWellFormedHostFrameIsReportedWithItsCode)
+{
+    std::vector<uint16_t> reported;
+    TSimController controller(TSimOptions(), [](const Bytes&) {}, 0);
+    controller.SetHostFrameReport([&reported](uint16_t code) { reported.push_back(code); });
+    Bytes stream = Host(0x000D, {});                       // keep-alive: not echoed, still reported
+    const Bytes garbage{0xFE, 0x03, 0x00, 0x00, 0x05, 0x00, 0x00, 0, 0}; // wrong XOR
+    stream.insert(stream.end(), garbage.begin(), garbage.end());
+    const Bytes stop = Host(0x0005, {});
+    stream.insert(stream.end(), stop.begin(), stop.end());
+    controller.Receive(stream.data(), stream.size(), 0);
+    EXPECT_EQ(reported, (std::vector<uint16_t>{0x000D, 0x0005}));
+    EXPECT_EQ(TSimConsole::HostFrameLine(0x000D), "HOST 000D\n");
+    EXPECT_EQ(TSimConsole::HostFrameLine(0x0116), "HOST 0116\n");
+}
+
+TEST(SimConsole, TheProgramReportsOnStandardOutputAndTakesCommandsOnStandardInput)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(VEK_SIM_PATH), {QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+                                             QStringLiteral("--console"), QStringLiteral("--die-with-parent")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString where = QString::fromUtf8(sim.readLine()).trimmed();
+    ASSERT_TRUE(where.startsWith(QLatin1String("UDP "))) << where.toStdString();
+
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(where.section(u':', -1).toInt()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    auto send = [fd](const Bytes& frame) { ::send(fd, frame.data(), frame.size(), 0); };
+
+    sim.write("force 2000\n");
+    sim.write("lift\n");
+    ASSERT_TRUE(sim.waitForBytesWritten(5000));
+    send(Host(0x000D, {}));
+    send(Host(0x000B, {0})); // continuous upload on
+
+    // The two frames reported; a real-time frame carrying the force set.
+    QStringList lines;
+    int32_t code = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while ((lines.size() < 2 || code != 20000) && waited.elapsed() < 10000) {
+        sim.waitForReadyRead(50);
+        while (sim.canReadLine())
+            lines << QString::fromUtf8(sim.readLine()).trimmed();
+        uint8_t buffer[64];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 27 && buffer[4] == 0x0C)
+            code = int32_t((uint32_t(buffer[13]) << 24) | (uint32_t(buffer[14]) << 16) | (uint32_t(buffer[15]) << 8)
+                           | buffer[16]);
+    }
+    ::close(fd);
+    EXPECT_EQ(lines, QStringList({"HOST 000D", "HOST 000B"}));
+    EXPECT_EQ(code, 20000) << "2000 N at 10 counts/N";
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(sim.readAllStandardError().contains("\"lift\" is not a console command"));
+}

@@ -1,0 +1,79 @@
+#include "SimConsole.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr double kMaxForce = 1e9; // N
+
+bool WholeNumber(const std::string& text, double& value)
+{
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    return !text.empty() && error == std::errc() && end == last && std::isfinite(value);
+}
+
+} // namespace
+
+TSimConsole::TSimConsole(TSimController& controller)
+    : m_controller(controller)
+{
+}
+
+std::string TSimConsole::HostFrameLine(uint16_t command)
+{
+    char line[16];
+    std::snprintf(line, sizeof line, "HOST %04X\n", unsigned(command));
+    return line;
+}
+
+std::string TSimConsole::Feed(const char* data, size_t size)
+{
+    std::string complaints;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c != '\n') {
+            if (m_pending.size() < kMaxLine)
+                m_pending.push_back(c);
+            else
+                m_discarding = true;
+            continue;
+        }
+        std::string line;
+        line.swap(m_pending);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string error;
+        if (m_discarding)
+            error = "line longer than " + std::to_string(kMaxLine) + " characters";
+        else if (!line.empty())
+            Handle(line, error);
+        m_discarding = false;
+        if (!error.empty())
+            complaints += "vek-sim: console: " + error + "\n";
+    }
+    return complaints;
+}
+
+bool TSimConsole::Handle(const std::string& line, std::string& error)
+{
+    std::istringstream words(line);
+    std::string command;
+    std::string value;
+    std::string rest;
+    words >> command >> value >> rest;
+    if (command == "force") {
+        double newtons = 0;
+        if (!rest.empty() || !WholeNumber(value, newtons) || newtons < 0 || newtons > kMaxForce) {
+            error = "\"" + line + "\": force needs one number of newtons, 0 to 1e9";
+            return false;
+        }
+        m_controller.Machine().SetForce(newtons);
+        return true;
+    }
+    error = "\"" + line + "\" is not a console command";
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The simulator's console for a test that runs it as a child process
+// (--console): every well-formed host frame is reported on standard output
+// as "HOST cccc" (its command code in four hexadecimal digits), and lines
+// on standard input act on the machine from outside the controller:
+//   force N     a fresh specimen carries N newtons from now on
+// Unknown or malformed lines are answered on standard error and ignored.
+
+#include "SimController.h"
+
+#include <cstdint>
+#include <string>
+
+class TSimConsole
+{
+public:
+    // The controller is borrowed and must outlive the console.
+    explicit TSimConsole(TSimController& controller);
+
+    // Bytes read from standard input, any split; each complete line is
+    // acted on. Returns the complaints about refused lines (one per line,
+    // each ending in a newline), empty when every line was taken.
+    std::string Feed(const char* data, size_t size);
+    // One line without its end; false with the reason in error.
+    bool Handle(const std::string& line, std::string& error);
+
+    // The report line of a host frame with that command code, newline included.
+    static std::string HostFrameLine(uint16_t command);
+
+    // Longest line kept while waiting for its end; a longer one is refused.
+    static constexpr size_t kMaxLine = 256;
+
+private:
+    TSimController& m_controller;
+    std::string m_pending;
+    bool m_discarding = false; // inside a line that grew too long
+};
