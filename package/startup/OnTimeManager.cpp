@@ -52,9 +52,18 @@ void TOnTimeManager::OnTime(QObject* sender)
                 m.Compact();
         }
     } pass(*this);
+    struct Running
+    {
+        std::vector<IOnTime*>& running;
+        Running(std::vector<IOnTime*>& list, IOnTime* listener) : running(list) { running.push_back(listener); }
+        ~Running() { running.pop_back(); }
+    };
     const size_t count = m_listeners.size();
     for (size_t i = 0; i < count && i < m_listeners.size(); ++i) {
-        if (IOnTime* listener = m_listeners[i])
-            listener->OnTime(sender);
+        IOnTime* listener = m_listeners[i];
+        if (!listener || std::find(m_running.begin(), m_running.end(), listener) != m_running.end())
+            continue;
+        Running running(m_running, listener);
+        listener->OnTime(sender);
     }
 }

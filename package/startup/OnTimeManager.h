@@ -22,7 +22,9 @@ public:
     // Calls the listeners present when the pass starts, first to last. A
     // listener removed during the pass is not called; one appended during it
     // waits for the next pass. A listener's exception ends the pass and
-    // reaches the caller.
+    // reaches the caller. A pass started while a listener is still inside
+    // its OnTime (a modal dialog it opened lets the timer tick) calls the
+    // others and skips that one, which never runs inside itself.
     void OnTime(QObject* sender) override;
     int Count() const;
 
@@ -31,6 +33,7 @@ private:
 
     std::vector<IOnTime*> m_listeners; // nullptr: removed during a pass
     int m_passes = 0;                  // passes running (a listener may start one)
+    std::vector<IOnTime*> m_running;   // listeners inside their OnTime, outermost first
 };
 
 // Appends the timer listener and hands back the handle that removes it; a

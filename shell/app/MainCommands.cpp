@@ -103,6 +103,7 @@ void TMainCommands::LoadTest(const QString& key)
     host->setVisible(false);
     try {
         m_window.FreeTestScreen();
+        m_window.UnloadTest();
         sys().RunTest(key);
         m_window.BuildTestScreen();
     } catch (...) {
@@ -182,8 +183,9 @@ void TMainCommands::Exit()
 
 void TMainCommands::ToggleTimer()
 {
-    // The tick supervises the loading machine: it never stops during a run.
-    if (m_window.TimerEnabled() && TfrmMain::RunInProgress())
+    // The tick supervises the loading machine: it never stops while the
+    // machine may be moving.
+    if (m_window.TimerEnabled() && TfrmMain::MachineMayMove())
         return;
     m_window.SetTimerEnabled(!m_window.TimerEnabled());
 }

@@ -32,6 +32,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -299,15 +300,20 @@ void TfrmMain::SetTimerEnabled(bool enabled)
 
 void TfrmMain::tmr1Timer()
 {
-    // A modal dialog inside a tick runs the event loop: no tick starts inside another.
-    if (m_inTick)
-        return;
-    m_inTick = true;
+    // A modal dialog opened inside a tick (a question at a stop, an error on
+    // a lost link) runs the event loop, and the timer fires again under it.
+    // The devices, their keep-alives and the displays go on then: the
+    // machine is never left unsupervised. Only the test's state machine,
+    // still waiting for its dialog, is not entered again (a timer listener
+    // that opened one is skipped by the on-time manager in the same way).
     try {
         TSys& s = sys();
         s.RefreshSampleIndex();
-        if (ITest* test = s.Test())
+        if (ITest* test = s.Test(); test && !m_inStep) {
+            m_inStep = true;
+            const auto stepDone = qScopeGuard([this] { m_inStep = false; });
             test->Execute();
+        }
         s.OnTimeManager()->OnTime(nullptr);
         if (s.DeviceManager()->Count() == 0)
             ShowStatus(1, QStringLiteral("设备未配置"), false);
@@ -317,7 +323,6 @@ void TfrmMain::tmr1Timer()
     } catch (...) {
         ReportTickError(QStringLiteral("unknown exception"));
     }
-    m_inTick = false;
 }
 
 void TfrmMain::ReportTickError(const QString& message)
@@ -337,6 +342,14 @@ bool TfrmMain::RunInProgress()
     return sys().Test() && (state == tsEntry || state == tsTest || state == tsFinally);
 }
 
+bool TfrmMain::MachineMayMove()
+{
+    // tsPrepare counts: a run being prepared may already have sent its
+    // first load command, and nothing tells whether it has.
+    const TTestState state = sys().TestState();
+    return sys().Test() && state != tsNone && state != tsAfter && state != tsStop;
+}
+
 void TfrmMain::TestStateChanged(QObject* sender)
 {
     auto* change = qobject_cast<TTCState*>(sender);
@@ -351,14 +364,29 @@ void TfrmMain::TestStateChanged(QObject* sender)
 
 void TfrmMain::AfterTestLoaded(QObject*)
 {
+    m_displayTypesPending = false; // loading the types clears those of a test unloaded before
     m_display->OnTestLoaded();
     m_refreshEvent.Exec(nullptr);
 }
 
 void TfrmMain::BeforeTestUnloaded(QObject*)
 {
-    m_display->OnTestUnloaded();
-    m_refreshEvent.Exec(nullptr);
+    // The test borrows channels among the display types (the speed channels
+    // its load steps set up) until it is closed: they go once it has been
+    // unloaded (UnloadTest), never before.
+    m_displayTypesPending = true;
+}
+
+void TfrmMain::UnloadTest()
+{
+    const auto clearTypes = qScopeGuard([this] {
+        if (!m_displayTypesPending)
+            return;
+        m_displayTypesPending = false;
+        m_display->OnTestUnloaded();
+        m_refreshEvent.Exec(nullptr);
+    });
+    sys().UnRunTest();
 }
 
 bool TfrmMain::CheckTestStopped()
@@ -472,7 +500,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::StopRun()
 {
-    if (!m_packagesLoading || m_runStopped || !RunInProgress())
+    if (!m_packagesLoading || m_runStopped || !MachineMayMove())
         return;
     m_runStopped = true;
     try {
@@ -527,7 +555,7 @@ void TfrmMain::FormDestroy()
         WaitForms().Clear();
     });
     if (m_packagesLoading)
-        ShutdownStep("UnRunTest", [] { sys().UnRunTest(); });
+        ShutdownStep("UnRunTest", [this] { UnloadTest(); });
     ShutdownStep("events", [this] {
         m_stateConnection.Release();
         m_afterLoadConnection.Release();

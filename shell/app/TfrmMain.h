@@ -72,7 +72,9 @@ public:
     bool CheckTestStopped();
     bool DoLogin(bool force);
     // One tick of the system clock: sample index, the test's step, the timer
-    // listeners, the device check. Errors are reported once per distinct message.
+    // listeners, the device check. Errors are reported once per distinct
+    // message. A tick under a modal dialog that a tick opened skips only the
+    // test's step when the step is what waits for the dialog.
     void tmr1Timer();
     // The timer as the commands see it: on or off; with an interval of 0 it is
     // on but never fires.
@@ -83,8 +85,13 @@ public:
     void ReportError(const QString& message);
     // Minimises the window and ends the event loop.
     void Terminate();
-    // True while the loaded test is in a run (tsEntry, tsTest, tsFinally).
+    // True while the loaded test is in a run that the stop check refuses to
+    // replace (tsEntry, tsTest, tsFinally).
     static bool RunInProgress();
+    // True while the loaded test may have the machine moving: every state
+    // from tsPrepare to tsFinally. The tick is never switched off then, and
+    // closing the program stops the machine.
+    static bool MachineMayMove();
     // The dialog service; before the services are registered, a box of its own.
     static std::shared_ptr<IDialog> Dialogs();
 
@@ -101,6 +108,9 @@ public:
     // loaded test's layout into grpMain after it is loaded.
     void FreeTestScreen();
     void BuildTestScreen();
+    // The loaded test unloaded (TSys::UnRunTest), then the display types it
+    // may still have used freed and the display-refresh event executed.
+    void UnloadTest();
     TfrmUILayoutShow* TestScreen() const { return m_testScreen.get(); }
     QFrame* grpMain() const { return m_grpMain; }
     QTimer* tmr1() const { return m_tmr1; }
@@ -153,7 +163,8 @@ private:
 
     int m_interval = kDefaultInterval; // ms
     bool m_timerOn = false;
-    bool m_inTick = false;
+    bool m_displayTypesPending = false; // a test was unloaded: its display types go after it
+    bool m_inStep = false; // the test's step is running (a dialog it opened may tick under it)
     QString m_lastTickError;
     bool m_packagesLoading = false; // AfterLoadPackage was called
     bool m_sysDBConnected = false;

@@ -63,14 +63,16 @@ class E2EProgram : public shelltest::ShellTest
 protected:
     // The files (paths in the program folder) copied, their folders made;
     // vek-sim started with a specimen that breaks at 150 kN and a frame every
-    // 20 ms; VEK01 pointed at it; the administrator logged in at start-up.
-    void SetUpProgram(std::initializer_list<const char*> files)
+    // 20 ms, and the further options given; VEK01 pointed at it; the
+    // administrator logged in at start-up.
+    void SetUpProgram(std::initializer_list<const char*> files, const QStringList& simOptions = {})
     {
         ShellTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(CopyProgramFiles(files));
         sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
                                               QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
-                                                          "--failure-load", "150000", "--fall-time", "0.1"});
+                                                          "--failure-load", "150000", "--fall-time", "0.1"}
+                                                  + simOptions);
         ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
         pugi::xml_document device;
         ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));

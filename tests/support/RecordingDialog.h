@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace fakes {
 
@@ -22,6 +23,9 @@ public:
     QStringList calls;
     std::deque<bool> answers;
     QString inputValue;
+    // Runs while a question is open (with its text), as the event loop of a
+    // modal box would: a test ticks the timer or waits there.
+    std::function<void(const QString& text)> whileAsked;
 
     void ShowMessage(const QString& text) override { calls << QStringLiteral("message: ") + text; }
     void ShowMessageFmt(const QString& format, const QVariantList& args) override { ShowMessage(Format(format, args)); }
@@ -38,6 +42,8 @@ public:
     bool Ask(const QString& caption, const QString& text) override
     {
         calls << QStringLiteral("ask: %1|%2").arg(caption, text);
+        if (whileAsked)
+            whileAsked(text);
         return Next();
     }
     bool InputBox(const QString& caption, const QString& prompt, QString& value) override

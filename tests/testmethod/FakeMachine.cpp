@@ -26,12 +26,13 @@ Machine::Machine(int channel, bool publishSpeed)
     TSys& s = sys();
     m_regs.push_back(RegQuery(s.ChannelManager(), force.GetKey(), static_cast<IExportChannelQuery*>(this)));
     if (publishSpeed)
-        m_regs.push_back(RegQuery(s.ChannelManager(), speed.GetKey(), static_cast<IExportChannelQuery*>(this)));
+        m_speedReg = RegQuery(s.ChannelManager(), speed.GetKey(), static_cast<IExportChannelQuery*>(this));
     m_regs.push_back(RegQuery(s.ControlChannelManager(), control.GetKey(), static_cast<IExportControlChannelQuery*>(this)));
 }
 
 Machine::~Machine()
 {
+    m_speedReg.Release();
     while (!m_regs.empty())
         m_regs.pop_back();
 }

@@ -176,9 +176,17 @@ public:
     IExportChannel* GetChannel(const QString& key) override;
     IExportControlChannel* GetControlChannel(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return &device; }
+    // The speed channel taken back by its publisher, as the display manager
+    // frees its own speed channels.
+    void UnpublishSpeed()
+    {
+        m_speedReg.Release();
+        m_publishSpeed = false;
+    }
 
 private:
     std::vector<TRegistration> m_regs;
+    TRegistration m_speedReg;
     bool m_publishSpeed;
 };
 

@@ -270,6 +270,24 @@ TEST_F(LumoDefinition, ClosingUnbindsDisconnectsAndUnregisters)
     test.reset();
 }
 
+TEST_F(LumoDefinition, ASpeedChannelItsPublisherTookBackIsNeverReachedAgain)
+{
+    Load();
+    ASSERT_EQ(test->LoadSpeedChannel(), &machine().speed);
+    // The display manager frees its speed channels before the test is closed.
+    machine().UnpublishSpeed();
+    const auto rings = machine().speed.rings.size();
+    const auto dampings = machine().speed.dampings.size();
+    EXPECT_EQ(test->LoadSpeedChannel(), nullptr);
+    sys().SetTestState(tsTest);
+    sys().SetTestState(tsNone); // editable again: the damping is switched off where there is one
+    test->FindSpeedChannels();
+    EXPECT_TRUE(test->CloseTest());
+    EXPECT_EQ(machine().speed.rings.size(), rings);
+    EXPECT_EQ(machine().speed.dampings.size(), dampings);
+    test.reset();
+}
+
 TEST_F(LumoDefinition, UpAndPositionOnlyWhenIdle)
 {
     Load();

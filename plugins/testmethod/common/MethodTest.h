@@ -190,8 +190,11 @@ public:
     IDevice* LoadDevice() const { return m_loadDevice; }
     int LoadChannelIndex() const { return m_loadChannelIndex; }
     IDevice* ControlDevice() const { return m_controlDevice; }
-    IExportChannel* LoadSpeedChannel() const { return m_loadSpeedChannel; }
-    IExportChannel* StrengthSpeedChannel() const { return m_strengthSpeedChannel; }
+    // The speed channels bound by FindSpeedChannels, as the channel manager
+    // holds them now (nullptr once their publisher took them back): the
+    // display manager frees its speed channels before the test is closed.
+    IExportChannel* LoadSpeedChannel() const;
+    IExportChannel* StrengthSpeedChannel() const;
     bool ProtectSent() const { return m_protectSent; }
     bool NoControlDevice() const { return m_noControlDevice; }
 
@@ -555,8 +558,8 @@ private:
     IDevice* m_loadDevice = nullptr;
     int m_loadChannelIndex = -1;
     IDevice* m_controlDevice = nullptr;
-    IExportChannel* m_loadSpeedChannel = nullptr;
-    IExportChannel* m_strengthSpeedChannel = nullptr;
+    QString m_loadSpeedKey;     // key of the bound load speed channel; empty: unbound
+    QString m_strengthSpeedKey; // key of the bound strength speed channel; empty: unbound
     bool m_protectSent = false;
     bool m_noControlDevice = false;
     bool m_databasesOpen = false;

@@ -78,8 +78,8 @@ IDevice* TMethodTest::FindDevice(const QString& key) const
 void TMethodTest::BindChannels()
 {
     m_protectSent = false;
-    m_loadSpeedChannel = nullptr;
-    m_strengthSpeedChannel = nullptr;
+    m_loadSpeedKey.clear();
+    m_strengthSpeedKey.clear();
     m_timeChannel->Bind(nullptr);
     m_loadChannel = FindChannel(m_strengthChannel->GetValue());
     m_strengthChannel->Bind(m_loadChannel);
@@ -155,8 +155,8 @@ void TMethodTest::ResetSpeedChannel(IExportChannel* channel)
 
 void TMethodTest::DropBindings()
 {
-    m_loadSpeedChannel = nullptr;
-    m_strengthSpeedChannel = nullptr;
+    m_loadSpeedKey.clear();
+    m_strengthSpeedKey.clear();
     m_loadChannel = nullptr;
     m_controlSource = nullptr;
     m_loadDevice = nullptr;
@@ -181,8 +181,10 @@ void TMethodTest::DisconnectTest()
         ReportStopFailure(StopMachine());
     }
     s.SetTestState(tsNone);
-    ResetSpeedChannel(m_loadSpeedChannel);
-    ResetSpeedChannel(m_strengthSpeedChannel);
+    // Only speed channels still published are reset: the display manager
+    // may have freed its own already.
+    ResetSpeedChannel(LoadSpeedChannel());
+    ResetSpeedChannel(StrengthSpeedChannel());
     DropBindings();
     if (m_databasesOpen) {
         m_databasesOpen = false;
@@ -206,19 +208,33 @@ void TMethodTest::ResetGroup()
         chart->ClearChart();
 }
 
+IExportChannel* TMethodTest::LoadSpeedChannel() const
+{
+    return m_loadSpeedKey.isEmpty() ? nullptr : FindChannel(m_loadSpeedKey);
+}
+
+IExportChannel* TMethodTest::StrengthSpeedChannel() const
+{
+    return m_strengthSpeedKey.isEmpty() ? nullptr : FindChannel(m_strengthSpeedKey);
+}
+
 void TMethodTest::FindSpeedChannels()
 {
-    if (!m_loadSpeedChannel && m_loadChannel)
-        m_loadSpeedChannel = FindChannel(m_loadChannel->KDV()->GetKey() + kSpeedSuffix);
-    if (!m_strengthSpeedChannel && m_strengthChannel)
-        m_strengthSpeedChannel = FindChannel(m_strengthChannel->GetKey() + kSpeedSuffix);
+    // Bound by key, never by a pointer kept: the publisher of a speed channel
+    // may free it while the test still runs (the display manager when the
+    // test is unloaded or its display types change).
+    const auto bind = [](QString& bound, const QString& key) { bound = FindChannel(key) ? key : QString(); };
+    if (m_loadChannel)
+        bind(m_loadSpeedKey, m_loadChannel->KDV()->GetKey() + kSpeedSuffix);
+    if (m_strengthChannel)
+        bind(m_strengthSpeedKey, m_strengthChannel->GetKey() + kSpeedSuffix);
     SetSpeedRing(true);
 }
 
 void TMethodTest::SetSpeedRing(bool use)
 {
-    auto* load = dynamic_cast<IExportChannelSpeed*>(m_loadSpeedChannel);
-    auto* strength = dynamic_cast<IExportChannelSpeed*>(m_strengthSpeedChannel);
+    auto* load = dynamic_cast<IExportChannelSpeed*>(LoadSpeedChannel());
+    auto* strength = dynamic_cast<IExportChannelSpeed*>(StrengthSpeedChannel());
     if (!load && !strength)
         return;
     TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));
@@ -237,8 +253,8 @@ void TMethodTest::SetSpeedRing(bool use)
 
 void TMethodTest::SetSpeedDamping(bool use, double base)
 {
-    auto* load = dynamic_cast<IExportChannelSpeed*>(m_loadSpeedChannel);
-    auto* strength = dynamic_cast<IExportChannelSpeed*>(m_strengthSpeedChannel);
+    auto* load = dynamic_cast<IExportChannelSpeed*>(LoadSpeedChannel());
+    auto* strength = dynamic_cast<IExportChannelSpeed*>(StrengthSpeedChannel());
     if (!load && !strength)
         return;
     TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));

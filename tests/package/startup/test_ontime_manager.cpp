@@ -99,4 +99,29 @@ TEST(OnTimeManager, AListenerThatGoesIsNeverCalledAgain)
     EXPECT_EQ(timer.Count(), 0);
 }
 
+TEST(OnTimeManager, APassUnderAListenersDialogCallsTheOthersButNotThatListener)
+{
+    // A listener that opens a modal dialog lets the timer tick under it:
+    // the pass made there goes on with the others, never into the listener
+    // that waits for its dialog; the next pass calls it again.
+    QStringList log;
+    TOnTimeManager timer;
+    Listener display(log, "display"), asking(log, "asking"), device(log, "device");
+    int dialogs = 0;
+    asking.action = [&] {
+        if (dialogs++ == 0) {
+            timer.OnTime(nullptr);
+            timer.OnTime(nullptr);
+        }
+    };
+    timer.Append(&display);
+    timer.Append(&asking);
+    timer.Append(&device);
+    timer.OnTime(nullptr);
+    EXPECT_EQ(log, QStringList({"display", "asking", "display", "device", "display", "device", "device"}));
+    log.clear();
+    timer.OnTime(nullptr);
+    EXPECT_EQ(log, QStringList({"display", "asking", "device"}));
+}
+
 } // namespace

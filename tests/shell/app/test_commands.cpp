@@ -153,7 +153,7 @@ TEST_F(Commands, FirstDeviceThatFailsToConnectEndsTheConnecting)
     EXPECT_TRUE(Window().tmr1()->isActive()) << "a refused connection is no load error";
 }
 
-TEST_F(Commands, TimerTogglesButNeverStopsDuringARun)
+TEST_F(Commands, TimerTogglesButNeverStopsWhileTheMachineMayMove)
 {
     TestWindow& w = Started();
     ASSERT_TRUE(w.TimerEnabled());
@@ -161,11 +161,24 @@ TEST_F(Commands, TimerTogglesButNeverStopsDuringARun)
     EXPECT_FALSE(w.tmr1()->isActive());
     w.Actions().Execute("actCHS");
     EXPECT_TRUE(w.tmr1()->isActive());
-    sys().SetTestState(tsTest);
-    w.Actions().Execute("actNext");
-    w.Actions().Execute("actCHS");
-    EXPECT_TRUE(w.tmr1()->isActive()) << "the tick supervises the machine during a run";
-    sys().SetTestState(tsNone);
+    // From a run being prepared (its first load command may be out) to the
+    // break being handled, the tick supervises the machine.
+    for (TTestState state : {tsPrepare, tsBefore, tsEntry, tsTest, tsFinally}) {
+        SCOPED_TRACE(int(state));
+        sys().SetTestState(state);
+        for (const char* toggle : {"actNext", "actCHS"}) {
+            w.Actions().Execute(toggle);
+            EXPECT_TRUE(w.tmr1()->isActive()) << toggle;
+        }
+    }
+    for (TTestState state : {tsAfter, tsStop, tsNone}) {
+        SCOPED_TRACE(int(state));
+        sys().SetTestState(state);
+        w.Actions().Execute("actCHS");
+        EXPECT_FALSE(w.tmr1()->isActive());
+        w.Actions().Execute("actNext");
+        EXPECT_TRUE(w.tmr1()->isActive());
+    }
 }
 
 TEST_F(Commands, ZeroIntervalLeavesTheTimerStopped)
@@ -222,18 +235,33 @@ TEST_F(Commands, CloseBoxAnsweredNoKeepsTheWindow)
     EXPECT_TRUE(w.isVisible());
 }
 
-TEST_F(Commands, ClosingDuringARunStopsTheMachineBeforeTheShutdown)
+// Closing through the close box in a test state: the machine is stopped
+// exactly in the states in which it may move.
+class ClosingInState : public Commands
 {
-    TestWindow& w = Started(true, true);
-    w.show();
-    sys().SetTestState(tsTest);
-    w.close();
-    EXPECT_EQ(dialog.calls, QStringList({"ask: 提示|确定退出系统？"})) << "the close box asks only this";
-    EXPECT_EQ(TakeLog(), QStringList({"controller Stop DEV1"}));
-    w.FormDestroy();
-    EXPECT_EQ(TakeLog(), QStringList({"close T1"}));
-    EXPECT_EQ(Column("SELECT value FROM SysParam WHERE id='LASTTEST'"), QStringList({"T1"}));
-}
+protected:
+    void CloseIn(TTestState state, bool stops)
+    {
+        TestWindow& w = Started(true, true);
+        w.show();
+        sys().SetTestState(state);
+        w.close();
+        EXPECT_EQ(dialog.calls, QStringList({"ask: 提示|确定退出系统？"})) << "the close box asks only this";
+        EXPECT_EQ(TakeLog(), stops ? QStringList({"controller Stop DEV1"}) : QStringList());
+        w.FormDestroy();
+        EXPECT_EQ(TakeLog(), QStringList({"close T1"})) << "stopped once";
+        EXPECT_EQ(Column("SELECT value FROM SysParam WHERE id='LASTTEST'"), QStringList({"T1"}));
+    }
+};
+
+TEST_F(ClosingInState, PrepareStopsTheMachine) { CloseIn(tsPrepare, true); }
+TEST_F(ClosingInState, BeforeTheEntryStopsTheMachine) { CloseIn(tsBefore, true); }
+TEST_F(ClosingInState, EntryStopsTheMachine) { CloseIn(tsEntry, true); }
+TEST_F(ClosingInState, TestStopsTheMachine) { CloseIn(tsTest, true); }
+TEST_F(ClosingInState, FinallyStopsTheMachine) { CloseIn(tsFinally, true); }
+TEST_F(ClosingInState, NoneLeavesTheMachine) { CloseIn(tsNone, false); }
+TEST_F(ClosingInState, AfterLeavesTheMachine) { CloseIn(tsAfter, false); }
+TEST_F(ClosingInState, StopLeavesTheMachine) { CloseIn(tsStop, false); }
 
 TEST_F(Commands, SelectingAnotherTestDuringARunIsRefused)
 {

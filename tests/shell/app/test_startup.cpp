@@ -338,6 +338,35 @@ TEST_F(StartUp, TickRunsTheTestStepThenTheListenersThenTheDeviceCheck)
     EXPECT_EQ(w.StatusPanels().PanelText(1), "联机状态:设备未配置") << "the device check comes last in the tick";
 }
 
+TEST_F(StartUp, TicksUnderADialogOfTheTestsStepGoOnWithoutEnteringTheStepAgain)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "", {{"execute", "ask"}});
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(CurrentTest(), "T1");
+    TakeLog();
+
+    // The question stays open for two ticks of the timer.
+    int questions = 0;
+    dialog.whileAsked = [&](const QString&) {
+        if (questions++ == 0) {
+            w.tmr1Timer();
+            w.tmr1Timer();
+        }
+    };
+    const qint32 n = sys().SampleIndex();
+    w.tmr1Timer();
+    EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(n + 1), QString("OnTime %1 T1").arg(n + 2),
+                                      QString("OnTime %1 T1").arg(n + 3), QString("OnTime %1 T1").arg(n + 3)}))
+        << "the listeners go on under the question; the step that asked is not entered again";
+    w.tmr1Timer();
+    EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(n + 4), QString("OnTime %1 T1").arg(n + 4)}))
+        << "once answered, the next tick runs the step again";
+    EXPECT_EQ(dialog.calls.size(), 2);
+}
+
 TEST_F(StartUp, TickErrorIsReportedOncePerDistinctMessageAndTheTimerGoesOn)
 {
     InstallTestPlugin();
