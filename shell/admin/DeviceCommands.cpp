@@ -97,6 +97,8 @@ void ShowDeviceUI(TfrmMain& window, const QString& key)
     }
     IKeyDisplayValue* descriptor = panel->GetKDV();
     const QString caption = descriptor ? descriptor->GetDisplay() : samples->GetItem(item)->GetDisplay();
+    // After OK the test screen takes the device's settings, whether they
+    // were saved or their failure was shown.
     if (TfrmUIContainer::Execute(panel, caption, &window))
         window.GetEvent(2)->Exec(nullptr);
 }

@@ -67,14 +67,10 @@ bool TfrmUIContainer::Execute(IUI* panel, const QString& caption, QWidget* centr
     try {
         dialog.HostUI(panel, centreOn);
         const bool ok = (runModal ? runModal(dialog) : dialog.exec()) == QDialog::Accepted;
-        bool saved = false;
-        if (ok) {
-            saved = panel->SaveData();
-            if (!saved)
-                sys().Dialogs()->ShowError(QStringLiteral("保存参数时失败!"));
-        }
+        if (ok && !panel->SaveData())
+            sys().Dialogs()->ShowError(QStringLiteral("保存参数时失败!"));
         dialog.ReleaseUI();
-        return ok && saved;
+        return ok;
     } catch (...) {
         dialog.ReleaseUI();
         throw;

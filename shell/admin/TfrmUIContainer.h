@@ -39,7 +39,8 @@ public:
     // caption hosts it, is shown modally, and after OK the panel's SaveData
     // runs; a failed save shows "保存参数时失败!". The panel is released and
     // closed in every case (also when something raises, which passes on).
-    // True when the dialog was closed with OK and the data were saved.
+    // True when the dialog was closed with OK, whether the save then
+    // succeeded or its failure was shown.
     static bool Execute(IUI* ui, const QString& caption, QWidget* centreOn,
                         const TModalRunner& runModal = {});
 

@@ -307,12 +307,8 @@ void TfrmDispFrame::EditBackground()
     TDisplayBackground background;
     if (m_events.OnGetBackground)
         m_events.OnGetBackground(background);
-    TfrmDisplayBackgroundSettings dialog(window());
-    dialog.setWindowTitle(QStringLiteral("背景设置"));
-    dialog.SetBackground(background);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!TfrmDisplayBackgroundSettings::Edit(window(), background))
         return;
-    dialog.GetBackground(background);
     if (m_events.OnSetBackground)
         m_events.OnSetBackground(background);
 }

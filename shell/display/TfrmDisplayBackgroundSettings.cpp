@@ -26,6 +26,17 @@ enum Column { kName, kValue, kCategory, kKey };
 
 } // namespace
 
+bool TfrmDisplayBackgroundSettings::Edit(QWidget* parent, TDisplayBackground& background)
+{
+    TfrmDisplayBackgroundSettings dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("背景设置"));
+    dialog.SetBackground(background);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.GetBackground(background);
+    return true;
+}
+
 TfrmDisplayBackgroundSettings::TfrmDisplayBackgroundSettings(QWidget* parent, const QString& appXml)
     : TfrmBaseForm(parent)
     , ui(std::make_unique<Ui::TfrmDisplayBackgroundSettings>())

@@ -26,6 +26,10 @@ public:
     explicit TfrmDisplayBackgroundSettings(QWidget* parent = nullptr, const QString& appXml = QString());
     ~TfrmDisplayBackgroundSettings() override;
 
+    // The dialog "背景设置" over parent, filled from the record; after OK the
+    // record takes what was edited and the answer is true.
+    static bool Edit(QWidget* parent, TDisplayBackground& background);
+
     void SetBackground(const TDisplayBackground& background);
     // The record as edited; fields without row keep what the record had.
     void GetBackground(TDisplayBackground& background) const;

@@ -2,6 +2,7 @@
 
 #include "display/DisplayManage.h"
 #include "display/TfrmDispFrame.h"
+#include "display/TfrmDisplayBackgroundSettings.h"
 
 #include "registry/Sys.h"
 
@@ -29,11 +30,7 @@ TfrmUIDisplay::TfrmUIDisplay(TKind kind, TDisplayManage* manager, QWidget* paren
     connect(m_menu->addAction(QStringLiteral("增加示窗")), &QAction::triggered, this, [this] {
         AddItem(m_kind == TKind::Horizontal ? QStringLiteral(" ") : QString());
     });
-    connect(m_menu->addAction(QStringLiteral("背景设置")), &QAction::triggered, this, [this] {
-        if (m_frames.empty())
-            return;
-        m_frames.front()->EditBackground();
-    });
+    connect(m_menu->addAction(QStringLiteral("背景设置")), &QAction::triggered, this, [this] { EditBackground(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->exec(mapToGlobal(at)); });
@@ -176,6 +173,14 @@ void TfrmUIDisplay::SetBackground(const TDisplayBackground& background)
         frame->LoadBackground();
     if (sys().Test())
         TDisplayStore::SaveBackground(StoreRef(), m_background);
+}
+
+void TfrmUIDisplay::EditBackground()
+{
+    // The window's own record: an empty window has its colours too.
+    TDisplayBackground background = m_background;
+    if (TfrmDisplayBackgroundSettings::Edit(window(), background))
+        SetBackground(background);
 }
 
 void TfrmUIDisplay::ApplyStateColors(TTestState state)

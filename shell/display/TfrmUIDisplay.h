@@ -59,6 +59,9 @@ public:
     // Keeps the record, re-colours every frame and writes it into the definition.
     void SetBackground(const TDisplayBackground& background);
     const TDisplayBackground& Background() const { return m_background; }
+    // The background dialog on the window's record (its menu's "背景设置",
+    // with or without frames); after OK as SetBackground.
+    void EditBackground();
     void ApplyStateColors(TTestState state);
     // Frame widths (horizontal) or the window's height (vertical).
     void Arrange();

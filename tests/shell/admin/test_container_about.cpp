@@ -127,7 +127,7 @@ TEST_F(UIContainer, OkClosesOnlyOnValidDataAndAFailedSaveIsReported)
     };
     const TCase cases[] = {
         {"saved", true, true, {}},
-        {"save fails", false, false, {"error: 保存参数时失败!"}},
+        {"save fails", false, true, {"error: 保存参数时失败!"}}, // closed with OK all the same
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "Screenshot.h"
 #include "admin/DeviceCommands.h"
 #include "admin/TfrmConnDevice.h"
+#include "model/DelegateEvent.h"
 #include "app/MainActions.h"
 #include "app/MainRibbon.h"
 #include "services/StatusPanels.h"
@@ -177,6 +178,41 @@ TEST_F(DeviceCommandsTest, OneDeviceWithOneChannelOpensItsPanelAtOnce)
     });
     w.Actions().Execute("actDevParam");
     EXPECT_EQ(TakeLog().filter("SaveData"), QStringList()) << "cancelled";
+}
+
+// Counts the main window's display-refresh events.
+struct RefreshCounter
+{
+    int count = 0;
+    void Refreshed(QObject*) { ++count; }
+};
+
+TEST_F(DeviceCommandsTest, DeviceSettingsRefreshTheScreenAfterOkWhetherOrNotTheSaveSucceeds)
+{
+    InstallDevicePlugin();
+    Device("DEV1", "压力机", {{"panels", "1"}, {"channels", "1"}, {"save", "fail"}});
+    TfrmMain& w = Start();
+    RefreshCounter refreshes;
+    TRegistration handler = AppendHandler(w.GetEvent(2), TNotifyEvent(&refreshes, &RefreshCounter::Refreshed));
+    dialog.calls.clear();
+    const struct
+    {
+        const char* button;
+        int refreshes;
+        QStringList errors;
+    } cases[] = {
+        {"btn3", 1, {"error: 保存参数时失败!"}}, // OK: the failed save is shown, the screen refreshed all the same
+        {"btn1", 0, {}},                       // cancel: nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        refreshes.count = 0;
+        dialog.calls.clear();
+        WhenModal([&c](QWidget* container) { Click(container, c.button); });
+        w.Actions().Execute("actDevParam");
+        EXPECT_EQ(refreshes.count, c.refreshes);
+        EXPECT_EQ(dialog.calls, c.errors);
+    }
 }
 
 TEST_F(DeviceCommandsTest, ChannelParametersAndTheirLookupFailures)

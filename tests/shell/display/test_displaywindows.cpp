@@ -206,6 +206,42 @@ TEST_F(DisplayWindows, BackgroundIsStoredWithAllEightAttributesAndReadBack)
     EXPECT_EQ(h->Frame(0)->txtDigit()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 }
 
+TEST_F(DisplayWindows, AnEmptyWindowsBackgroundCommandEditsItsColours)
+{
+    TfrmMain& w = Started();
+    for (bool horizontal : {true, false}) {
+        SCOPED_TRACE(horizontal);
+        TfrmUIDisplay* window = NewWindow(w, horizontal);
+        ASSERT_TRUE(window->LoadData());
+        ASSERT_EQ(window->ItemCount(), 0);
+        QAction* command = nullptr;
+        for (QAction* action : window->WindowMenu()->actions())
+            if (action->text() == QString::fromUtf8("背景设置"))
+                command = action;
+        ASSERT_NE(command, nullptr);
+        QString title;
+        WhenModal([&title](QWidget* modal) {
+            title = modal->windowTitle();
+            if (auto* settings = qobject_cast<TfrmDisplayBackgroundSettings*>(modal))
+                settings->SetRowText("RBKCOLOR", "$00102030");
+            modal->findChild<QPushButton*>("btn2")->click();
+        });
+        command->trigger();
+        EXPECT_EQ(title, QString::fromUtf8("背景设置"));
+        EXPECT_EQ(window->Background().RunBkColor, 0x102030u);
+        pugi::xml_document doc;
+        ASSERT_TRUE(LoadXMLFile(doc, TestFile()));
+        const pugi::xml_node stored = doc.document_element()
+                                          .child("EX")
+                                          .child("UI")
+                                          .find_child_by_attribute("ITEM", "key", "")
+                                          .find_child_by_attribute("ITEM", "key", horizontal ? "APP.UIDISPLAYH"
+                                                                                             : "APP.UIDISPLAYV");
+        EXPECT_STREQ(stored.attribute("rbkcolor").value(), "$00102030") << "stored in the test's definition";
+        window->CloseUI();
+    }
+}
+
 TEST_F(DisplayWindows, BackgroundDialogRowsComeFromAppXmlAndReadBackTheRecord)
 {
     Started();
