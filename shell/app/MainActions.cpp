@@ -140,7 +140,14 @@ void TMainActions::SetHandler(const QString& name, THandler handler)
 void TMainActions::Execute(const QString& name, QAction* sender)
 {
     QAction* action = Action(name);
-    if (!action || !action->isEnabled())
+    if (!action)
+        return;
+    if (!IsPermitted(name)) {
+        if (m_report)
+            m_report(QStringLiteral("没有权限:") + action->text().trimmed());
+        return;
+    }
+    if (!action->isEnabled())
         return;
     auto handler = m_handlers.constFind(name);
     if (handler == m_handlers.constEnd() || !*handler)
@@ -158,8 +165,23 @@ void TMainActions::Execute(const QString& name, QAction* sender)
 
 void TMainActions::SetEnabled(const QString& name, bool enabled)
 {
+    m_stateEnabled.insert(name, enabled);
+    ApplyEnabled(name);
+}
+
+void TMainActions::SetPermitted(const QString& name, bool permitted)
+{
+    if (permitted)
+        m_denied.remove(name);
+    else
+        m_denied.insert(name);
+    ApplyEnabled(name);
+}
+
+void TMainActions::ApplyEnabled(const QString& name)
+{
     if (QAction* action = Action(name))
-        action->setEnabled(enabled && IsAvailable(name));
+        action->setEnabled(m_stateEnabled.value(name, true) && IsAvailable(name) && IsPermitted(name));
 }
 
 QAction* TMainActions::MakeButton(QObject* parent, const QString& objectName, const QString& command,

@@ -32,6 +32,9 @@ const std::array<const char*, 16> kQuickRows{
 
 const int kLargeIcon = 32; // px
 
+// The submenus an operator sees only with an administrator's role.
+const char* const kAdministrationMenus[] = {"bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"};
+
 QString U(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -326,8 +329,33 @@ void TMainRibbon::ApplyTestState(TTestState state)
     for (const char* name : {"actNewTest", "actReset", "actPrint", "actReport", "actChannelJZ", "actDevParam",
                              "actCustomParam", "actTestParam", "actEndGroup"})
         m_actions->SetEnabled(QString::fromLatin1(name), idle);
-    for (const char* name : {"bbtnLWCZ", "bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
-        Button(QString::fromLatin1(name))->setEnabled(idle);
+    m_idle = idle;
+    Button(QStringLiteral("bbtnLWCZ"))->setEnabled(idle);
+    for (const char* name : kAdministrationMenus)
+        Button(QString::fromLatin1(name))->setEnabled(idle && m_administrator);
+}
+
+const QStringList& TMainRibbon::AdministrationCommands()
+{
+    static const QStringList commands{
+        QStringLiteral("actReportSettings"), QStringLiteral("actUISettings"), QStringLiteral("actTestManage"),
+        QStringLiteral("actDevData"),        QStringLiteral("actDeviceManage"), QStringLiteral("actSysParam"),
+        QStringLiteral("actButton"),         QStringLiteral("actDispManage"),   QStringLiteral("actUnit"),
+        QStringLiteral("actUser"),           QStringLiteral("actRule"),
+    };
+    return commands;
+}
+
+void TMainRibbon::ApplyAdministrationRights(bool administrator)
+{
+    m_administrator = administrator;
+    for (const char* name : kAdministrationMenus) {
+        QAction* menu = Button(QString::fromLatin1(name));
+        menu->setVisible(administrator);
+        menu->setEnabled(administrator && m_idle);
+    }
+    for (const QString& command : AdministrationCommands())
+        m_actions->SetPermitted(command, administrator);
 }
 
 const std::array<const char*, 16>& TMainRibbon::QuickButtonNames()

@@ -54,8 +54,21 @@ public:
     void ApplyButtonVisibility(TDataSet& rows);
     // Enables the commands and buttons that follow the test state: up and
     // position only in tsNone; the category buttons, the idle commands and the
-    // four submenus in tsNone, tsAfter and tsStop.
+    // four submenus in tsNone, tsAfter and tsStop. What the account has no
+    // right to stays disabled.
     void ApplyTestState(TTestState state);
+
+    // The rights of the logged-in account: an administrator sees the
+    // submenus "试验功能", "设备功能" and "系统功能" and may run the commands
+    // reached only through them (AdministrationCommands); for anyone else
+    // the submenus are hidden and disabled and those commands disabled and
+    // refused.
+    void ApplyAdministrationRights(bool administrator);
+    // The commands placed only in the three administration submenus. The
+    // test and device settings and the calibration are also on the quick
+    // bar, and the run command opens the connection dialog, for every
+    // operator: they are not among them.
+    static const QStringList& AdministrationCommands();
 
     // The quick-bar buttons in the order of their show/hide rows
     // (DISPLAYBUTTON_01TC0..2, 02..14).
@@ -76,4 +89,6 @@ private:
     QHash<QString, QAction*> m_buttons;
     QHash<QString, QMenu*> m_menus;
     std::array<QMenu*, 3> m_categoryMenus{};
+    bool m_administrator = true; // the account may use the administration submenus
+    bool m_idle = true;          // the last test state applied was an idle one
 };

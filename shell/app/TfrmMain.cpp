@@ -227,8 +227,7 @@ void TfrmMain::NetworkLogin()
 
 void TfrmMain::ShowAdminMenus(bool visible)
 {
-    for (const char* name : {"bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
-        m_ribbon->Button(QString::fromLatin1(name))->setVisible(visible);
+    m_ribbon->ApplyAdministrationRights(visible);
 }
 
 void TfrmMain::ApplyButtonVisibility(TDataSet* dataSet)

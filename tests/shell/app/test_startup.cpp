@@ -125,6 +125,82 @@ TEST_F(StartUp, ListedUserLogsInWithTheRightsOfItsRole)
     EXPECT_TRUE(w.Ribbon().Button("bbtnLWCZ")->isVisible());
 }
 
+TEST_F(StartUp, AnOperatorsAdministrationCommandsAreDisabledAndRefusedWhateverTheTestState)
+{
+    Sql({"INSERT INTO Role (id, chs, issys) VALUES ('R1', '试验员', 0)",
+         "INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('U1', 'R1', '张三', 'zhang', ?, 0, 0)"},
+        {QuickHash("secret")});
+    Sql({"INSERT INTO Role (id, chs, issys) VALUES ('R2', '管理员', 1)",
+         "INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('boss', 'R2', '李四', 'boss', ?, 0, 0)"},
+        {QuickHash("chief")});
+    SetParam("USERID", "zhang");
+    SetParam("USERAUTO", "True");
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(sys().UserID(), "zhang");
+
+    // Any window a refused command might still open is recorded and closed.
+    QStringList opened;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->windowTitle();
+            modal->close();
+        }
+    });
+    watch.start();
+
+    const QStringList commands = TMainRibbon::AdministrationCommands();
+    for (const char* name : {"actUser", "actRule", "actSysParam", "actButton", "actUnit", "actTestManage",
+                             "actDeviceManage"})
+        EXPECT_TRUE(commands.contains(name)) << name;
+    for (TTestState state : {tsNone, tsTest, tsStop}) {
+        SCOPED_TRACE(int(state));
+        sys().SetTestState(state);
+        for (const QString& name : commands) {
+            EXPECT_FALSE(w.Actions().Action(name)->isEnabled()) << qPrintable(name);
+            EXPECT_FALSE(w.Actions().IsPermitted(name)) << qPrintable(name);
+        }
+        for (const char* menu : {"bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"}) {
+            EXPECT_FALSE(w.Ribbon().Button(menu)->isVisible()) << menu;
+            EXPECT_FALSE(w.Ribbon().Button(menu)->isEnabled()) << menu;
+        }
+    }
+    EXPECT_EQ(w.Actions().Action("actNewTest")->isEnabled(), true) << "the operator's own commands follow the state";
+    EXPECT_TRUE(w.Actions().Action("actDevParam")->isEnabled()) << "on the quick bar for every operator";
+
+    dialog.calls.clear();
+    for (const QString& name : commands)
+        w.Actions().Execute(name);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList()) << "executed anyway, nothing opens";
+    EXPECT_EQ(dialog.calls.size(), commands.size());
+    EXPECT_TRUE(dialog.calls.contains(QString::fromUtf8("error: 没有权限:用户管理"))) << qPrintable(dialog.calls.join('\n'));
+
+    watch.stop();
+
+    // An administrator logs in again during a run: the rights come back,
+    // combined with the state.
+    dialog.calls.clear();
+    WhenModal([](QWidget* modal) {
+        auto* account = modal->findChild<QComboBox*>("cbbZH");
+        account->setCurrentIndex(account->findText("boss"));
+        modal->findChild<QLineEdit*>("tePWD")->setText("chief");
+        modal->findChild<QPushButton*>("btn3")->click();
+    });
+    sys().SetTestState(tsTest);
+    ASSERT_TRUE(w.DoLogin(true)) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_EQ(sys().UserID(), "boss");
+    EXPECT_TRUE(w.Actions().Action("actUser")->isEnabled());
+    EXPECT_TRUE(w.Ribbon().Button("bbtnXTSD")->isVisible());
+    EXPECT_FALSE(w.Ribbon().Button("bbtnXTSD")->isEnabled()) << "still in a run";
+    sys().SetTestState(tsNone);
+    EXPECT_TRUE(w.Ribbon().Button("bbtnXTSD")->isEnabled());
+}
+
 TEST_F(StartUp, DisabledAccountIsRefusedAutomaticallyAndByDialogAndCancelEndsTheProgram)
 {
     Sql({"INSERT INTO \"User\" (id, roleid, chs, zh, pwd, issys, disable) VALUES ('off', 'ADMIN', '停用', 'off', ?, 1, 1)"},
