@@ -66,6 +66,11 @@ int TLayoutDesignerModel::SizeFromText(const QString& text)
     return ok ? value : 0;
 }
 
+bool TLayoutDesignerModel::ExistsOnce(const QString& refKey)
+{
+    return SameName(refKey.section(QLatin1Char('.'), -1), QStringLiteral("KDVUITESTPARAM"));
+}
+
 void TLayoutDesignerModel::Clear()
 {
     m_entries.clear();
@@ -188,13 +193,28 @@ TPropData TLayoutDesignerModel::Prop(const QString& slot) const
     return data;
 }
 
-void TLayoutDesignerModel::Apply(const QString& slot, const TPropData& data)
+QString TLayoutDesignerModel::HeldElsewhere(const QString& slot, const QString& refKey) const
 {
+    if (refKey.isEmpty() || !ExistsOnce(refKey))
+        return QString();
+    for (const TEntry& entry : m_entries) {
+        const TUIItem* item = entry.Item.get();
+        if (item && item->Visible && item->Tag == kPanelSlot && !SameName(item->GetKey(), slot)
+            && SameName(item->RefKey, refKey))
+            return item->GetKey();
+    }
+    return QString();
+}
+
+bool TLayoutDesignerModel::Apply(const QString& slot, const TPropData& data)
+{
+    if (data.Visible && SlotTag(slot) == kPanelSlot && !HeldElsewhere(slot, data.RefKey).isEmpty())
+        return false;
     TUIItem* item = Item(slot);
     if (!item) {
         const QString name = SlotName(slot);
         if (name.isEmpty())
-            return;
+            return false;
         TEntry entry;
         entry.Item = std::make_unique<TUIItem>();
         entry.Item->SetKey(name);
@@ -206,6 +226,7 @@ void TLayoutDesignerModel::Apply(const QString& slot, const TPropData& data)
     item->RefKey = data.RefKey;
     item->Height = data.Height;
     item->Width = data.Width;
+    return true;
 }
 
 QString TLayoutDesignerModel::Caption(const QString& slot,

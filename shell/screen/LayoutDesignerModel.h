@@ -54,6 +54,11 @@ public:
     static QString SlotName(const QString& name);
     // A typed height or width: the integer, or 0 when the text is none.
     static int SizeFromText(const QString& text);
+    // True for a panel that exists once per loaded test: the one offered
+    // under the test's KDVUITESTPARAM descriptor (a test's run panel, a
+    // calibration's procedure panel). Every other panel (charts, value
+    // displays, device bars) is made anew for each slot that asks for it.
+    static bool ExistsOnce(const QString& refKey);
 
     // Frees the items; then reads the screen of that key from the file's
     // LAYOUT (case ignored). True when the screen was found.
@@ -70,8 +75,13 @@ public:
     // What the property dialog starts with for the slot: the item's values,
     // or for a slot without one its tag, visible, no refkey, no size.
     TPropData Prop(const QString& slot) const;
+    // The other shown panel slot that holds the refkey of a panel that
+    // exists once; empty when there is none (or the panel may repeat).
+    QString HeldElsewhere(const QString& slot, const QString& refKey) const;
     // The dialog's OK: the slot's item (made when missing) takes the values.
-    void Apply(const QString& slot, const TPropData& data);
+    // False, and nothing changes, when they would show a panel that exists
+    // once in a second slot (HeldElsewhere).
+    bool Apply(const QString& slot, const TPropData& data);
     // The slot panel's caption; displayOf gives the display text of a
     // user-interface manager key (empty when it has none).
     QString Caption(const QString& slot, const std::function<QString(const QString&)>& displayOf) const;

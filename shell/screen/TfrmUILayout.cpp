@@ -4,6 +4,7 @@
 
 #include "screen/TfrmLayoutProp.h"
 
+#include "intf/DialogIntf.h"
 #include "intf/ManagerIntf.h"
 #include "intf/TestIntf.h"
 #include "registry/Sys.h"
@@ -102,7 +103,13 @@ void TfrmUILayout::EditSlot(const QString& slot)
     TPropData data = m_model.Prop(slot);
     if (!Prompt || !Prompt(data))
         return;
-    m_model.Apply(slot, data);
+    if (!m_model.Apply(slot, data)) {
+        const QString holder = m_model.HeldElsewhere(slot, data.RefKey);
+        const QString shown = DisplayOf(data.RefKey);
+        sys().Dialogs()->ShowMessage(QStringLiteral("%1已放在%2,只能放在一处!")
+                                         .arg(shown.isEmpty() ? data.RefKey : shown, holder));
+        return;
+    }
     ShowSlot(slot);
 }
 

@@ -46,6 +46,8 @@ public:
 
     // actSettings for a slot: the property dialog (through the prompt, which
     // edits the data and answers true for OK), then the slot's item and panel.
+    // A panel that exists once and is shown in another slot is refused with
+    // a message naming that slot; the slot then stays as it was.
     void EditSlot(const QString& slot);
     // The property dialog's run; replaced in tests. Default: TfrmLayoutProp, modal.
     std::function<bool(TPropData&)> Prompt;

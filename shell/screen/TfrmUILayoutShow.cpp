@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -142,6 +143,10 @@ QWidget* TfrmUILayoutShow::MakePanel(const TUIItem& slot)
     IUI* ui = manager->GetItem(index);
     if (!ui)
         return nullptr;
+    // A window already placed stays where it is: holding it twice would
+    // close (and free) it twice.
+    if (std::find(m_uis.begin(), m_uis.end(), ui) != m_uis.end())
+        return nullptr;
     m_uis.push_back(ui);
     QWidget* form = ui->GetControl();
     if (!form)
@@ -239,6 +244,13 @@ bool TfrmUILayoutShow::BuildGroup(const TGroup& group, QSplitter* into, int posi
             m_parts[panel].Extent = across;
         if (slot == first && second && along > 0)
             firstLength = along;
+    }
+    if (panel->count() == 0) {
+        // Neither slot got a window (a run panel already placed elsewhere):
+        // no empty group is left between the others.
+        m_parts.remove(panel);
+        delete panel;
+        return false;
     }
     for (int i = 0; i < panel->count(); ++i)
         panel->setStretchFactor(i, i == panel->count() - 1 ? 1 : 0);

@@ -24,7 +24,9 @@ class QSplitter;
 // Rows and columns are nested QSplitters: a splitter slot that is missing or
 // not visible is a hidden handle (no resizing there). The panels come from
 // the user-interface manager; the screen closes them through IUI when it is
-// rebuilt or freed, which gives them back to their owners.
+// rebuilt or freed, which gives them back to their owners. A window is held
+// in one slot only: a slot whose request yields a window already placed (or
+// none, as for a second run panel) stays empty.
 class TfrmUILayoutShow : public TfrmBaseForm
 {
     Q_OBJECT

@@ -72,6 +72,15 @@ protected:
         }
         return nullptr;
     }
+    // The main window started on a screen of 1280 × 800 with nothing
+    // reported; the calibration entry of channel SP00 (nullptr when missing).
+    QAction* StartedWithEntry()
+    {
+        Window().grpMain()->resize(1280, 800);
+        Window().FormCreate();
+        EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+        return CalibrationEntry("VEK01@SP00");
+    }
     // Ticks of the main window every 20 ms until the condition holds; the
     // status line's device panel is read after each.
     bool TickUntil(const std::function<bool()>& done, int limitMs)
@@ -189,6 +198,43 @@ TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayou
     EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
     EXPECT_FALSE(deviceStatus.filter(QString::fromUtf8("脱机")).size() > 0)
         << "no lost contact on a live link: " << qPrintable(deviceStatus.join(','));
+}
+
+// A layout naming the procedure panel in LT0 and in RT0: the run makes one
+// panel, which the screen places in LT0; the second request is answered with
+// the information and no panel. The screen is built four times (each
+// rebuild closes the panel and the run makes it anew) and closed with the
+// main window at the end of the test.
+TEST_F(CalibrationScreen, AProcedurePanelNamedInTwoSlotsIsPlacedOnceAndTheScreenRebuildsAndCloses)
+{
+    pugi::xml_document definition;
+    ASSERT_TRUE(LoadXMLFile(definition, Path("device/xml/VEK01.xml")));
+    pugi::xml_node slot = FindNodeByAttr(FindNodeByPath(definition.document_element(), "LAYOUT"), "key", "SP00")
+                              .append_child("ITEM");
+    for (const auto& [name, value] : {std::pair{"key", "RT0"}, {"tag", "1"}, {"visible", "1"},
+                                      {"refkey", ".KDVUITESTPARAM"}, {"width", "300"}})
+        slot.append_attribute(name).set_value(value);
+    ASSERT_TRUE(SaveXMLFile(definition, Path("device/xml/VEK01.xml")));
+    EXPECT_EQ(LayoutSlots("SP00").size(), 4);
+
+    TestWindow& w = Window();
+    QAction* entry = StartedWithEntry();
+    ASSERT_NE(entry, nullptr);
+    for (int build = 1; build <= 4; ++build) {
+        dialog.calls.clear();
+        entry->trigger();
+        EXPECT_EQ(dialog.calls, QStringList({QString::fromUtf8("info: 只能创建1个VekUITestParam")})) << build;
+        TfrmUILayoutShow* screen = w.TestScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->SlotWidget("LT0"), nullptr) << build;
+        EXPECT_EQ(screen->SlotWidget("LT0")->objectName(), "TfrmVekUITestParam");
+        EXPECT_EQ(screen->SlotWidget("RT0"), nullptr) << "no second panel";
+        EXPECT_NE(screen->SlotWidget("C"), nullptr);
+        EXPECT_EQ(screen->UIs().size(), size_t(3)) << "displays, the procedure panel once, the chart";
+    }
+    w.showNormal();
+    QCoreApplication::processEvents();
+    SaveScreenshot(w, "calibration-panel-once");
 }
 
 } // namespace

@@ -149,4 +149,37 @@ TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)
     TickUntil([] { return sys().TestState() == tsNone; }, 5000);
 }
 
+// A layout naming the run panel in LT0 and in RT0: the test makes one run
+// panel, placed in LT0; the second request is answered with the information
+// and no panel. The screen is rebuilt three times and closed with the main
+// window at the end of the test.
+TEST_F(LumoScreen, ARunPanelNamedInTwoSlotsIsPlacedOnceAndTheScreenRebuildsAndCloses)
+{
+    pugi::xml_document definition;
+    ASSERT_TRUE(LoadXMLFile(definition, Path("test/xml/LUMO01.xml")));
+    pugi::xml_node screenNode = definition.document_element().child("LAYOUT").find_child_by_attribute("key", "");
+    ASSERT_TRUE(screenNode);
+    pugi::xml_node slot = screenNode.append_child("ITEM");
+    for (const auto& [name, value] : {std::pair{"key", "RT0"}, {"tag", "1"}, {"visible", "1"},
+                                      {"refkey", ".KDVUITESTPARAM"}, {"width", "300"}})
+        slot.append_attribute(name).set_value(value);
+    ASSERT_TRUE(SaveXMLFile(definition, Path("test/xml/LUMO01.xml")));
+
+    TestWindow& w = Window();
+    w.grpMain()->resize(1280, 800);
+    w.FormCreate();
+    for (int build = 1; build <= 4; ++build) {
+        if (build > 1) {
+            dialog.calls.clear();
+            w.BuildTestScreen();
+        }
+        EXPECT_EQ(dialog.calls, QStringList({QString::fromUtf8("info: 只能创建1个FrmUITestParam")})) << build;
+        TfrmUILayoutShow* screen = w.TestScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_NE(screen->SlotWidget("LT0"), nullptr) << build;
+        EXPECT_EQ(screen->SlotWidget("RT0"), nullptr) << "no second run panel";
+        EXPECT_EQ(screen->UIs().size(), size_t(3)) << "displays, the run panel once, the chart";
+    }
+}
+
 } // namespace

@@ -67,10 +67,14 @@ IUI* TVekTest::GetUI(const QString& key)
     }
     if (!(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
         return nullptr;
-    if (!m_panel) {
-        m_panel = new TfrmVekUITestParam(*this);
-        m_view = m_panel;
+    // The run has one procedure panel: whoever asks while it is open gets
+    // none (the open one belongs to the window hosting it, which closes it).
+    if (m_panel) {
+        sys().Dialogs()->ShowInfo(QString::fromUtf8("只能创建1个VekUITestParam"));
+        return nullptr;
     }
+    m_panel = new TfrmVekUITestParam(*this);
+    m_view = m_panel;
     return m_panel;
 }
 

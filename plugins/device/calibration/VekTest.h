@@ -81,8 +81,9 @@ public:
 
     // ---- IUIQuery, IExportChannelQuery
     IKeyDisplayValue* GetKDV(const QString& key) override;
-    // The procedure panel under KDVUITESTPARAM (at most one, made on the
-    // first request), a new chart under KDVUICHART; nullptr for any other key.
+    // A new procedure panel under KDVUITESTPARAM while none is open (else
+    // the information "只能创建1个VekUITestParam" and nullptr), a new chart
+    // under KDVUICHART; nullptr for any other key.
     IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;

@@ -155,10 +155,10 @@ TEST_F(LayoutDesigner, AScreenReadEditedWrittenAndReadAgainIsTheSameScreen)
 
     // The run panel moves from LT0 to RT0 with its width; an unticked slot is not written.
     TPropData moved = model.Prop("LT0");
-    model.Apply("RT0", moved);
     TPropData hidden = model.Prop("LT0");
     hidden.Visible = false;
     model.Apply("LT0", hidden);
+    model.Apply("RT0", moved);
     TPropData splitter = model.Prop("RC0");
     EXPECT_EQ(splitter.Tag, 2);
     EXPECT_TRUE(splitter.Visible);
@@ -301,6 +301,58 @@ TEST_F(LayoutDesigner, APanelMovedAndSavedAppearsInItsNewSlotOnTheNextScreen)
     EXPECT_EQ(screen->SlotWidget("LT0"), nullptr);
     ASSERT_TRUE(screen->SlotWidget("RT0"));
     EXPECT_EQ(screen->SlotWidget("RT0")->objectName(), "T1.KDVUITESTPARAM");
+}
+
+TEST(LayoutDesignerSlots, OnlyTheRunPanelOfATestExistsOnce)
+{
+    const std::pair<const char*, bool> keys[] = {
+        {"T1.KDVUITESTPARAM", true}, {"t1.kdvuitestparam", true}, {"VEK01@SP00.KDVUITESTPARAM", true},
+        {"KDVUITESTPARAM", true},    {"T1.KDVUICHART", false},    {"APP.UIDISPLAYH", false},
+        {"VEK01.KDVUIBAR", false},   {"T1.KDVUITESTPARAMS", false}, {"", false}};
+    for (const auto& [key, once] : keys)
+        EXPECT_EQ(TLayoutDesignerModel::ExistsOnce(QString::fromLatin1(key)), once) << key;
+}
+
+TEST_F(LayoutDesigner, APanelThatExistsOnceTakesOneSlotWhileChartsRepeat)
+{
+    TfrmMain& w = Started(kLayout);
+    TLayoutDesignerModel model;
+    ASSERT_TRUE(model.Load(TestFile(), "T1", ""));
+    const QStringList before = Screen(model);
+
+    TPropData runPanel = model.Prop("LT0");
+    EXPECT_EQ(model.HeldElsewhere("RT0", runPanel.RefKey), "LT0");
+    EXPECT_FALSE(model.Apply("RT0", runPanel)) << "the run panel shown in LT0 cannot go to RT0 as well";
+    EXPECT_EQ(model.Item("RT0"), nullptr);
+    EXPECT_EQ(Screen(model), before) << "nothing changed";
+    runPanel.Width = 360;
+    EXPECT_TRUE(model.Apply("LT0", runPanel)) << "its own slot takes it with a new width";
+    TPropData chart = model.Prop("C");
+    EXPECT_EQ(model.HeldElsewhere("TL0", chart.RefKey), "");
+    EXPECT_TRUE(model.Apply("TL0", chart)) << "a chart is made anew for every slot";
+    EXPECT_EQ(model.Item("TL0")->RefKey, "T1.KDVUICHART");
+    TPropData unticked = model.Prop("RT0");
+    unticked.RefKey = "T1.KDVUITESTPARAM";
+    unticked.Visible = false;
+    EXPECT_TRUE(model.Apply("RT0", unticked)) << "an unticked slot shows nothing";
+
+    // In the designer the refusal names the slot that shows the panel.
+    AddPanels({"T1.KDVUICHART", "T1.SECOND", "T1.OLD"});
+    AddNamedPanels({{"T1.KDVUITESTPARAM", "试验参数"}});
+    TfrmUILayoutSettings settings(&w);
+    TfrmUILayout* designer = settings.Designer();
+    settings.SetFile(TestFile());
+    designer->Prompt = [](TPropData& data) {
+        data.RefKey = "T1.KDVUITESTPARAM";
+        return true;
+    };
+    dialog.calls.clear();
+    designer->EditSlot("RT0");
+    EXPECT_EQ(dialog.calls, QStringList({"message: 试验参数已放在LT0,只能放在一处!"}));
+    EXPECT_EQ(designer->SlotPanel("RT0")->text(), "");
+    EXPECT_EQ(designer->SlotPanel("LT0")->text(), "试验参数\n(0,420)");
+    settings.OkClicked();
+    EXPECT_EQ(FileScreen().filter("KDVUITESTPARAM").size(), 1) << "saved with the panel in one slot";
 }
 
 TEST_F(LayoutDesigner, WithoutATestOKCannotSaveAndTheDialogStays)

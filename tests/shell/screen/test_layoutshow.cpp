@@ -1,6 +1,7 @@
 // The test screen built from the LAYOUT part of the loaded test's definition:
 // which panel sits in which slot, sizes, splitters, relative refkeys, two
-// screens in one file, an unknown panel key and a duplicate slot.
+// screens in one file, an unknown panel key, a duplicate slot and one window
+// asked for by two slots.
 #include "display/DisplayFixture.h"
 
 #include "display/TfrmUIDisplay.h"
@@ -8,8 +9,11 @@
 
 #include "Screenshot.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QSplitterHandle>
+
+#include <algorithm>
 
 using namespace displaytest;
 
@@ -180,4 +184,56 @@ TEST_F(LayoutShow, FirstOfTwoSlotsWithOneNameCountsAndHiddenSplittersStayHidden)
     // The column's width is LB1's (the later one), LT1 keeps its height.
     EXPECT_EQ(screen->SlotWidget("LB1")->width(), 250);
     EXPECT_EQ(screen->SlotWidget("LT1")->height(), 150);
+}
+
+// A publisher that hands out its one window again on every request, as a
+// run's panel that exists once might: the screen places it in the first slot
+// only, so rebuilding and closing the screen closes it once.
+class OneWindowQuery : public virtual IUIQuery
+{
+public:
+    IKeyDisplayValue* GetKDV(const QString&) override { return nullptr; }
+    IUI* GetUI(const QString& key) override
+    {
+        ++requests;
+        if (!window) {
+            window = new FakePanel(key);
+            ++made;
+        }
+        return window.data();
+    }
+    IKeyDisplayValue* GetOwner() override { return nullptr; }
+    QPointer<FakePanel> window;
+    int requests = 0;
+    int made = 0;
+};
+
+TEST_F(LayoutShow, AWindowHandedOutTwiceSitsInOneSlotAndIsClosedOnce)
+{
+    TfrmMain& w = Started();
+    AppendXml(TestFile(), R"(<LAYOUT><ITEM key="">
+        <ITEM key="LT0" refkey=".KDVUITESTPARAM" width="300"/>
+        <ITEM key="RT0" refkey=".KDVUITESTPARAM" width="300"/>
+        <ITEM key="C" refkey=".KDVUICHART"/>
+      </ITEM></LAYOUT>)");
+    OneWindowQuery once;
+    std::vector<TRegistration> registered;
+    registered.push_back(RegQuery(sys().UIManager(), "T1.KDVUITESTPARAM", &once));
+    AddPanels({"T1.KDVUICHART"});
+    w.grpMain()->resize(1000, 700);
+    for (int build = 1; build <= 4; ++build) {
+        w.BuildTestScreen();
+        TfrmUILayoutShow* screen = Screen(w);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(once.requests, 2 * build) << "both slots ask";
+        ASSERT_TRUE(once.window);
+        EXPECT_EQ(screen->SlotWidget("LT0"), once.window.data()) << "build " << build;
+        EXPECT_EQ(screen->SlotWidget("RT0"), nullptr) << "build " << build;
+        EXPECT_EQ(screen->UIs().size(), 2u) << "the window once, the chart once";
+        EXPECT_EQ(std::count(screen->UIs().begin(), screen->UIs().end(), static_cast<IUI*>(once.window.data())), 1);
+    }
+    EXPECT_EQ(once.made, 4) << "each rebuild closed the window, so the next one was made anew";
+    w.FreeTestScreen();
+    EXPECT_FALSE(once.window) << "closed with the screen";
+    registered.clear();
 }
