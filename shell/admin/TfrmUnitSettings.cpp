@@ -17,11 +17,6 @@ namespace {
 
 const int kIdRole = Qt::UserRole;
 
-QString FactorText(double k)
-{
-    return FormatStr(k, 6);
-}
-
 // The node that takes the place of a removed one: its next sibling, else its previous one.
 QTreeWidgetItem* Neighbour(QTreeWidget* tree, int removedIndex)
 {
@@ -115,7 +110,7 @@ void TfrmUnitSettings::TypeSelected()
     ui->grdUnit->setRowCount(int(units.size()));
     for (int r = 0; r < int(units.size()); ++r) {
         const TUnitData& unit = units[size_t(r)];
-        const QString cells[] = {unit.chs, unit.sign, FactorText(unit.k), m_baseLabel};
+        const QString cells[] = {unit.chs, unit.sign, TUnitEditor::FactorText(unit.k), m_baseLabel};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setData(kIdRole, unit.id);
@@ -204,7 +199,7 @@ void TfrmUnitSettings::act5Click()
         return;
     TfrmAddUnitList editor(m_baseLabel, this);
     editor.setWindowTitle(ui->act5->text());
-    editor.SetUnit(unit.chs, unit.sign, FactorText(unit.k), unit.id.compare(type.baseunitid, Qt::CaseInsensitive) == 0);
+    editor.SetUnit(unit.chs, unit.sign, TUnitEditor::FactorText(unit.k), unit.id.compare(type.baseunitid, Qt::CaseInsensitive) == 0);
     if (editor.exec() != QDialog::Accepted)
         return;
     m_editor->ChangeUnit(unit.id, editor.UnitName(), editor.UnitSign(), StrToFloat(editor.Factor()));

@@ -6,6 +6,10 @@
 #include "intf/DBIntf.h"
 #include "registry/Sys.h"
 
+#include <QLocale>
+
+#include <exception>
+
 namespace {
 
 const QString kId = QStringLiteral("id");
@@ -157,7 +161,21 @@ void TUnitEditor::DoDeleteType(const QString& typeId)
 
 bool TUnitEditor::ValidFactor(const QString& text)
 {
-    return IsFloat(text.trimmed()) && StrToFloat(text.trimmed()) != 0;
+    try {
+        return StrToFloat(text.trimmed()) != 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TUnitEditor::FactorText(double k)
+{
+    // A factor such as 2.54e-5 (inch to millimetre ratios of small units)
+    // must come back from its text to the digit: the operator's OK stores
+    // what the field holds.
+    constexpr qsizetype kPlainLength = 24;
+    const QString plain = QString::number(k, 'f', QLocale::FloatingPointShortest);
+    return plain.size() <= kPlainLength ? plain : QString::number(k, 'g', QLocale::FloatingPointShortest);
 }
 
 TUnitData TUnitEditor::AddUnit(const QString& typeId, const QString& chs, const QString& sign, double k)

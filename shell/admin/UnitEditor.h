@@ -59,8 +59,11 @@ public:
     // Deletes the type with all its units.
     void DeleteType(const QString& typeId);
 
-    // True when the factor text is a number other than 0.
+    // True when the factor text is a number other than 0 (plain or with an exponent).
     static bool ValidFactor(const QString& text);
+    // The factor as the editor shows it: the shortest text that reads back
+    // to the same number, in plain decimals unless they would run long.
+    static QString FactorText(double k);
     TUnitData AddUnit(const QString& typeId, const QString& chs, const QString& sign, double k);
     void ChangeUnit(const QString& unitId, const QString& chs, const QString& sign, double k);
     // Empty when the unit may be deleted, else the reason ("系统单位不可以删除!").

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -109,7 +110,7 @@ TEST_F(Units, NewTypeHasItsBaseUnitAndIsWrittenOnlyBySaving)
             Ok(editor);
         });
         Act(&units, "act4")->trigger();
-        EXPECT_EQ(Grid(&units), QStringList({"升每秒|L/s|1|L/s(升每秒)", "升每分|L/min|0.016667|L/s(升每秒)"}));
+        EXPECT_EQ(Grid(&units), QStringList({"升每秒|L/s|1|L/s(升每秒)", "升每分|L/min|0.0166667|L/s(升每秒)"}));
         Act(&units, "act7")->trigger();
         EXPECT_EQ(dialog.calls.last(), "info: 保存成功!");
     }
@@ -140,6 +141,52 @@ TEST_F(Units, NewBaseUnitDividesTheFactorsOfItsType)
     EXPECT_EQ(Column("SELECT sign || '=' || k FROM UnitList WHERE utid='T1' ORDER BY rowid"),
               QStringList({"Pa=0.001", "kPa=1.0", "-=0.0", "MPa=1000.0"}));
     EXPECT_EQ(Column("SELECT chs || '|' || baseunitid FROM UnitType WHERE id='T1'"), QStringList({"压强|u2"}));
+}
+
+// Small and repeating factors shown in full: renaming a unit in the editor
+// and saving keeps its factor to the digit; a factor typed with an exponent
+// is stored as typed.
+TEST_F(Units, FactorsGoThroughTheEditorToTheDigit)
+{
+    Sql({"INSERT INTO UnitList (id, utid, chs, sign, k, issys) VALUES ('U5', 'T1', '甲', 'a', ?, 0), "
+         "('U6', 'T1', '乙', 'b', ?, 0), ('U7', 'T1', '丙', 'c', ?, 0)"},
+        {2.54e-5, 1e-7, 1.0 / 3});
+    TfrmUnitSettings units(*sys().SysDB());
+    SelectType(&units, "压力");
+    const QStringList factorColumn = Grid(&units).filter(QRegularExpression("^[甲乙丙]"));
+    EXPECT_EQ(factorColumn, QStringList({"甲|a|0.0000254|Pa(帕)", "乙|b|0.0000001|Pa(帕)", "丙|c|0.3333333333333333|Pa(帕)"}));
+    QStringList shown;
+    for (const char* sign : {"a", "b", "c"}) {
+        FocusUnit(&units, sign);
+        WhenModal([&shown](QWidget* editor) {
+            shown << editor->findChild<QLineEdit*>("edtULK")->text();
+            Fill(editor, "edtULDisplay", editor->findChild<QLineEdit*>("edtULDisplay")->text() + "单位");
+            Ok(editor);
+            if (editor->isVisible())
+                static_cast<QDialog*>(editor)->reject();
+        });
+        Act(&units, "act5")->trigger();
+    }
+    EXPECT_EQ(shown, QStringList({"0.0000254", "0.0000001", "0.3333333333333333"}));
+    EXPECT_EQ(dialog.calls, QStringList()) << "every factor accepted as shown";
+    WhenModal([](QWidget* editor) {
+        Fill(editor, "edtULDisplay", "丁");
+        Fill(editor, "edtULSign", "d");
+        Fill(editor, "edtULK", "2.54e-5");
+        Ok(editor);
+        if (editor->isVisible())
+            static_cast<QDialog*>(editor)->reject();
+    });
+    Act(&units, "act4")->trigger();
+    EXPECT_EQ(Grid(&units).filter("丁"), QStringList({"丁|d|0.0000254|Pa(帕)"}));
+    units.resize(760, 420);
+    SaveScreenshot(units, QStringLiteral("units-factors"));
+    Act(&units, "act7")->trigger();
+    EXPECT_EQ(dialog.calls.last(), "info: 保存成功!");
+    // The literals read as the same doubles the editor was given.
+    EXPECT_EQ(Column("SELECT chs FROM UnitList WHERE (id = 'U5' AND k = 2.54e-5) OR (id = 'U6' AND k = 1e-7) "
+                     "OR (id = 'U7' AND k = 1.0 / 3) OR (chs = '丁' AND k = 2.54e-5) ORDER BY rowid"),
+              QStringList({"甲单位", "乙单位", "丙单位", "丁"}));
 }
 
 TEST_F(Units, SystemTypesAndUnitsStayAndDeletingATypeTakesItsUnits)
