@@ -27,6 +27,14 @@ QStringList WindowChoices(const TParamAttrItem& tree)
     return choices;
 }
 
+QStringList WindowEntries(const TParamAttrItem& tree, const QString& stored)
+{
+    QStringList entries = WindowChoices(tree);
+    if (!stored.isEmpty() && !entries.contains(stored))
+        entries.prepend(stored);
+    return entries;
+}
+
 void Apply(TParamAttrItem& tree, const std::vector<TRow>& rows)
 {
     for (const TRow& row : rows) {

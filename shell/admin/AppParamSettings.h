@@ -25,6 +25,9 @@ struct TRow
 std::vector<TRow> Rows(const TParamAttrItem& tree);
 // The values of WINDOW's children: the entries of its choice list.
 QStringList WindowChoices(const TParamAttrItem& tree);
+// The entries the WINDOW editor offers: a stored value that is none of the
+// choices first (so that it shows and OK keeps it), then the choices.
+QStringList WindowEntries(const TParamAttrItem& tree, const QString& stored);
 // Every row's value into the tree's child of that key (in memory).
 void Apply(TParamAttrItem& tree, const std::vector<TRow>& rows);
 // The names of the three categories (children TC00..TC02 of the

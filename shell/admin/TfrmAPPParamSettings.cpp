@@ -48,7 +48,7 @@ void TfrmAPPParamSettings::AddValueEditor(int row, const AppParamSettings::TRow&
     if (param.key.compare(QStringLiteral("WINDOW"), Qt::CaseInsensitive) == 0) {
         auto* choices = new QComboBox;
         choices->setObjectName(QStringLiteral("cbbWINDOW"));
-        choices->addItems(AppParamSettings::WindowChoices(m_tree));
+        choices->addItems(AppParamSettings::WindowEntries(m_tree, param.value));
         choices->setCurrentIndex(choices->findText(param.value));
         ui->grdParam->setCellWidget(row, kValueColumn, choices);
         return;

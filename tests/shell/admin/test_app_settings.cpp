@@ -130,6 +130,49 @@ TEST_F(AppSettings, CategoryButtonWithoutCategoriesSaysSo)
     EXPECT_EQ(dialog.calls, QStringList({"error: 找不到 TESTCATEGORY"}));
 }
 
+// A window size written into App.xml by hand, none of the offered choices:
+// the dialog shows it, and OK after changing only the period keeps it.
+class StoredWindowSize : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TAPPConfig config;
+        config.LoadFromFile(Path("App.xml"));
+        config.SetValue("WINDOW", "1600*900");
+        config.SaveToFile(QString());
+        AutoLogin();
+        Window().FormCreate();
+        ASSERT_FALSE(Window().Terminated());
+    }
+};
+
+TEST_F(StoredWindowSize, AStoredSizeThatIsNoChoiceSurvivesOK)
+{
+    TfrmMain& w = Window();
+    EXPECT_EQ(w.size(), QSize(1600, 900));
+    QStringList offered;
+    WhenModal([&offered](QWidget* params) {
+        auto* window = params->findChild<QComboBox*>("cbbWINDOW");
+        for (int i = 0; i < window->count(); ++i)
+            offered << window->itemText(i);
+        EXPECT_EQ(window->currentText(), "1600*900");
+        SaveScreenshot(*params, QStringLiteral("app-params-stored-size"));
+        SetCell(params, "grdParam", 0, 1, "0.5");
+        Click(params, "btnOK");
+    });
+    w.Actions().Execute("actSysParam");
+    EXPECT_EQ(offered.size(), 6) << "the stored size and the five choices";
+    EXPECT_EQ(offered.value(0), "1600*900");
+    TAPPConfig saved;
+    saved.LoadFromFile(Path("App.xml"));
+    EXPECT_EQ(saved.GetValue("TIME"), "0.5");
+    EXPECT_EQ(saved.GetValue("WINDOW"), "1600*900");
+    EXPECT_EQ(w.TimerInterval(), 500);
+    EXPECT_EQ(w.size(), QSize(1600, 900));
+}
+
 class ButtonDialog : public AppSettings
 {
 protected:
