@@ -34,6 +34,14 @@ QString TimeCode()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+// Opens the query over db; a query that cannot be read is an error that
+// names what was asked for and the file, never an empty list.
+void OpenOrRaise(IDB* db, TDataSet& query, const QString& what, const QString& file)
+{
+    if (!db || !db->OpenSQL(&query))
+        throw EDatabaseError(QString::fromUtf8("读取%1出错!\n%2").arg(what, QDir::toNativeSeparators(file)));
+}
+
 // Runs the writes in one transaction of db; raises what they raise.
 template <class Writes>
 void InTransaction(IDB* db, Writes writes)
@@ -193,7 +201,7 @@ std::vector<TVekRecordStore::TRecordRow> TVekRecordStore::Query(const QString& g
     sql += QStringLiteral(" ORDER BY syrq DESC");
     TDataSet query;
     query.SetSQL(sql, values);
-    sys().DBRep()->OpenSQL(&query);
+    OpenOrRaise(sys().DBRep(), query, QString::fromUtf8("校准记录"), m_dataFile);
     std::vector<TRecordRow> rows;
     for (query.First(); !query.Eof(); query.Next())
         rows.push_back({OleToStr(query.FieldValue(QStringLiteral("bm"))), OleToStr(query.FieldValue(QStringLiteral("zh"))),
@@ -207,7 +215,7 @@ std::vector<TTestData> TVekRecordStore::Curve(IDB* db, const QString& code)
     TDataSet query;
     query.SetSQL(QStringLiteral("SELECT size, count, data FROM data WHERE [key]=? AND bm=? ORDER BY bmxh, xh"),
                  {m_key, code});
-    db->OpenSQL(&query);
+    OpenOrRaise(db, query, QString::fromUtf8("校准曲线数据"), m_dataFile);
     int size = 0;
     int count = 0;
     QByteArray buffer;
@@ -243,7 +251,7 @@ void TVekRecordStore::PrintRun(TPrintData& job, IDB* db, const QString& code, co
     const QString& sign = unit.Sign;
     auto info = std::make_unique<TDataSet>();
     info->SetSQL(QStringLiteral("SELECT * FROM info WHERE [key]=? AND bm=?"), {m_key, code});
-    db->OpenSQL(info.get());
+    OpenOrRaise(db, *info, QString::fromUtf8("主信息表"), m_dataFile);
     job.AddDS(QStringLiteral("主信息表"), std::move(info),
               {QStringLiteral("key=") + unit.ChannelDisplay, QStringLiteral("bm=编码"), QStringLiteral("zh=组号"),
                QStringLiteral("p00=加载方式"), QStringLiteral("p01=曲线入口值(%1)").arg(sign),
@@ -251,7 +259,7 @@ void TVekRecordStore::PrintRun(TPrintData& job, IDB* db, const QString& code, co
                QStringLiteral("p04=自动切慢速提前值(%1)").arg(sign), QStringLiteral("syrq=试验日期")});
     auto param = std::make_unique<TDataSet>();
     param->SetSQL(QStringLiteral("SELECT * FROM param WHERE [key]=? AND bm=? ORDER BY bmxh"), {m_key, code});
-    db->OpenSQL(param.get());
+    OpenOrRaise(db, *param, QString::fromUtf8("参数表"), m_dataFile);
     job.AddDS(QStringLiteral("参数表"), std::move(param),
               {QStringLiteral("key=") + unit.ChannelDisplay, QStringLiteral("bm=编码"), QStringLiteral("zh=组号"),
                QStringLiteral("bmxh=序号"), QStringLiteral("p00=检测点(%1)").arg(sign),

@@ -7,8 +7,10 @@
 #include "registry/Sys.h"
 #include "ui/Guarded.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -40,6 +42,8 @@ TfrmVekPrintQuery::TfrmVekPrintQuery(TVekTest& run, QWidget* parent)
     BuildToolBar();
     const QDate today = QDate::currentDate();
     SetFilter(QString(), QString(), today.addMonths(-1), today);
+    connect(ui->chkDate, &QCheckBox::toggled, this, &TfrmVekPrintQuery::SetDateFilter);
+    SetDateFilter(true);
     const auto bind = [this](QAction* action, void (TfrmVekPrintQuery::*command)()) {
         connect(action, &QAction::triggered, this, [this, command] { Guarded([this, command] { (this->*command)(); }); });
     };
@@ -83,10 +87,25 @@ void TfrmVekPrintQuery::SetFilter(const QString& groupFrom, const QString& group
     ui->de2->setDate(to);
 }
 
+void TfrmVekPrintQuery::SetDateFilter(bool on)
+{
+    ui->chkDate->setChecked(on);
+    ui->de1->setEnabled(on);
+    ui->de2->setEnabled(on);
+}
+
+bool TfrmVekPrintQuery::DateFilter() const
+{
+    return ui->chkDate->isChecked();
+}
+
 void TfrmVekPrintQuery::actQueryExecute()
 {
-    const auto rows = m_run.Store().Query(ui->te1->text().trimmed(), ui->te2->text().trimmed(), ui->de1->date(),
-                                          ui->de2->date());
+    // A query that fails lists nothing rather than the rows of the one before.
+    ui->grid->setRowCount(0);
+    const bool dated = DateFilter();
+    const auto rows = m_run.Store().Query(ui->te1->text().trimmed(), ui->te2->text().trimmed(),
+                                          dated ? ui->de1->date() : QDate(), dated ? ui->de2->date() : QDate());
     ui->grid->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const auto& row = rows[size_t(i)];
@@ -134,10 +153,12 @@ void TfrmVekPrintQuery::actBatDelExecute()
 {
     if (ui->grid->rowCount() == 0 || !sys().Dialogs()->Ask(QStringLiteral("提示"), QStringLiteral("确定删除以下全部试验?")))
         return;
+    // Screen updates wait for the end of the deletes, also when one raises:
+    // the rows deleted so far are gone, the others stay listed.
     ui->grid->setUpdatesEnabled(false);
+    const auto updatesBack = qScopeGuard([this] { ui->grid->setUpdatesEnabled(true); });
     while (ui->grid->rowCount() > 0) {
         m_run.Store().DeleteRecord(ui->grid->item(0, kCode)->text());
         ui->grid->removeRow(0);
     }
-    ui->grid->setUpdatesEnabled(true);
 }

@@ -26,8 +26,12 @@ public:
 
     QTableWidget* Grid() const;
     // The filter: group numbers from .. to (texts, empty: no bound), dates
-    // of the save from .. to (whole days).
+    // of the save from .. to (whole days). The dates bound the query only
+    // while the date filter is on (chkDate "试验日期:", on when the window
+    // opens with the last month); off, records of any date are listed.
     void SetFilter(const QString& groupFrom, const QString& groupTo, const QDate& from, const QDate& to);
+    void SetDateFilter(bool on);
+    bool DateFilter() const;
 
     void actQueryExecute();
     void actPrintExecute();

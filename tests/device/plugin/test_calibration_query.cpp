@@ -7,6 +7,12 @@
 
 #include "ui/TfrmVekPrintQuery.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -34,6 +40,22 @@ protected:
         printService.Release();
         CalibrationFixture::TearDown();
     }
+
+    // Runs the statements on the channel's data file beside the run's own connections.
+    void OnDataFile(const QStringList& statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("query-damage"));
+            db.setDatabaseName(run->Store().DataFile());
+            ASSERT_TRUE(db.open());
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                EXPECT_TRUE(query.exec(statement)) << statement.toStdString() << query.lastError().text().toStdString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("query-damage"));
+    }
+    void Trigger(const char* action) { window->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
     QStringList Listed(int column = 0) const
     {
@@ -99,6 +121,86 @@ TEST_F(CalibrationQuery, DeletesAfterTheOperatorAgrees)
     EXPECT_EQ(window->Grid()->rowCount(), 0);
     window->actQueryExecute();
     EXPECT_EQ(window->Grid()->rowCount(), 0);
+}
+
+// A record file whose info table cannot be read: the list, a new window and
+// a report say what could not be read from which file; nothing is listed.
+TEST_F(CalibrationQuery, ARecordFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    OnDataFile({QStringLiteral("ALTER TABLE info RENAME TO info_damaged")});
+    const QString file = QDir::toNativeSeparators(run->Store().DataFile());
+    Trigger("actQuery");
+    EXPECT_EQ(stand.dialog.calls, QStringList{QStringLiteral("error: 读取校准记录出错!\n") + file});
+    EXPECT_EQ(window->Grid()->rowCount(), 0);
+
+    stand.dialog.calls.clear();
+    TfrmVekPrintQuery another(*run);
+    EXPECT_EQ(stand.dialog.calls, QStringList{QStringLiteral("error: 读取校准记录出错!\n") + file})
+        << "the query at show";
+    try {
+        run->PrintRun(sys().DBRep(), QStringLiteral("A1"));
+        ADD_FAILURE() << "a report of an unreadable record";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionMessage(e), QStringLiteral("读取主信息表出错!\n") + file);
+    }
+    EXPECT_TRUE(stand.window.reports.isEmpty());
+}
+
+// A delete that the file refuses half way through "全部删除": the error is
+// shown, the records deleted before it are gone from the list, the refused
+// one and those after it stay, and the grid paints again.
+TEST_F(CalibrationQuery, AFailedDeleteLeavesTheListPainting)
+{
+    OnDataFile({QStringLiteral("CREATE TRIGGER keep_a2 BEFORE DELETE ON info WHEN OLD.bm = 'A2' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    window->SetFilter({}, {}, QDate(), QDate());
+    window->SetDateFilter(false);
+    window->actQueryExecute();
+    ASSERT_EQ(window->Grid()->rowCount(), 3);
+    int before = 0;
+    while (window->Grid()->item(before, 0)->text() != QStringLiteral("A2"))
+        ++before;
+    stand.dialog.answers = {true};
+    Trigger("actBatDel");
+    ASSERT_EQ(stand.dialog.calls.size(), 2) << stand.dialog.calls.join('\n').toStdString();
+    EXPECT_TRUE(stand.dialog.calls[1].startsWith(QStringLiteral("error: "))) << stand.dialog.calls[1].toStdString();
+    EXPECT_TRUE(window->Grid()->updatesEnabled()) << "the grid is not left frozen";
+    EXPECT_EQ(window->Grid()->rowCount(), 3 - before);
+    EXPECT_EQ(window->Grid()->item(0, 0)->text(), QStringLiteral("A2"));
+    EXPECT_TRUE(run->Store().RecordExists(QStringLiteral("A2")));
+}
+
+// The date filter is on when the window opens, from a month before today to
+// today; switched off, the query lists records of any date.
+TEST_F(CalibrationQuery, TheDateFilterIsOnAtShowAndCanBeSwitchedOff)
+{
+    const QDate today = QDate::currentDate();
+    OnDataFile({QStringLiteral("UPDATE info SET syrq = '2001-05-06 10:00:00' WHERE bm = 'B1'")});
+    window->actQueryExecute();
+    auto* filter = window->findChild<QCheckBox*>(QStringLiteral("chkDate"));
+    auto* from = window->findChild<QDateEdit*>(QStringLiteral("de1"));
+    auto* to = window->findChild<QDateEdit*>(QStringLiteral("de2"));
+    ASSERT_TRUE(filter && from && to);
+    EXPECT_TRUE(filter->isChecked());
+    EXPECT_EQ(filter->text(), QStringLiteral("试验日期:"));
+    EXPECT_EQ(from->date(), today.addMonths(-1));
+    EXPECT_EQ(to->date(), today);
+    EXPECT_EQ(Listed(), (QStringList{"A1", "A2"})) << "the old record is outside the last month";
+
+    filter->click();
+    EXPECT_FALSE(window->DateFilter());
+    EXPECT_FALSE(from->isEnabled());
+    EXPECT_FALSE(to->isEnabled());
+    Trigger("actQuery");
+    EXPECT_EQ(Listed(), (QStringList{"A1", "A2", "B1"}));
+    EXPECT_EQ(window->Grid()->item(window->Grid()->rowCount() - 1, 2)->text(), QStringLiteral("2001-05-06"))
+        << "the oldest last";
+    window->show();
+    SaveScreenshot(*window, QStringLiteral("calibration-query-any-date"));
+    filter->click();
+    Trigger("actQuery");
+    EXPECT_EQ(Listed(), (QStringList{"A1", "A2"}));
+    EXPECT_TRUE(stand.dialog.calls.isEmpty());
 }
 
 } // namespace
