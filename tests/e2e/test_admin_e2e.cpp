@@ -169,4 +169,39 @@ TEST_F(AdminEndToEnd, DeviceManagerHostsTheDevicesDefinitionEditor)
     EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
 }
 
+// The device's definition cut off half way after the start-up: selecting the
+// device in "设备管理" shows the error naming the file and hosts no editor,
+// so nothing empty can be saved over the file.
+TEST_F(AdminEndToEnd, DeviceManagerShowsADefinitionThatCannotBeReadAndHostsNoEditor)
+{
+    StartSim();
+    Window().FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    QFile definition(Path("device/xml/VEK01.xml"));
+    ASSERT_TRUE(definition.open(QIODevice::ReadWrite));
+    const QByteArray whole = definition.readAll();
+    ASSERT_TRUE(definition.resize(whole.size() / 2));
+    definition.close();
+    int hosted = -1;
+    bool closedBySave = false;
+    WhenModal([&](QWidget* manage) {
+        auto* tree = manage->findChild<QTreeWidget*>("tv1");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        hosted = int(manage->findChild<QWidget*>("grp1")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+        manage->findChild<QAction*>("act8")->trigger();
+        closedBySave = !manage->isVisible();
+        if (manage->isVisible())
+            manage->close();
+    });
+    Window().Actions().Execute("actDeviceManage");
+    EXPECT_EQ(hosted, 0) << "no editor";
+    EXPECT_TRUE(closedBySave) << "nothing to save";
+    ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join('\n').toStdString();
+    EXPECT_TRUE(dialog.calls[0].startsWith(QString::fromUtf8("error: 读取设备定义文件出错!\n")
+                                           + QDir::toNativeSeparators(Path("device/xml/VEK01.xml"))))
+        << dialog.calls[0].toStdString();
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    EXPECT_EQ(definition.readAll(), whole.left(whole.size() / 2)) << "the file is left as it is";
+}
+
 } // namespace

@@ -63,8 +63,11 @@ TVekDevice* TVek::Device(int index) const
 
 IUI* TVek::GetDeviceSettings(const QString& fileName)
 {
-    auto* editor = new TfrmVekDeviceManage(this);
+    // A definition that cannot be read gets no editor: the error reaches the
+    // device manager, which shows it, instead of an empty editor whose save
+    // would write the empty pages over the file.
+    auto editor = std::make_unique<TfrmVekDeviceManage>(this);
     editor->SetFileName(fileName);
-    editor->LoadData();
-    return editor;
+    editor->Load();
+    return editor.release();
 }

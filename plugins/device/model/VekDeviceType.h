@@ -31,7 +31,8 @@ public:
     int IndexOf(const QString& key) const override;
     // nullptr outside the list.
     IDevice* GetDevice(int index) override;
-    // A new definition editor (TfrmVekDeviceManage) of the file, loaded.
+    // A new definition editor (TfrmVekDeviceManage) of the file, loaded;
+    // raises, with no editor made, when the file cannot be read.
     IUI* GetDeviceSettings(const QString& fileName) override;
 
     TVekDevice* Device(int index) const;

@@ -12,6 +12,7 @@
 #include "ui/TfrmUISPKeyValue.h"
 #include "ui/TfrmUnitSelect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -192,39 +193,46 @@ void TfrmVekDeviceManage::AddChannelRow(const QString& key, const QString& dataI
     });
 }
 
+void TfrmVekDeviceManage::Load()
+{
+    pugi::xml_document document;
+    TParamAttrList settings;
+    TParamAttrList channels;
+    try {
+        LoadXMLFile(document, m_fileName);
+        settings.LoadFrom(Element(document, kSettingsPath));
+        channels.LoadFrom(Element(document, kChannelsPath));
+    } catch (const std::exception& e) {
+        throw Exception(QString::fromUtf8("读取设备定义文件出错!\n%1\n%2")
+                            .arg(QDir::toNativeSeparators(m_fileName), ExceptionMessage(e)));
+    }
+    ui->g1->setRowCount(0);
+    ui->g2->setRowCount(0);
+    ui->pc1->setTabText(0, settings.GetDisplay());
+    ui->pc1->setTabText(1, channels.GetDisplay());
+    for (int i = 0; i < settings.Count(); ++i) {
+        const TParamAttrItem* item = settings.GetChild(i);
+        ui->g1->insertRow(i);
+        ui->g1->setItem(i, kSetNo, ReadOnlyItem(QString::number(i + 1)));
+        ui->g1->setItem(i, kSetKey, ReadOnlyItem(item->StoredKey()));
+        ui->g1->setItem(i, kSetName, ReadOnlyItem(item->GetDisplay()));
+        ui->g1->setItem(i, kSetValue, new QTableWidgetItem(item->GetValue()));
+    }
+    for (int i = 0; i < channels.Count(); ++i) {
+        const TParamAttrItem* item = channels.GetChild(i);
+        AddChannelRow(item->StoredKey(), item->GetAttrValue(QStringLiteral("dataindex")), item->GetDisplay(),
+                      item->GetAttrValue(QStringLiteral("unittype")), item->GetAttrValue(QStringLiteral("usedunit")));
+    }
+    ui->pc1->setCurrentIndex(0);
+}
+
 bool TfrmVekDeviceManage::LoadData()
 {
-    if (!QFile::exists(m_fileName))
-        return false;
     try {
-        pugi::xml_document document;
-        LoadXMLFile(document, m_fileName);
-        TParamAttrList settings;
-        settings.LoadFrom(Element(document, kSettingsPath));
-        TParamAttrList channels;
-        channels.LoadFrom(Element(document, kChannelsPath));
-        ui->g1->setRowCount(0);
-        ui->g2->setRowCount(0);
-        ui->pc1->setTabText(0, settings.GetDisplay());
-        ui->pc1->setTabText(1, channels.GetDisplay());
-        for (int i = 0; i < settings.Count(); ++i) {
-            const TParamAttrItem* item = settings.GetChild(i);
-            ui->g1->insertRow(i);
-            ui->g1->setItem(i, kSetNo, ReadOnlyItem(QString::number(i + 1)));
-            ui->g1->setItem(i, kSetKey, ReadOnlyItem(item->StoredKey()));
-            ui->g1->setItem(i, kSetName, ReadOnlyItem(item->GetDisplay()));
-            ui->g1->setItem(i, kSetValue, new QTableWidgetItem(item->GetValue()));
-        }
-        for (int i = 0; i < channels.Count(); ++i) {
-            const TParamAttrItem* item = channels.GetChild(i);
-            AddChannelRow(item->StoredKey(), item->GetAttrValue(QStringLiteral("dataindex")), item->GetDisplay(),
-                          item->GetAttrValue(QStringLiteral("unittype")),
-                          item->GetAttrValue(QStringLiteral("usedunit")));
-        }
-        ui->pc1->setCurrentIndex(0);
+        Load();
         return true;
     } catch (const std::exception& e) {
-        qWarning("%s: %s", qUtf8Printable(m_fileName), qUtf8Printable(ExceptionMessage(e)));
+        sys().Dialogs()->ShowError(e);
         return false;
     }
 }

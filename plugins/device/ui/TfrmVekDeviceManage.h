@@ -43,9 +43,15 @@ public:
     // "单位不可识别:<unit type>@<unit>" when there is none.
     QString UnitName(const QString& unitType, const QString& unit);
 
+    // Fills both pages from the file; a file that cannot be read (missing,
+    // damaged, without DEVICESETTINGS or SAMPLELIST) raises "读取设备定义文件出错!"
+    // with the file and the reason, and the pages stay as they were.
+    void Load();
+
     // ---- IUI
     IKeyDisplayValue* GetKDV() override { return m_deviceType; }
     QWidget* GetControl() override { return this; }
+    // Load, its error shown to the operator; false then.
     bool LoadData() override;
     bool SaveData() override;
     // Every settings value a whole number, a timing value within its range.

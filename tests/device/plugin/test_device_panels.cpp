@@ -11,10 +11,13 @@
 #include "ui/TfrmVekDeviceManage.h"
 #include "Screenshot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -362,16 +365,47 @@ TEST_F(DeviceManage, AMissingFileOrChannelAttributeSavesNothing)
     Open({}, [](pugi::xml_document& d) {
         NodeByKeys(d, QStringLiteral("SAMPLELIST/SP01")).remove_attribute("unittype");
     }, false);
-    TfrmVekDeviceManage* missing = Editor(stand.Folder() + QStringLiteral("/none.xml"));
-    EXPECT_FALSE(missing->LoadData());
-    EXPECT_FALSE(missing->SaveData());
-    missing->CloseUI();
+    TfrmVekDeviceManage missing(type.get());
+    missing.SetFileName(stand.Folder() + QStringLiteral("/none.xml"));
+    EXPECT_FALSE(missing.LoadData());
+    EXPECT_FALSE(missing.SaveData());
 
     TfrmVekDeviceManage* editor = Editor(file);
     editor->SettingsGrid()->item(5, 3)->setText(QStringLiteral("600"));
     EXPECT_THROW(editor->SaveData(), Exception);
     EXPECT_EQ(FileValue(file, QStringLiteral("DEVICESETTINGS/DS14")), "500");
     editor->CloseUI();
+}
+
+// A definition file cut off half way (or missing) gets no editor: asking for
+// one raises the error naming the file, and no editor window is left.
+TEST_F(DeviceManage, ADefinitionThatCannotBeReadGetsNoEditor)
+{
+    Open({}, {}, false);
+    QFile definition(file);
+    ASSERT_TRUE(definition.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(definition.resize(definition.size() / 2));
+    definition.close();
+    for (const QString& broken : {file, stand.Folder() + QStringLiteral("/none.xml")}) {
+        const auto editors = [] {
+            int count = 0;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                count += dynamic_cast<TfrmVekDeviceManage*>(window) ? 1 : 0;
+            return count;
+        };
+        const int before = editors();
+        try {
+            type->GetDeviceSettings(broken);
+            ADD_FAILURE() << "an editor for " << broken.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(ExceptionMessage(e).startsWith(QStringLiteral("读取设备定义文件出错!\n")
+                                                       + QDir::toNativeSeparators(broken) + QLatin1Char('\n')))
+                << ExceptionMessage(e).toStdString();
+        }
+        FlushDeletes();
+        EXPECT_EQ(editors(), before) << "no editor left behind";
+    }
+    EXPECT_TRUE(stand.dialog.calls.isEmpty()) << "the caller shows the error";
 }
 
 TEST_F(DeviceManage, TheUnitChooserFindsUnitsByTypeAndTextWithTheOperatorsWildcardsAsText)
