@@ -1,11 +1,13 @@
 #include "services/StatusPanels.h"
 
+#include "services/OwnedText.h"
+
 #include <QEvent>
 #include <QLabel>
 
 namespace {
 
-struct TPanelSpec
+struct TPanelLayout
 {
     const char* name;
     const char* initial; // UTF-8
@@ -13,7 +15,7 @@ struct TPanelSpec
     Qt::Alignment align;
 };
 
-const TPanelSpec kPanels[TStatusPanels::kPanelCount] = {
+const TPanelLayout kPanels[TStatusPanels::kPanelCount] = {
     {"sb1Panel0", "操作人员", 80, Qt::AlignCenter},
     {"sb1Panel1", "联机状态:", 130, Qt::AlignLeft | Qt::AlignVCenter},
     {"sb1Panel2", "控制状态:", 120, Qt::AlignLeft | Qt::AlignVCenter},
@@ -38,15 +40,15 @@ TStatusPanels::TStatusPanels(QWidget* parent)
     setObjectName(QStringLiteral("sb1"));
     setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
-        const TPanelSpec& spec = kPanels[i];
-        auto* label = new QLabel(QString::fromUtf8(spec.initial), this);
-        label->setObjectName(QString::fromLatin1(spec.name));
-        label->setAlignment(spec.align);
+        const TPanelLayout& layout = kPanels[i];
+        auto* label = new QLabel(QString::fromUtf8(layout.initial), this);
+        label->setObjectName(QString::fromLatin1(layout.name));
+        label->setAlignment(layout.align);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->setMargin(1);
-        if (spec.width > 0) {
-            label->setMinimumWidth(spec.width);
+        if (layout.width > 0) {
+            label->setMinimumWidth(layout.width);
             addWidget(label, 0);
         } else {
             label->setMinimumWidth(120);
@@ -75,7 +77,7 @@ bool TStatusPanels::ShowStatus(int panel, const QString& text, bool bold)
             label->setPalette(QPalette()); // back to the inherited window text of the skin
         }
     }
-    const QString shown = Caption(panel) + text;
+    const QString shown = OwnedText(Caption(panel) + text);
     if (label->text().compare(shown, Qt::CaseInsensitive) == 0)
         return false;
     label->setText(shown);

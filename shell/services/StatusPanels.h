@@ -22,7 +22,7 @@ public:
     // Writes into a panel: a panel outside 0..5 is ignored; the font becomes
     // bold maroon or regular window text when the boldness changes; the text
     // is replaced only when it differs without regard to letter case.
-    // True when the text was replaced.
+    // The panel keeps its own copy of the text. True when the text was replaced.
     bool ShowStatus(int panel, const QString& text, bool bold);
 
     QString PanelText(int panel) const;

@@ -1,5 +1,6 @@
 #include "services/WaitForms.h"
 
+#include "services/OwnedText.h"
 #include "services/TfrmProgress.h"
 
 TWaitForms::TWaitForms(QWidget* centreOn)
@@ -15,7 +16,7 @@ TWaitForms::~TWaitForms()
 quint32 TWaitForms::ShowWait(const QString& caption, int steps)
 {
     auto form = std::make_unique<TfrmProgress>(m_centreOn);
-    form->SetText(caption);
+    form->SetText(OwnedText(caption));
     form->SetPosition(0);
     form->SetMax(steps);
     form->show();
@@ -35,7 +36,7 @@ void TWaitForms::SetWaitText(quint32 id, const QString& text)
 {
     try {
         if (TfrmProgress* form = Form(id)) {
-            form->SetText(text);
+            form->SetText(OwnedText(text));
             form->repaint();
         }
     } catch (...) {
@@ -47,7 +48,7 @@ void TWaitForms::StepWait(quint32 id, const QString& text)
 {
     try {
         if (TfrmProgress* form = Form(id)) {
-            form->SetText(text);
+            form->SetText(OwnedText(text));
             form->SetPosition(form->Position() + 1);
             form->repaint();
         }

@@ -200,6 +200,39 @@ TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayou
         << "no lost contact on a live link: " << qPrintable(deviceStatus.join(','));
 }
 
+// The run's texts in the status line stay readable after the shutdown has
+// freed the device plug-in that wrote them (the window is still painted
+// then), and the line takes a new text as usual.
+TEST_F(CalibrationScreen, TheStatusLineKeepsTheRunsTextAfterThePlugInIsFreed)
+{
+    TestWindow& w = Window();
+    QAction* entry = StartedWithEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ITest* run = sys().Test();
+    ASSERT_NE(run, nullptr);
+    QWidget* panel = w.TestScreen()->SlotWidget("LT0");
+    ASSERT_NE(panel, nullptr);
+    // Force display only: the run starts without a load step and is stopped.
+    panel->findChild<QComboBox*>("pTEST00")->setCurrentIndex(0);
+    panel->findChild<QLineEdit*>("pTEST01")->setText("1");
+    TickUntil([] { return false; }, 400);
+    panel->findChild<QAction*>("actRun")->trigger();
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(w.StatusPanels().PanelText(5), QString::fromUtf8("开始校准"));
+    run->Stop();
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 2000));
+    const std::string stopped = w.StatusPanels().PanelText(5).toStdString();
+    EXPECT_EQ(stopped, "试验停止");
+
+    w.FormDestroy();
+    EXPECT_EQ(w.StatusPanels().PanelText(5).toStdString(), stopped) << "read after the plug-in is gone";
+    w.showNormal();
+    w.StatusPanels().grab();
+    EXPECT_TRUE(w.StatusPanels().ShowStatus(5, QStringLiteral("就绪"), false));
+    EXPECT_EQ(w.StatusPanels().PanelText(5), QString::fromUtf8("就绪"));
+}
+
 // A layout naming the procedure panel in LT0 and in RT0: the run makes one
 // panel, which the screen places in LT0; the second request is answered with
 // the information and no panel. The screen is built four times (each

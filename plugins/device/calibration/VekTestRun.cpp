@@ -53,7 +53,7 @@ bool TVekTest::Run()
         return false;
     if (!RunPrecheck())
         return false;
-    ShowStatus5(QStringLiteral("开始校准"));
+    ShowStatus5(QString::fromUtf8("开始校准"));
     if (!m_speedChannel) {
         BindSpeedChannel();
         ApplySpeedCustom(true);
@@ -164,13 +164,13 @@ bool TVekTest::SendLoadStepText(double speed, double target)
     step.Hold = kHoldUntilStopped;
     const bool accepted = m_device->ControllerObject().RunStep(step);
     if (!accepted) {
-        ShowStatus5(QStringLiteral("发送加载步骤失败!"));
+        ShowStatus5(QString::fromUtf8("发送加载步骤失败!"));
         return false;
     }
     m_testTime->Rate = speed;
     const double k = UnitFactor();
     const QString sign = m_procedure->Judge().UnitSign;
-    ShowStatus5(QStringLiteral("加载速度:%1 目标值:%2 保持时间:%3")
+    ShowStatus5(QString::fromUtf8("加载速度:%1 目标值:%2 保持时间:%3")
                     .arg(FormatStr(speed / k, 3) + sign + QStringLiteral("/s"), FormatStr(target / k, 3) + sign,
                          QString::number(kHoldUntilStopped) + QStringLiteral("s")));
     return true;
@@ -353,7 +353,7 @@ void TVekTest::StopRun()
     const QStringList failures = s.Stop();
     m_lastStopFailed = !failures.isEmpty();
     const TTestState before = s.TestState();
-    ShowStatus5(failures.isEmpty() ? QStringLiteral("试验停止") : failures.first());
+    ShowStatus5(failures.isEmpty() ? QString::fromUtf8("试验停止") : failures.first());
     if (before != tsNone && before != tsStop)
         s.SetTestState(tsStop);
     // Reported once the state is set, so the run has ended whatever the operator answers.

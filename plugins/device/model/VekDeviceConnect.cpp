@@ -213,13 +213,13 @@ void TVekDevice::ShowStatus(int channel)
     const int status = m_controller->Status();
     const int lost = m_controller->LostSeconds();
     if (!m_connected)
-        main->ShowStatus(1, QStringLiteral("脱机"), true);
+        main->ShowStatus(1, QString::fromUtf8("脱机"), true);
     else if (status > 0)
         main->ShowStatus(1, QStringLiteral("保护") + QString::number(status), true);
     else if (lost > 0)
         main->ShowStatus(1, QStringLiteral("脱机") + QString::number(lost) + QStringLiteral("s"), true);
     else
-        main->ShowStatus(1, QStringLiteral("联机"), false);
+        main->ShowStatus(1, QString::fromUtf8("联机"), false);
     static const char* const kStates[] = {"自动", "自动加载", "自动定荷", "自动卸载"};
     main->ShowStatus(2, QString::fromUtf8(kStates[m_controller->GetDeviceState()]), false);
     double value = 0;
