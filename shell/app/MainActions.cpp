@@ -14,14 +14,14 @@ const char* const kCommand = "command";
 // available = false: the command's window or service is not part of the
 // program yet (test, device and display management, layout designer,
 // connection and device settings, application and button settings, units).
-struct TActionSpec
+struct TActionEntry
 {
     const char* name;
     const char* caption; // UTF-8
     bool available;
 };
 
-const TActionSpec kActions[] = {
+const TActionEntry kActions[] = {
     {"actSelectTest", "", true},
     {"actNewTest", "新建试验", true},
     {"actContinueTest", "继续试验", true},
@@ -72,14 +72,14 @@ const TActionSpec kActions[] = {
 
 // The skin commands: name, caption and the skin name in the hint. The first
 // eight have captions and buttons in the skin menu; the others share the handler.
-struct TSkinSpec
+struct TSkinEntry
 {
     const char* name;
     const char* caption;
     const char* skin;
 };
 
-const TSkinSpec kSkinActions[] = {
+const TSkinEntry kSkinActions[] = {
     {"actOffice2007Black", "黑色风格", "Office2007Black"},
     {"actOffice2007Blue", "蓝色风格", "Office2007Blue"},
     {"actOffice2007Green", "绿色风格", "Office2007Green"},
@@ -106,10 +106,10 @@ TMainActions::TMainActions(QObject* owner, TErrorReport report)
     , m_report(std::move(report))
 {
     setObjectName(QStringLiteral("actlst1"));
-    for (const TActionSpec& spec : kActions)
-        Add(QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), spec.available);
-    for (const TSkinSpec& spec : kSkinActions)
-        Add(QString::fromLatin1(spec.name), QString::fromUtf8(spec.caption), true, QString::fromLatin1(spec.skin));
+    for (const TActionEntry& entry : kActions)
+        Add(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), entry.available);
+    for (const TSkinEntry& entry : kSkinActions)
+        Add(QString::fromLatin1(entry.name), QString::fromUtf8(entry.caption), true, QString::fromLatin1(entry.skin));
 }
 
 void TMainActions::Add(const QString& name, const QString& caption, bool available, const QString& hint)

@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& os, const Step& s)
 class LoadProgram : public LumoFixture
 {
 protected:
-    // The Part's example: 500 N/s, F0 10 kN, Fa 100 kN, holds 90 s and 60 s.
+    // A usual modulus program: 500 N/s, F0 10 kN, Fa 100 kN, holds 90 s and 60 s.
     void SetUp() override
     {
         LumoFixture::SetUp();

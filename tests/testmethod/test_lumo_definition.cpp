@@ -139,7 +139,7 @@ TEST_F(LumoDefinition, RegisteredKeysAreDottedUnderTheTestKey)
               test->StrengthChannel());
     EXPECT_EQ(s.ControlChannelManager()->GetItem(s.ControlChannelManager()->IndexOf("LUMO01.ECCSTRENGTH")),
               test->ControlChannel());
-    EXPECT_EQ(test->GetUI("LUMO01.KDVUITESTPARAM"), nullptr) << "the run panel comes with its own Part";
+    EXPECT_EQ(test->GetUI("LUMO01.KDVUITESTPARAM"), nullptr) << "the run panel comes from the plug-in's windows, not set up here";
     EXPECT_EQ(system->window.protectEvent.Count(), 1);
     EXPECT_EQ(system->window.displayRefreshed.Count(), 1);
 }

@@ -13,7 +13,7 @@
 
 using TestMethod::TfrmMCL;
 
-TEST(RisePrompt, LooksAsSpecified)
+TEST(RisePrompt, ShowsItsBoldMaroonCaptionFramelessAndOnTop)
 {
     TfrmMCL prompt;
     auto* button = prompt.findChild<QPushButton*>("btn1");

@@ -70,7 +70,7 @@ struct TSimOptions
     // BackValve, PosiValve, ProtectK (one value), PIDSection (two), PID
     // (24, wire order) or CALI (up to 15 pairs CODE:VALUE). False with a
     // reason on anything else.
-    bool Set(const std::string& spec, std::string& error);
+    bool Set(const std::string& setting, std::string& error);
 };
 
 class TSimController

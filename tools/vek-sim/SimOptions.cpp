@@ -71,18 +71,18 @@ TSimOptions::TSimOptions()
     big.PIDSection = {1000000, 2000000};
 }
 
-bool TSimOptions::Set(const std::string& spec, std::string& error)
+bool TSimOptions::Set(const std::string& setting, std::string& error)
 {
-    const size_t colon = spec.find(':');
-    const size_t equals = spec.find('=');
+    const size_t colon = setting.find(':');
+    const size_t equals = setting.find('=');
     if (colon == std::string::npos || equals == std::string::npos || equals < colon
-        || (spec.substr(0, colon) != "0" && spec.substr(0, colon) != "1")) {
-        error = "expected CH:NAME=VALUES with CH 0 or 1: " + spec;
+        || (setting.substr(0, colon) != "0" && setting.substr(0, colon) != "1")) {
+        error = "expected CH:NAME=VALUES with CH 0 or 1: " + setting;
         return false;
     }
-    TSimChannelParams& p = Channels[spec[0] == '1' ? 1 : 0];
-    const std::string name = spec.substr(colon + 1, equals - colon - 1);
-    const std::string values = spec.substr(equals + 1);
+    TSimChannelParams& p = Channels[setting[0] == '1' ? 1 : 0];
+    const std::string name = setting.substr(colon + 1, equals - colon - 1);
+    const std::string values = setting.substr(equals + 1);
     std::vector<int64_t> v;
     if (name == "CALI") {
         std::vector<std::pair<int64_t, int64_t>> points;
@@ -90,18 +90,18 @@ bool TSimOptions::Set(const std::string& spec, std::string& error)
             p.Cali = points;
             return true;
         }
-        error = "CALI takes up to 15 points CODE:VALUE: " + spec;
+        error = "CALI takes up to 15 points CODE:VALUE: " + setting;
         return false;
     }
     if (!Numbers(values, ',', v)) {
-        error = "values must be whole numbers: " + spec;
+        error = "values must be whole numbers: " + setting;
         return false;
     }
     // Every value must fit its wire field: ProtectK one byte, PID two, the others four.
     const int64_t low = name == "ProtectK" || name == "PID" ? 0 : INT32_MIN;
     const int64_t high = name == "ProtectK" ? 255 : name == "PID" ? 65535 : int64_t(UINT32_MAX);
     if (std::any_of(v.begin(), v.end(), [&](int64_t x) { return x < low || x > high; })) {
-        error = "a value is out of its field's range " + std::to_string(low) + " to " + std::to_string(high) + ": " + spec;
+        error = "a value is out of its field's range " + std::to_string(low) + " to " + std::to_string(high) + ": " + setting;
         return false;
     }
     const std::map<std::string, int64_t*> single{
@@ -120,7 +120,7 @@ bool TSimOptions::Set(const std::string& spec, std::string& error)
         std::copy(v.begin(), v.end(), p.PID.begin());
         return true;
     }
-    error = "unknown parameter or wrong number of values: " + spec;
+    error = "unknown parameter or wrong number of values: " + setting;
     return false;
 }
 

@@ -22,8 +22,11 @@ public:
     // "SD" (strict), h1 "P08" (90 s), h2 "P09" (60 s). The error text, empty
     // when built: "重复次数不能小于2", "F0\Fa必须大于0".
     QString BuildModulusSteps();
-    // Builds the program and sends its first step (nothing without a control
-    // device); the messages of the Part's failures; tsBefore once sent.
+    // Builds the program and sends its first step, then sets tsBefore; without
+    // a control device no program is sent and the run goes on at once. A
+    // program that cannot be built, has no step or cannot be sent is shown as
+    // a message (the error of BuildModulusSteps, "无步骤可执行!" or
+    // "发送步骤失败!") and the run does not start.
     void SendSteps() override;
     // The status-line text of a step: its speed, target and hold.
     QString StepText(const TStepValue& step);

@@ -18,12 +18,12 @@
 #include <memory>
 
 // A fresh simulator's options with these "CH:NAME=V" changes of its store.
-inline TSimOptions SimWith(std::initializer_list<const char*> specs)
+inline TSimOptions SimWith(std::initializer_list<const char*> settings)
 {
     TSimOptions options;
-    for (const char* spec : specs) {
+    for (const char* setting : settings) {
         std::string error;
-        EXPECT_TRUE(options.Set(spec, error)) << error;
+        EXPECT_TRUE(options.Set(setting, error)) << error;
     }
     return options;
 }
