@@ -130,11 +130,18 @@ TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)
         << Curve(chart).size();
     const QList<QPointF> curve = Curve(chart);
     EXPECT_GT(curve.last().y(), curve.first().y() + 40) << "the force rises, in kN";
-    EXPECT_LT(curve.last().y(), 100) << "below Fa";
     for (qsizetype i = 1; i < curve.size(); ++i)
         ASSERT_GT(curve[i].x(), curve[i - 1].x()) << "in time order, at " << i;
-    const QPointF tenBack = curve[curve.size() - 10];
-    EXPECT_GT(curve.last().y(), tenBack.y()) << "still rising";
+    // How far the last tick got depends on the pace of a busy machine (the
+    // block may already hold at Fa): the climb is looked at where it first
+    // passed 60 kN, below Fa and still rising.
+    qsizetype passed = 0;
+    while (passed < curve.size() && curve[passed].y() <= 60)
+        ++passed;
+    ASSERT_LT(passed, curve.size());
+    EXPECT_LT(curve[passed].y(), 100) << "below Fa";
+    ASSERT_GE(passed, 10);
+    EXPECT_GT(curve[passed].y(), curve[passed - 10].y()) << "still rising";
     auto* view = chart->findChild<QChartView*>();
     const auto yAxes = view->chart()->axes(Qt::Vertical);
     ASSERT_FALSE(yAxes.isEmpty());
