@@ -336,6 +336,30 @@ TEST_F(DamagedSysData, FileDamagedWhileRunningIsNotWrittenAtShutdown)
         << dialog.calls[0].toStdString();
 }
 
+// A test definition nested far deeper than any definition needs stops the
+// start-up with a message naming the file (as a file that cannot be read
+// does), before any parameter tree recurses into it.
+TEST_F(StartUp, ADefinitionNestedTooDeepIsNamedAndReadNoFurther)
+{
+    InstallTestPlugin();
+    AutoLogin();
+    const QString file = Path("test/xml/DEEP.xml");
+    QByteArray text = "<TEST key=\"DEEP\" value=\"ShellFixTest.so\">";
+    text += QByteArray("<ITEM>").repeated(200000) + QByteArray("</ITEM>").repeated(200000) + "</TEST>";
+    {
+        QFile packed(file);
+        ASSERT_TRUE(packed.open(QIODevice::WriteOnly));
+        packed.write(XTToCompressSoapPacket(text));
+    }
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_EQ(dialog.calls, QStringList({QStringLiteral("error: LOAD ERROR: \"%1\": elements nested deeper than %2 levels "
+                                                        "(TEST/ITEM/ITEM/ITEM/...); no definition needs that many")
+                                             .arg(file)
+                                             .arg(kXmlNestingLimit)}));
+    EXPECT_FALSE(w.tmr1()->isActive());
+}
+
 TEST_F(StartUp, AppXmlOfAnEarlierInstallationGetsTheDisplayPartsAndStarts)
 {
     // An App.xml made before the display windows: no display parts, its own tick.
