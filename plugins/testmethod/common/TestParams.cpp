@@ -4,6 +4,12 @@
 
 namespace TestMethod {
 
+void SetAttribute(TParamAttrItem& item, const QString& name, const QString& value)
+{
+    const int at = item.IndexOfAttr(name);
+    (at >= 0 ? item.GetAttr(at) : item.AttrAppend(name))->SetValue(value);
+}
+
 TTestParam* TTestParamList::TestParams() const
 {
     return Count() > 0 ? Item(0) : nullptr;

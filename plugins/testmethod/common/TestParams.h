@@ -5,6 +5,9 @@
 
 namespace TestMethod {
 
+// Sets the item's attribute, added when missing.
+void SetAttribute(TParamAttrItem& item, const QString& name, const QString& value);
+
 // The parameter tree of a test definition's UITESTPARAM: the groups PARAM,
 // GROUP, RESULT, RESULTCHART, SPEED, PROTECT and QUERYFIELD with their items.
 class TUITestParam : public TParamAttrList

@@ -129,10 +129,4 @@ QString WithUnitSign(TMethodTest& test, const QString& text)
     }
 }
 
-void SetAttribute(TParamAttrItem& item, const QString& name, const QString& value)
-{
-    const int at = item.IndexOfAttr(name);
-    (at >= 0 ? item.GetAttr(at) : item.AttrAppend(name))->SetValue(value);
-}
-
 } // namespace TestMethod

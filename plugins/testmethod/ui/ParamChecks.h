@@ -4,6 +4,8 @@
 // made before anything is saved: each answers the error naming the field,
 // or an empty text when the values may be saved.
 
+#include "TestParams.h"
+
 #include <QString>
 
 #include <vector>
@@ -52,7 +54,5 @@ class TMethodTest;
 // The text with "[UNIT]" replaced by the sign of the test's force unit (left
 // as it is when the unit is not known).
 QString WithUnitSign(TMethodTest& test, const QString& text);
-// Sets the item's attribute, added when missing.
-void SetAttribute(TParamAttrItem& item, const QString& name, const QString& value);
 
 } // namespace TestMethod

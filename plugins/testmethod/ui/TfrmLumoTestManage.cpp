@@ -9,7 +9,6 @@
 #include "TfrmOnLineConfigure.h"
 
 #include "db/SysDataRows.h"
-#include "files/PackedXml.h"
 #include "files/XmlAttribute.h"
 #include "intf/ManagerIntf.h"
 #include "registry/Sys.h"
@@ -28,26 +27,6 @@ namespace TestMethod {
 
 namespace {
 enum Column { gcKey = 0, gcUsed = 1, gcPk = 2, gcIndex = 3, gcValueType = 4, gcName = 5, gcValue = 6, gcK = 7 };
-
-const char* const kUITestParam = "UITESTPARAM";
-
-pugi::xml_node ChildByKey(pugi::xml_node parent, const char* key)
-{
-    return parent.find_child_by_attribute("key", key);
-}
-
-QString ValueOf(pugi::xml_node node)
-{
-    return QString::fromUtf8(node.attribute("value").value());
-}
-
-void SetAttr(pugi::xml_node node, const char* name, const QString& value)
-{
-    pugi::xml_attribute attribute = node.attribute(name);
-    if (!attribute)
-        attribute = node.append_attribute(name);
-    attribute.set_value(value.toUtf8().constData());
-}
 
 void SelectKey(QComboBox* box, const QString& key)
 {
@@ -136,7 +115,7 @@ QString TfrmLumoTestManage::UnitText(const QString& typeId, const QString& unitI
 
 void TfrmLumoTestManage::ShowUnit()
 {
-    ui->beUnit->setText(UnitText(m_unitType, m_unitId));
+    ui->beUnit->setText(UnitText(m_definition.Settings().UnitType, m_definition.Settings().UnitId));
 }
 
 // ---- lists ------------------------------------------------------------------------------------
@@ -149,7 +128,7 @@ void TfrmLumoTestManage::FillLists()
     ui->cbbOnLine->clear();
     // The test's own channels are left out: its strength channel as its
     // own force source would feed itself at every start.
-    const QString own = m_testKey + QLatin1Char('.');
+    const QString own = m_definition.TestKey() + QLatin1Char('.');
     if (IChannelManager* channels = sys().ChannelManager())
         for (int i = 0; i < channels->Count(); ++i) {
             IKeyDisplayValue* kdv = channels->GetKDV(i);
@@ -179,34 +158,27 @@ bool TfrmLumoTestManage::LoadData()
 {
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
         return false;
-    pugi::xml_document document;
     try {
-        LoadXMLFile(document, m_fileName);
+        m_definition.Load(m_fileName);
     } catch (const std::exception& error) {
         sys().Dialogs()->ShowError(error);
         return false;
     }
-    pugi::xml_node root = document.document_element();
-    m_testKey = QString::fromUtf8(root.attribute("key").value());
+    const TDefinitionSettings& settings = m_definition.Settings();
     FillLists();
-    SelectKey(ui->cbbCategory, QString::fromUtf8(root.attribute("category").value()));
-    pugi::xml_node system = root.child("SYS");
-    m_unitType = ValueOf(ChildByKey(system, "S00"));
-    m_unitId = ValueOf(ChildByKey(system, "S01"));
+    SelectKey(ui->cbbCategory, settings.Category);
     ShowUnit();
-    SelectKey(ui->cbbEC, ValueOf(ChildByKey(root.child("EXPORTCHANNEL"), "ECSTRENGTH")));
-    SelectKey(ui->cbbECC, ValueOf(ChildByKey(root.child("EXPORTCONTROLCHANNEL"), "ECCSTRENGTH")));
-    m_work = std::make_unique<TParamAttrList>();
-    m_work->LoadFrom(root.child(kUITestParam));
+    SelectKey(ui->cbbEC, settings.ForceChannel);
+    SelectKey(ui->cbbECC, settings.ControlChannel);
     FillGrid();
     LoadResult();
-    LoadOnline(root);
+    LoadOnline();
     return true;
 }
 
 void TfrmLumoTestManage::FillGrid()
 {
-    TParamAttrItem* params = m_work->GetChildByKey(QStringLiteral("PARAM"));
+    TParamAttrItem* params = m_definition.Params()->GetChildByKey(QStringLiteral("PARAM"));
     ui->gtvParam->setRowCount(0);
     if (!params)
         return;
@@ -258,49 +230,43 @@ void TfrmLumoTestManage::LoadResult()
 {
     ui->cbbR->clear();
     ui->cbbRC->clear();
-    if (TParamAttrItem* rules = m_work->GetChildByKey(QStringLiteral("RESULT"))) {
+    const TDefinitionSettings& settings = m_definition.Settings();
+    if (TParamAttrItem* rules = m_definition.Params()->GetChildByKey(QStringLiteral("RESULT"))) {
         for (int i = 0; i < rules->Count(); ++i)
             ui->cbbR->addItem(rules->GetChild(i)->GetDisplay(), rules->GetChild(i)->GetKey());
         // A rule the file names without listing it stays choosable under its key.
-        if (!rules->GetValue().isEmpty() && ui->cbbR->findData(rules->GetValue()) < 0)
-            ui->cbbR->addItem(rules->GetValue(), rules->GetValue());
-        SelectKey(ui->cbbR, rules->GetValue());
-        ui->teLZ->setText(rules->GetAttrValue(QStringLiteral("lz")));
-        ui->teQD->setText(rules->GetAttrValue(QStringLiteral("qd")));
+        if (!settings.Rule.isEmpty() && ui->cbbR->findData(settings.Rule) < 0)
+            ui->cbbR->addItem(settings.Rule, settings.Rule);
+        SelectKey(ui->cbbR, settings.Rule);
+        ui->teLZ->setText(settings.Lz);
+        ui->teQD->setText(settings.Qd);
     }
-    if (TParamAttrItem* curves = m_work->GetChildByKey(QStringLiteral("RESULTCHART"))) {
+    if (TParamAttrItem* curves = m_definition.Params()->GetChildByKey(QStringLiteral("RESULTCHART"))) {
         QSignalBlocker blocker(ui->cbbRC);
         for (int i = 0; i < curves->Count(); ++i)
             ui->cbbRC->addItem(curves->GetChild(i)->GetDisplay(), curves->GetChild(i)->GetKey());
-        SelectKey(ui->cbbRC, curves->GetValue());
+        SelectKey(ui->cbbRC, settings.Curve);
     }
     CurveChanged();
 }
 
 void TfrmLumoTestManage::CurveChanged()
 {
-    TParamAttrItem* curves = m_work ? m_work->GetChildByKey(QStringLiteral("RESULTCHART")) : nullptr;
+    TParamAttrList* params = m_definition.Params();
+    TParamAttrItem* curves = params ? params->GetChildByKey(QStringLiteral("RESULTCHART")) : nullptr;
     TParamAttrItem* chosen = curves ? curves->GetChildByKey(ChosenKey(ui->cbbRC)) : nullptr;
     ui->teValue->setText(chosen ? chosen->GetValue() : QString());
 }
 
-void TfrmLumoTestManage::LoadOnline(const pugi::xml_node& root)
+void TfrmLumoTestManage::LoadOnline()
 {
-    m_online.reset();
-    pugi::xml_node element = root.child("ONLINE");
-    if (!element)
+    if (!m_definition.Online())
         return;
-    m_online = std::make_unique<TParamAttrList>();
-    m_online->LoadFrom(element);
-    ui->cbOnline->setChecked(!m_online->GetValue().isEmpty());
-    SelectKey(ui->cbbOnLine, m_online->GetValue());
-    const auto index = [this](const char* name, int def) {
-        bool ok = false;
-        const int value = m_online->GetAttrValue(QString::fromLatin1(name)).toInt(&ok);
-        return ok ? value : def;
-    };
-    ui->cbbUploadType->setCurrentIndex(index("uploadtype", 1));
-    ui->cbbUploadExists->setCurrentIndex(index("uploadexists", 0));
+    const TDefinitionSettings& settings = m_definition.Settings();
+    ui->cbOnline->setChecked(!settings.OnlineModule.isEmpty());
+    SelectKey(ui->cbbOnLine, settings.OnlineModule);
+    ui->cbbUploadType->setCurrentIndex(settings.UploadType);
+    ui->cbbUploadExists->setCurrentIndex(settings.UploadExists);
 }
 
 // ---- the grid ---------------------------------------------------------------------------------
@@ -315,8 +281,7 @@ int TfrmLumoTestManage::RowOf(const QString& key) const
 
 TParamAttrItem* TfrmLumoTestManage::WorkItem(const QString& key) const
 {
-    TParamAttrItem* params = m_work ? m_work->GetChildByKey(QStringLiteral("PARAM")) : nullptr;
-    return params ? params->GetChildByKey(key) : nullptr;
+    return m_definition.ParamItem(key);
 }
 
 QString TfrmLumoTestManage::CellText(const QString& key, int column) const
@@ -373,8 +338,8 @@ void TfrmLumoTestManage::EditUnit()
     QString unitId;
     if (!ChooseUnit(typeId, unitId))
         return;
-    m_unitType = typeId;
-    m_unitId = unitId;
+    m_definition.Settings().UnitType = typeId;
+    m_definition.Settings().UnitId = unitId;
     ShowUnit();
 }
 
@@ -385,8 +350,7 @@ void TfrmLumoTestManage::FieldMatch()
         return;
     }
     // A file without ONLINE keeps none: the matching is then shown but not saved.
-    if (!m_online)
-        m_online = std::make_unique<TParamAttrList>();
+    TParamAttrList& online = m_definition.MakeOnline();
     try {
         QStringList params;
         for (int r = 0; r < ui->gtvParam->rowCount(); ++r) {
@@ -401,15 +365,15 @@ void TfrmLumoTestManage::FieldMatch()
         sys().Dialogs()->ShowError(error);
         return;
     }
-    if (MatchFields && MatchFields(m_matching, *m_online))
-        m_online->ReCreateChilds(QStringLiteral("ITEM"));
+    if (MatchFields && MatchFields(m_matching, online))
+        online.ReCreateChilds(QStringLiteral("ITEM"));
 }
 
 // ---- checking and saving ----------------------------------------------------------------------
 
 bool TfrmLumoTestManage::CheckData()
 {
-    if (!m_work)
+    if (!m_definition.Loaded())
         return false;
     QString error;
     if (ui->cbbR->currentIndex() < 0)
@@ -461,84 +425,45 @@ QString TfrmLumoTestManage::CheckGrid() const
 
 bool TfrmLumoTestManage::SaveData()
 {
-    if (!m_work || m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
+    if (!m_definition.Loaded() || m_fileName.isEmpty() || !QFileInfo::exists(m_fileName))
         return false;
     try {
-        pugi::xml_document document;
-        LoadXMLFile(document, m_fileName);
-        pugi::xml_node root = document.document_element();
-        SetAttr(root, "category", ChosenKey(ui->cbbCategory));
-        SetAttr(ChildByKey(root.child("EXPORTCHANNEL"), "ECSTRENGTH"), "value", ChosenKey(ui->cbbEC));
-        SetAttr(ChildByKey(root.child("EXPORTCONTROLCHANNEL"), "ECCSTRENGTH"), "value", ChosenKey(ui->cbbECC));
-        pugi::xml_node system = root.child("SYS");
-        SetAttr(ChildByKey(system, "S00"), "value", m_unitType);
-        SetAttr(ChildByKey(system, "S01"), "value", m_unitId);
-        SaveParams(root);
-        SaveOnline(root);
-        return SaveXMLFile(document, m_fileName);
+        TakeSettings();
+        m_definition.Save(m_fileName, GridRows());
+        return true;
     } catch (const std::exception& error) {
         sys().Dialogs()->ShowError(error);
         return false;
     }
 }
 
-void TfrmLumoTestManage::SaveParams(pugi::xml_node root)
+void TfrmLumoTestManage::TakeSettings()
 {
-    pugi::xml_node element = root.child(kUITestParam);
-    if (!element)
-        throw Exception(Utf8("试验定义缺少 UITESTPARAM, 未保存!"));
-    TParamAttrList tree;
-    tree.LoadFrom(element);
-    TParamAttrItem* params = tree.GetChildByKey(QStringLiteral("PARAM"));
-    for (int r = 0; params && r < ui->gtvParam->rowCount(); ++r) {
-        const QString key = ui->gtvParam->item(r, gcKey)->text();
-        TParamAttrItem* item = params->GetChildByKey(key);
-        TParamAttrItem* work = WorkItem(key);
-        if (!item || !work)
-            continue;
-        item->SetDisplay(CellText(key, gcName));
-        item->SetValue(CellText(key, gcValue));
-        const QString index = CellText(key, gcIndex).trimmed();
-        SetAttribute(*item, QStringLiteral("pk"), CellText(key, gcPk));
-        SetAttribute(*item, QStringLiteral("used"), CellText(key, gcUsed));
-        SetAttribute(*item, QStringLiteral("index"), index.isEmpty() ? QStringLiteral("99") : index);
-        SetAttribute(*item, QStringLiteral("valuetype"), CellText(key, gcValueType));
-        SetAttribute(*item, QStringLiteral("k"), CellText(key, gcK).trimmed());
-        // The choice list (or shapes) as edited in the working tree.
-        item->Clear();
-        for (int i = 0; i < work->Count(); ++i) {
-            TParamAttrItem* from = work->GetChild(i);
-            TParamAttrItem* to = item->Append(from->GetKey());
-            to->AssignKDV(static_cast<const TKeyDisplayValue*>(from));
-            to->ToDup(nullptr);
-            for (int a = 0; a < from->AttrCount(); ++a)
-                to->AttrAppend(from->GetAttr(a)->GetKey())->SetValue(from->GetAttr(a)->GetValue());
-        }
-        item->ReCreateChilds(QStringLiteral("ITEM"));
-    }
-    if (TParamAttrItem* rules = tree.GetChildByKey(QStringLiteral("RESULT"))) {
-        rules->SetValue(ChosenKey(ui->cbbR));
-        SetAttribute(*rules, QStringLiteral("lz"), ui->teLZ->text());
-        SetAttribute(*rules, QStringLiteral("qd"), ui->teQD->text());
-    }
-    if (TParamAttrItem* curves = tree.GetChildByKey(QStringLiteral("RESULTCHART"))) {
-        curves->SetValue(ChosenKey(ui->cbbRC));
-        if (TParamAttrItem* chosen = curves->GetChildByKey(ChosenKey(ui->cbbRC)))
-            chosen->SetValue(ui->teValue->text().trimmed());
-    }
-    tree.SaveTo(element);
+    TDefinitionSettings& settings = m_definition.Settings();
+    settings.Category = ChosenKey(ui->cbbCategory);
+    settings.ForceChannel = ChosenKey(ui->cbbEC);
+    settings.ControlChannel = ChosenKey(ui->cbbECC);
+    settings.Rule = ChosenKey(ui->cbbR);
+    settings.Lz = ui->teLZ->text();
+    settings.Qd = ui->teQD->text();
+    settings.Curve = ChosenKey(ui->cbbRC);
+    settings.CurveValue = ui->teValue->text().trimmed();
+    const bool online = ui->cbOnline->isChecked() && ui->cbbOnLine->currentIndex() >= 0;
+    settings.OnlineModule = online ? ChosenKey(ui->cbbOnLine) : QString();
+    settings.UploadType = ui->cbbUploadType->currentIndex();
+    settings.UploadExists = ui->cbbUploadExists->currentIndex();
 }
 
-void TfrmLumoTestManage::SaveOnline(pugi::xml_node root)
+std::vector<TParamRowEdit> TfrmLumoTestManage::GridRows() const
 {
-    pugi::xml_node element = root.child("ONLINE");
-    if (!element || !m_online)
-        return;
-    const bool on = ui->cbOnline->isChecked() && ui->cbbOnLine->currentIndex() >= 0;
-    m_online->SetValue(on ? ChosenKey(ui->cbbOnLine) : QString());
-    SetAttribute(*m_online, QStringLiteral("uploadtype"), QString::number(ui->cbbUploadType->currentIndex()));
-    SetAttribute(*m_online, QStringLiteral("uploadexists"), QString::number(ui->cbbUploadExists->currentIndex()));
-    m_online->SaveTo(element);
+    std::vector<TParamRowEdit> rows;
+    for (int r = 0; r < ui->gtvParam->rowCount(); ++r) {
+        const QString key = ui->gtvParam->item(r, gcKey)->text();
+        rows.push_back({key, CellText(key, gcName), CellText(key, gcValue), CellText(key, gcValueType),
+                        CellText(key, gcIndex), CellText(key, gcK), XmlBoolean(CellText(key, gcUsed)),
+                        XmlBoolean(CellText(key, gcPk))});
+    }
+    return rows;
 }
 
 } // namespace TestMethod

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OnlineMatching.h"
+#include "TestDefinitionEditor.h"
 
 #include "intf/BaseIntf.h"
 #include "model/ParamAttrItem.h"
@@ -25,7 +26,8 @@ namespace TestMethod {
 // so none can become its own source), the category, the system unit and the
 // online settings. CheckData refuses incomplete settings with the error of
 // the first gap; SaveData writes the settings into the file, leaving every
-// other part as the file has it.
+// other part as the file has it. The file is read and written by a
+// TTestDefinitionEditor; the panel shows its settings and trees.
 class TfrmLumoTestManage : public QWidget, public virtual IUI
 {
     Q_OBJECT
@@ -71,7 +73,8 @@ public:
     // Opens the field matching over the lists and the tree; true on OK.
     // Replaceable for tests; by default the modal "联网匹配".
     std::function<bool(TOnlineMatching& matching, TParamAttrItem& online)> MatchFields;
-    TParamAttrItem* OnlineTree() const { return m_online.get(); }
+    TParamAttrItem* OnlineTree() const { return m_definition.Online(); }
+    const TTestDefinitionEditor& Definition() const { return m_definition; }
 
     QComboBox* Box(const char* name) const;
 
@@ -79,9 +82,10 @@ private:
     void FillLists();
     void FillGrid();
     void LoadResult();
-    void LoadOnline(const pugi::xml_node& root);
-    void SaveParams(pugi::xml_node root);
-    void SaveOnline(pugi::xml_node root);
+    void LoadOnline();
+    // The controls' values into the definition's settings; the grid's rows.
+    void TakeSettings();
+    std::vector<TParamRowEdit> GridRows() const;
     void CurveChanged();
     // The first bad number of the grid or the curve value, named; empty when none.
     QString CheckGrid() const;
@@ -91,12 +95,8 @@ private:
     std::unique_ptr<Ui::TfrmLumoTestManage> ui;
     IKeyDisplayValue* m_owner;
     QString m_fileName;
-    QString m_testKey;
-    std::unique_ptr<TParamAttrList> m_work;   // UITESTPARAM being edited
-    std::unique_ptr<TParamAttrList> m_online; // ONLINE being edited
-    TOnlineMatching m_matching;               // its option lists, kept while the editor is open
-    QString m_unitType;
-    QString m_unitId;
+    TTestDefinitionEditor m_definition;
+    TOnlineMatching m_matching; // its option lists, kept while the editor is open
 };
 
 } // namespace TestMethod
