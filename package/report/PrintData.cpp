@@ -207,6 +207,7 @@ void TPrintData::Clear()
 {
     ReportFile.clear();
     Connection.clear();
+    DocumentName.clear();
     if (m_varList)
         m_varList->Clear();
     if (m_funcList)

@@ -159,6 +159,10 @@ public:
 
     QString ReportFile; // full path of the ".fr3" template
     QString Connection; // name of the Qt SQL connection (IDB::ADOConnection); not owned
+    // The name a printed or exported copy is proposed under, telling one
+    // report of a template from another ("KELT01-0001": test and group);
+    // no folder, no extension. Empty: the template's name.
+    QString DocumentName;
 
     // The job owns the data set and its field list ("field=caption" lines) from now on.
     void AddDS(const QString& name, std::unique_ptr<TDataSet> dataSet, const QStringList& fieldList);
@@ -178,7 +182,7 @@ public:
     bool HasDS() const;
     bool HasUserDS() const;
 
-    // Empties the file name and connection and frees every entry; the containers stay.
+    // Empties the file and document names and the connection and frees every entry; the containers stay.
     void Clear();
 
 private:

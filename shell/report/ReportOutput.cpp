@@ -1,5 +1,7 @@
 #include "report/ReportOutput.h"
 
+#include "report/CurveTextObject.h"
+#include "report/TemplateLimits.h"
 #include "ui/BaseForm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -33,16 +35,16 @@ QFont ReportFont()
 {
     QFont font = TfrmBaseForm::HouseFont();
     font.setPointSizeF(10.5);
-    return font;
+    return ReportTextFont(font);
 }
 
 TReportDocument::TReportDocument(const TRenderedReport& report)
+    : m_name(report.templateName)
 {
     setDefaultFont(ReportFont());
     setDocumentMargin(0);
-    for (const auto& [name, picture] : report.pictures)
-        addResource(QTextDocument::ImageResource, QUrl(name), picture);
     setHtml(report.html);
+    TCurveTextObject::Install(*this, report.curves);
 }
 
 QVariant TReportDocument::loadResource(int, const QUrl&)
@@ -54,14 +56,18 @@ void TReportDocument::LayOutFor(QPaintDevice& device, const QSizeF& pageSize)
 {
     documentLayout()->setPaintDevice(&device);
     setPageSize(pageSize);
+    if (pageCount() > TTemplateLimits::kMaxPages)
+        throw EReportError(QStringLiteral("报表[%1]有%2页, 超过%3页的上限; 请减少模板中的内容或数据带的记录")
+                               .arg(m_name)
+                               .arg(pageCount())
+                               .arg(TTemplateLimits::kMaxPages));
 }
 
 void TReportDocument::DrawPage(QPainter& painter, int index)
 {
     const QSizeF page = pageSize();
     painter.save();
-    // Curve pictures are drawn larger than they show: scale them down smoothly.
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing);
     painter.translate(0, -index * page.height());
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(QPointF(0, index * page.height()), page);

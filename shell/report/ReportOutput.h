@@ -10,24 +10,29 @@
 class QPagedPaintDevice;
 class QPaintDevice;
 
-// The document of a rendered report. It loads nothing from outside: its only
-// resources are the report's curve pictures, so no template can make it read
-// a file or an address.
+// The document of a rendered report. It loads nothing from outside: its
+// pictures are the report's curves, drawn by the document itself, so no
+// template can make it read a file or an address. It borrows the report's
+// curves: the report outlives it.
 class TReportDocument : public QTextDocument
 {
 public:
     explicit TReportDocument(const TRenderedReport& report);
 
     // Lays the document out in pages of pageSize device pixels of device.
+    // Raises EReportError when it takes more than TTemplateLimits::kMaxPages pages.
     void LayOutFor(QPaintDevice& device, const QSizeF& pageSize);
     // Paints page index (from 0) with the painter at the top left of the printable area.
     void DrawPage(QPainter& painter, int index);
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QString m_name; // the template's, for messages
 };
 
-// The body font of reports: Noto Sans CJK SC, 10.5 pt.
+// The body font of reports: Noto Sans CJK SC, 10.5 pt, as ReportTextFont.
 QFont ReportFont();
 
 // Lays the report out on the device's printable area and paints every page.

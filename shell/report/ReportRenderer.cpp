@@ -1,7 +1,7 @@
 #include "report/ReportRenderer.h"
 
-#include "report/CurvePicture.h"
 #include "report/ReportSource.h"
+#include "report/TemplateLimits.h"
 
 #include "files/SysFunction.h"
 
@@ -41,6 +41,8 @@ QString TReportRenderer::MarkUnknown(const QString& name)
 TRenderedReport TReportRenderer::Render(const TReportTemplate& report, const QString& templateName)
 {
     m_out = TRenderedReport();
+    m_curveIndex.clear();
+    m_bandDataSet = nullptr;
     m_out.templateName = templateName;
     m_out.page = report.page;
     RewindAll();
@@ -51,6 +53,14 @@ TRenderedReport TReportRenderer::Render(const TReportTemplate& report, const QSt
     m_out.html += QStringLiteral("</body></html>");
     RewindAll();
     return std::move(m_out);
+}
+
+void TReportRenderer::CheckSize() const
+{
+    if (m_out.html.size() > TTemplateLimits::kMaxRenderedChars)
+        throw EReportError(QStringLiteral("报表[%1]填充数据后超过%2个字符, 无法排版; 请减少模板中重复的内容或数据带的记录")
+                               .arg(m_out.templateName)
+                               .arg(TTemplateLimits::kMaxRenderedChars));
 }
 
 void TReportRenderer::RewindAll()
@@ -101,8 +111,13 @@ void TReportRenderer::RenderBand(const TTemplateNode& node)
         RenderElement(node);
         return;
     }
-    for (ds->First(); !ds->Eof(); ds->Next())
+    m_bandDataSet = ds;
+    m_bandRecord = 0;
+    for (ds->First(); !ds->Eof(); ds->Next(), ++m_bandRecord) {
         RenderElement(node);
+        CheckSize();
+    }
+    m_bandDataSet = nullptr;
     ds->First();
 }
 
@@ -119,6 +134,7 @@ void TReportRenderer::RenderText(const TTemplateNode& node)
         else
             m_out.html += MarkUnknown(piece.placeholder.source);
     }
+    CheckSize();
 }
 
 void TReportRenderer::RenderCurve(const TCurveDef& curve)
@@ -139,19 +155,37 @@ void TReportRenderer::RenderCurve(const TCurveDef& curve)
     }
     if (x < 0 || y < 0)
         return;
-    TCurveData data;
+    m_out.html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />")
+                      .arg(Curve(*ds, x, y).name)
+                      .arg(curve.width)
+                      .arg(curve.height);
+}
+
+// A curve inside a band shows the same samples on every record: they are read
+// once, and the band's data set is put back on the band's record.
+const TRenderedCurve& TReportRenderer::Curve(TReportDataSet& ds, int x, int y)
+{
+    const QString key = QStringLiteral("%1/%2/%3").arg(quintptr(&ds)).arg(x).arg(y);
+    if (const auto found = m_curveIndex.constFind(key); found != m_curveIndex.constEnd())
+        return m_out.curves[*found];
+    TRenderedCurve curve;
+    curve.name = QStringLiteral("curve:%1").arg(m_out.curves.size() + 1);
     const auto title = [&](int i) {
-        const TReportField& f = ds->Fields()[i];
+        const TReportField& f = ds.Fields()[i];
         return f.caption.isEmpty() ? f.name : f.caption;
     };
-    data.xTitle = title(x);
-    data.yTitle = title(y);
-    for (ds->First(); !ds->Eof(); ds->Next())
-        data.points.append(QPointF(OleToFloat(ds->Value(x)), OleToFloat(ds->Value(y))));
-    ds->First();
-    const QString name = QStringLiteral("curve:%1").arg(m_out.pictures.size() + 1);
-    m_out.pictures.append({name, DrawCurvePicture(data, QSize(curve.width, curve.height), kPictureScale)});
-    m_out.html += QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" />").arg(name).arg(curve.width).arg(curve.height);
+    curve.data.xTitle = title(x);
+    curve.data.yTitle = title(y);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        curve.data.points.append(QPointF(OleToFloat(ds.Value(x)), OleToFloat(ds.Value(y))));
+    ds.First();
+    if (&ds == m_bandDataSet) {
+        for (int i = 0; i < m_bandRecord; ++i)
+            ds.Next();
+    }
+    m_curveIndex.insert(key, int(m_out.curves.size()));
+    m_out.curves.append(std::move(curve));
+    return m_out.curves.constLast();
 }
 
 bool TReportRenderer::Evaluate(const TPlaceholder& placeholder, QString& text)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "report/CurvePicture.h"
 #include "report/ReportTemplate.h"
 
-#include <QImage>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,16 +12,26 @@
 class TReportSource;
 class TReportDataSet;
 
+// A curve of a filled report: the name its pictures carry in the HTML
+// ("curve:<n>") and its samples. Its pictures are drawn on the page itself,
+// lines and text, so a PDF keeps the axis labels as text.
+struct TRenderedCurve
+{
+    QString name;
+    TCurveData data;
+};
+
 // A report filled from its job, ready for a QTextDocument: the HTML of the
-// page content, the curve pictures it refers to ("curve:<n>") and every name
-// the template used that the job does not have. Those show in the content as
-// marked text; printing and exporting refuse the report while there are any.
+// page content, the curves its pictures show (each <img src="curve:<n>">
+// with its size in document pixels) and every name the template used that
+// the job does not have. Those show in the content as marked text; printing
+// and exporting refuse the report while there are any.
 struct TRenderedReport
 {
     QString templateName;
     TPageSetup page;
     QString html;
-    QList<QPair<QString, QImage>> pictures;
+    QList<TRenderedCurve> curves;
     QStringList unknownNames; // as written in the template, each once, in order of appearance
 
     // Raises EReportError naming the template and its unknown names, when there are any.
@@ -31,13 +42,11 @@ struct TRenderedReport
 // first record: a band walks every record of its data set; a field outside a
 // band reads the first record. User functions are called with the values of
 // their arguments; a function that raises makes the whole rendering raise
-// EReportError naming it.
+// EReportError naming it. A report that grows beyond
+// TTemplateLimits::kMaxRenderedChars raises EReportError too.
 class TReportRenderer
 {
 public:
-    // Curve pictures are drawn at this many device pixels per document pixel.
-    static constexpr int kPictureScale = 4;
-
     explicit TReportRenderer(const TReportSource& source);
 
     TRenderedReport Render(const TReportTemplate& report, const QString& templateName);
@@ -59,7 +68,13 @@ private:
     bool CallFunction(const TPlaceholder& placeholder, QVariant& value);
     void NoteUnknown(const QString& name);
     void RewindAll();
+    void CheckSize() const;
+    // The curve of the data set's fields x and y, read once per report.
+    const TRenderedCurve& Curve(TReportDataSet& ds, int x, int y);
 
     const TReportSource& m_source;
     TRenderedReport m_out;
+    QHash<QString, int> m_curveIndex;         // data set and fields -> index into m_out.curves
+    TReportDataSet* m_bandDataSet = nullptr; // the data set of the band being filled
+    int m_bandRecord = 0;                     // its current record
 };

@@ -1,7 +1,9 @@
 #include "report/ReportTemplate.h"
 
 #include "report/PlaceholderParser.h"
+#include "report/TemplateLimits.h"
 
+#include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QSet>
@@ -49,6 +51,8 @@ public:
 
     TReportTemplate Parse()
     {
+        if (m_text.size() > TTemplateLimits::kMaxTemplateChars)
+            FailAt(1, 1, QStringLiteral("模板过大(%1个字符, 最多%2个)").arg(m_text.size()).arg(TTemplateLimits::kMaxTemplateChars));
         const QXmlStreamReader::TokenType first = NextSignificant();
         if (first != QXmlStreamReader::StartElement || Name() != u"html")
             Fail(QStringLiteral("模板的根元素应为<html>"));
@@ -150,8 +154,10 @@ private:
                 const QString text = m_reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
                 if (m_reader.hasError())
                     FailReader();
-                if (name == u"style")
+                if (name == u"style") {
                     m_result.styleSheet += text + QLatin1Char('\n');
+                    m_styleSheets.append({m_tokenStart, text});
+                }
             } else if (name == u"meta") {
                 if (NextSignificant() != QXmlStreamReader::EndElement)
                     Fail(QStringLiteral("<meta>应为空元素"));
@@ -169,6 +175,7 @@ private:
                 Fail(QStringLiteral("<body>中只能有一个页面<section>"));
             m_hasSection = true;
             ParseSectionAttributes();
+            CheckStyleSheets();
             ParseContent(m_result.content, false);
         }
     }
@@ -186,6 +193,23 @@ private:
                 m_result.page.marginsMm = ParseMargins(value);
             else if (name != u"class")
                 Fail(QStringLiteral("<section>不支持属性%1").arg(name));
+        }
+        // Every size of the content is bounded by the sheet inside its margins.
+        const QRectF printable = m_result.page.Layout().paintRect(QPageLayout::Millimeter);
+        if (printable.width() < TTemplateLimits::kMinPrintableMm || printable.height() < TTemplateLimits::kMinPrintableMm)
+            Fail(QStringLiteral("页边距过大: 纸张去掉页边距后只剩%1x%2毫米, 至少应为%3毫米见方")
+                     .arg(printable.width(), 0, 'f', 0)
+                     .arg(printable.height(), 0, 'f', 0)
+                     .arg(TTemplateLimits::kMinPrintableMm));
+        m_limits = TTemplateLimits(TTemplateLimits::PrintableOf(printable.width(), printable.height()));
+    }
+
+    // The style sheets of the head, against the page's bounds.
+    void CheckStyleSheets()
+    {
+        for (const auto& [offset, text] : m_styleSheets) {
+            if (const QString reason = m_limits.CheckStyleSheet(text); !reason.isEmpty())
+                FailAtOffset(offset, QStringLiteral("<style>中%1").arg(reason));
         }
     }
 
@@ -287,11 +311,19 @@ private:
         node.element = Name();
         if (!ContentElements().contains(node.element))
             Fail(QStringLiteral("不支持的元素<%1>").arg(node.element));
+        if (m_depth >= TTemplateLimits::kMaxDepth)
+            Fail(QStringLiteral("元素嵌套过深(最多%1层)").arg(TTemplateLimits::kMaxDepth));
         if (node.element == u"img")
             ReadCurve(node);
         else
             ReadAttributes(node, inBand);
+        const int rowColumns = m_rowColumns;
+        if (node.element == u"tr")
+            m_rowColumns = 0;
+        ++m_depth;
         ParseContent(node.children, inBand || !node.band.isEmpty());
+        --m_depth;
+        m_rowColumns = rowColumns;
         if (node.isCurve && !node.children.empty())
             Fail(QStringLiteral("<img>应为空元素"));
         return node;
@@ -310,10 +342,21 @@ private:
                 if (node.band.isEmpty())
                     Fail(QStringLiteral("data-band缺少数据集名"));
             } else if (ContentAttributes().contains(name)) {
-                node.attributes.append({name, a.value().toString()});
+                const QString value = a.value().toString();
+                if (const QString reason = m_limits.CheckAttribute(name, value); !reason.isEmpty())
+                    Fail(QStringLiteral("<%1>的%2").arg(node.element, reason));
+                node.attributes.append({name, value});
             } else {
                 Fail(QStringLiteral("<%1>不支持属性%2").arg(node.element, name));
             }
+        }
+        if (node.element == u"td" || node.element == u"th") {
+            for (const auto& [name, value] : node.attributes) {
+                if (name == u"colspan")
+                    m_rowColumns += TTemplateLimits::Span(value) - 1;
+            }
+            if (++m_rowColumns > TTemplateLimits::kMaxRowColumns)
+                Fail(QStringLiteral("表格一行最多%1列").arg(TTemplateLimits::kMaxRowColumns));
         }
     }
 
@@ -332,22 +375,29 @@ private:
             else if (name == u"data-y")
                 node.curve.yField = value;
             else if (name == u"width")
-                node.curve.width = PictureLength(value);
+                node.curve.width = PictureLength(name, value, m_limits.MaxCurveWidth());
             else if (name == u"height")
-                node.curve.height = PictureLength(value);
+                node.curve.height = PictureLength(name, value, m_limits.MaxCurveHeight());
             else
                 Fail(QStringLiteral("<img>只能画曲线, 不支持属性%1(模板不引用文件)").arg(name));
         }
         if (node.curve.dataSet.isEmpty() || node.curve.xField.isEmpty() || node.curve.yField.isEmpty())
             Fail(QStringLiteral("曲线<img>缺少data-curve、data-x或data-y"));
+        // A default size larger than a small sheet shrinks to it.
+        node.curve.width = std::min(node.curve.width, m_limits.MaxCurveWidth());
+        node.curve.height = std::min(node.curve.height, m_limits.MaxCurveHeight());
     }
 
-    int PictureLength(const QString& value)
+    // A side of a curve: from kMinCurveSide to what the sheet holds inside its margins.
+    int PictureLength(const QString& name, const QString& value, int max)
     {
         bool ok = false;
         const int v = value.toInt(&ok);
-        if (!ok || v < 50 || v > 4000)
-            Fail(QStringLiteral("曲线尺寸\"%1\"无效, 应为50到4000之间的像素数").arg(value));
+        if (!ok || v < TTemplateLimits::kMinCurveSide || v > max)
+            Fail(QStringLiteral("曲线尺寸%1\"%2\"无效, 应为%3到%4之间的像素数(页面去掉页边距后可容纳的大小)")
+                     .arg(name, value)
+                     .arg(TTemplateLimits::kMinCurveSide)
+                     .arg(max));
         return v;
     }
 
@@ -356,6 +406,10 @@ private:
     QString m_fileName;
     qint64 m_tokenStart = 0; // offset into the text
     TReportTemplate m_result;
+    TTemplateLimits m_limits;
+    QList<QPair<qint64, QString>> m_styleSheets; // the head's style sheets with their offsets
+    int m_depth = 0;      // content elements open around the current one
+    int m_rowColumns = 0; // columns of the table row being read
     bool m_seenHead = false;
     bool m_hasSection = false;
 };

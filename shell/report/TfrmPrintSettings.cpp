@@ -24,6 +24,9 @@ namespace {
 const char* const kTemplateFilter = "报表文件(*.fr3);;全部文件(*.*)";
 const char* const kPdfFilter = "PDF文件(*.pdf);;全部文件(*.*)";
 
+// At most this many characters of a proposed file name.
+constexpr int kMaxDocumentName = 120;
+
 QString ReadTemplateFile(const QString& fileName)
 {
     QFile file(fileName);
@@ -33,6 +36,20 @@ QString ReadTemplateFile(const QString& fileName)
 }
 
 } // namespace
+
+QString DocumentFileName(const QString& documentName, const QString& templateFile)
+{
+    QString name;
+    for (const QChar c : documentName.trimmed()) {
+        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+        name += c.isPrint() && !forbidden.contains(c) ? c : QLatin1Char('_');
+    }
+    // No hidden file, no "." or "..": a name stays a file in its folder.
+    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
+        name.remove(0, 1);
+    name = name.left(kMaxDocumentName).trimmed();
+    return name.isEmpty() ? QFileInfo(templateFile).completeBaseName() : name;
+}
 
 void WriteTemplateFile(const QString& fileName, const QString& text)
 {
@@ -117,7 +134,7 @@ void TfrmPrintSettings::Preview(std::shared_ptr<TPrintData> job)
     const TRenderedReport report = RenderCurrent();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(report.page.Layout());
-    printer.setDocName(QFileInfo(report.templateName).completeBaseName());
+    printer.setDocName(DocumentFileName(m_job->DocumentName, report.templateName));
     QPrintPreviewDialog dialog(&printer, DialogParent());
     dialog.setWindowTitle(QStringLiteral("打印预览 - %1").arg(QFileInfo(report.templateName).fileName()));
     // Slots must not let exceptions out: a failure is shown here, at the boundary.
@@ -151,11 +168,13 @@ void TfrmPrintSettings::PreviewExportPdf(const TRenderedReport& report)
 {
     try {
         report.CheckComplete();
-        // A report goes to the user's documents, named after its template.
+        // A report goes to the user's documents, named after the job's
+        // document (test and group), else after its template.
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = QDir::homePath();
-        const QString proposed = folder + QLatin1Char('/') + QFileInfo(report.templateName).completeBaseName() + QStringLiteral(".pdf");
+        const QString proposed =
+            folder + QLatin1Char('/') + DocumentFileName(m_job->DocumentName, report.templateName) + QStringLiteral(".pdf");
         const QString fileName = ChooseSaveFile(QString::fromUtf8(kPdfFilter), QStringLiteral("pdf"), proposed);
         if (!fileName.isEmpty())
             ExportReportPdf(report, fileName);
@@ -171,7 +190,7 @@ bool TfrmPrintSettings::Print(std::shared_ptr<TPrintData> job)
     report.CheckComplete();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(report.page.Layout());
-    printer.setDocName(QFileInfo(report.templateName).completeBaseName());
+    printer.setDocName(DocumentFileName(m_job->DocumentName, report.templateName));
     QPrintDialog dialog(&printer, DialogParent());
     if (m_runModal(dialog) != QDialog::Accepted)
         return false;

@@ -11,6 +11,7 @@
 #include "TestStorage.h"
 
 #include "FakeSysServices.h"
+#include "PdfText.h"
 
 #include "db/DataSet.h"
 #include "report/PrintData.h"
@@ -336,7 +337,7 @@ TEST_F(PrintData, TheDefaultTemplatePrintsAStoredGroupWithItsCurves)
         QStringLiteral("LUMO01.fr3"));
     EXPECT_EQ(report.unknownNames, QStringList());
     report.CheckComplete();
-    EXPECT_EQ(report.pictures.size(), 3) << "one curve per block";
+    EXPECT_EQ(report.curves.size(), 3) << "one curve per block";
     EXPECT_TRUE(report.html.contains(QStringLiteral("2026-118")));
     const QString pdf = system->Path(QStringLiteral("report.pdf"));
     ExportReportPdf(report, pdf);
@@ -344,6 +345,11 @@ TEST_F(PrintData, TheDefaultTemplatePrintsAStoredGroupWithItsCurves)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5) == "%PDF-");
     EXPECT_GT(written.size(), 10000);
+    // Every value the pages show is text a PDF reader finds, the curves' axis labels too.
+    const QString text = pdftext::PdfText(pdf);
+    EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2026-118")));
+    EXPECT_EQ(job->DocumentName, test->GetKey() + QStringLiteral("-2026-118")) << "a PDF named after the test and the group";
     const int pages = ReportPageCount(report);
     EXPECT_GE(pages, 1);
     if (const QString keep = qEnvironmentVariable("OSTRANA_REPORT_OUTPUT"); !keep.isEmpty()) {

@@ -97,16 +97,28 @@ std::unique_ptr<TDataSet> CurveDataSet(int block, const TBlockCurve* stored, flo
 
 } // namespace
 
+QString PrintDocumentName(const QString& key, TDataSet& info, const QString& code)
+{
+    QString group;
+    if (info.Active() && info.RecordCount() > 0) {
+        info.First();
+        QVariant zh;
+        if (info.FindField(QStringLiteral("zh"), zh))
+            group = OleToStr(zh).trimmed();
+    }
+    return key + QLatin1Char('-') + (group.isEmpty() ? code : group);
+}
+
 void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request)
 {
     job.Clear();
     job.ReportFile = request.ReportFile;
     job.Connection = db->ADOConnection();
     const QString info = Utf8("主信息表");
-    job.AddDS(info,
-              OpenQuery(db, info, QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"),
-                        {request.Key, request.Code}),
-              request.Fields.Info);
+    auto infoRow = OpenQuery(db, info, QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"),
+                             {request.Key, request.Code});
+    job.DocumentName = PrintDocumentName(request.Key, *infoRow, request.Code);
+    job.AddDS(info, std::move(infoRow), request.Fields.Info);
     const QString paramName = Utf8("参数表");
     auto param = OpenQuery(db, paramName, QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"),
                            {request.Key, request.Code});

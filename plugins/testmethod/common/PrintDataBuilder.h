@@ -7,6 +7,7 @@
 #include <optional>
 
 class IDB;
+class TDataSet;
 class TPrintData;
 
 namespace TestMethod {
@@ -42,5 +43,10 @@ struct TPrintRequest
 // block, when a curve has a negative count or claims more records than its
 // bytes hold; the job then holds what was built before.
 void BuildPrintData(TPrintData& job, IDB* db, const TPrintRequest& request);
+
+// The name a copy of a group's report is proposed under: the test key and
+// the group number of its info row ("KELT01-0001"), the record code when
+// the row has none. The job gets it as its DocumentName.
+QString PrintDocumentName(const QString& key, TDataSet& info, const QString& code);
 
 } // namespace TestMethod

@@ -109,7 +109,7 @@ TEST_F(Designer, InsertingGivesPlaceholdersBandsAndCurvesThatRenderCompletely)
                                "t.fr3"),
         "t.fr3");
     EXPECT_TRUE(r.unknownNames.isEmpty()) << r.unknownNames.join(", ").toStdString();
-    EXPECT_EQ(r.pictures.size(), 1);
+    EXPECT_EQ(r.curves.size(), 1);
 }
 
 TEST_F(Designer, TheStateLineFollowsTheTemplate)

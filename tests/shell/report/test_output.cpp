@@ -2,11 +2,17 @@
 // written whole or not at all, and documents that load nothing from outside.
 #include "ReportJobs.h"
 
+#include "PdfText.h"
+
 #include "report/ReportOutput.h"
 #include "report/ReportSource.h"
+#include "report/TemplateLimits.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +130,95 @@ TEST(ReportOutput, TheDocumentLoadsNoFileOrAddress)
     TReportDocument document(report);
     EXPECT_FALSE(document.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(png)).isValid());
     EXPECT_FALSE(document.resource(QTextDocument::ImageResource, QUrl(png)).isValid());
+}
+
+// A job with one data set "d" of n records: xh, a value v and a text of that many characters.
+std::shared_ptr<TPrintData> RecordsJob(int n, int textLength = 40)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < n; ++i)
+        rows.append({i, std::sin(i / 10.0) * 50 + 50, QString(textLength, QLatin1Char('x'))});
+    auto job = std::make_shared<TPrintData>();
+    job->AddDS("d", reportjobs::Table({"xh", "v", "t"}, rows), {"xh=序号", "v=力值(kN)", "t=说明"});
+    return job;
+}
+
+// The axis labels and titles of a curve are text in the PDF, as the
+// report's other values are: a reader finds and copies them.
+TEST(ReportOutput, TheCurvesLabelsAreTextInThePdf)
+{
+    QTemporaryDir dir;
+    const auto job = reportjobs::TestReportJob("/unused.fr3");
+    const TRenderedReport report = Render(*job, reportjobs::TestReportTemplate());
+    const QString pdf = dir.filePath("labels.pdf");
+    ExportReportPdf(report, pdf);
+    const QString text = pdftext::PdfText(pdf);
+    ASSERT_EQ(report.curves.size(), 1);
+    for (const QString& label : CurveLabels(report.curves[0].data))
+        EXPECT_TRUE(text.contains(label)) << label.toStdString() << " missing from:\n" << text.toStdString();
+    EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList());
+}
+
+// A curve inside a band over its own data set: read once, the band goes on
+// from where it was (reading the curve used to send the band back to its
+// first record, for ever).
+TEST(ReportOutput, ACurveInsideABandOverItsOwnRecordsLeavesTheBandOnItsRecord)
+{
+    const auto job = RecordsJob(5);
+    const TRenderedReport report = Render(*job, R"T(<html><body><section><table>
+<tr data-band="d"><td>#[d."序号"]</td><td><img data-curve="d" data-x="xh" data-y="v" width="120" height="60"/></td></tr>
+</table></section></body></html>)T");
+    EXPECT_EQ(report.html.count("<img src=\"curve:1\""), 5);
+    EXPECT_EQ(report.curves.size(), 1) << "one curve, shown five times";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(report.html.contains(QStringLiteral("#%1<").arg(i))) << i;
+    EXPECT_EQ(report.curves[0].data.points.size(), 5);
+}
+
+// Many records, each with a large curve: drawn on the pages, not as
+// pictures of their own, so the report stays the size of its samples
+// (as pictures, two hundred of them took gigabytes).
+TEST(ReportOutput, ABandOfLargeCurvesIsDrawnOnItsPages)
+{
+    QTemporaryDir dir;
+    const auto job = RecordsJob(40);
+    const TRenderedReport report = Render(*job, R"T(<html><body><section data-orientation="landscape" data-margins="10">
+<p data-band="d"><img data-curve="d" data-x="xh" data-y="v" width="1000" height="690"/></p>
+</section></body></html>)T");
+    EXPECT_EQ(report.curves.size(), 1);
+    const QString pdf = dir.filePath("curves.pdf");
+    ExportReportPdf(report, pdf);
+    EXPECT_EQ(ReportPageCount(report), 40);
+    EXPECT_LT(QFileInfo(pdf).size(), 40 * 1024 * 1024);
+}
+
+// A filled report beyond the bounds is refused naming its template, before
+// a printer or a file sees it: too many pages, or too much to lay out.
+TEST(ReportOutput, AReportBeyondItsBoundsIsRefused)
+{
+    QTemporaryDir dir;
+    const auto pages = RecordsJob(TTemplateLimits::kMaxPages + 10);
+    const TRenderedReport paged = Render(*pages, R"T(<html><body><section>
+<p data-band="d" style="page-break-before: always">[d."序号"]</p></section></body></html>)T");
+    try {
+        ExportReportPdf(paged, dir.filePath("pages.pdf"));
+        FAIL() << "exported";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().contains("t.fr3")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::number(TTemplateLimits::kMaxPages))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pages.pdf")));
+    EXPECT_THROW(RenderReportPage(paged, 0, 20), EReportError);
+
+    const auto many = RecordsJob(TTemplateLimits::kMaxRenderedChars / 2000 + 1, 1000);
+    try {
+        Render(*many, R"T(<html><body><section><table>
+<tr data-band="d"><td>[d."序号"]</td><td>[d."说明"]</td><td>[d."说明"]</td></tr></table></section></body></html>)T");
+        FAIL() << "filled";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().contains("t.fr3")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::number(TTemplateLimits::kMaxRenderedChars))) << e.Message().toStdString();
+    }
 }
 
 } // namespace

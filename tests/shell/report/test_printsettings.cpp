@@ -19,6 +19,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -219,6 +221,54 @@ TEST_F(PrintSettings, ThePreviewExportsAndPrintsACompleteReport)
     EXPECT_TRUE(dialogs.calls.isEmpty()) << dialogs.calls.join("\n").toStdString();
     EXPECT_TRUE(reportjobs::ReadFile(Path("exported.pdf")).startsWith("%PDF-"));
     EXPECT_TRUE(reportjobs::ReadFile(Path("from-preview.pdf")).startsWith("%PDF-"));
+}
+
+// A PDF is proposed in the user's documents under the name the job gives
+// (test and group), so the reports of two groups do not share one name.
+TEST_F(PrintSettings, APdfIsProposedUnderTheJobsDocumentName)
+{
+    const auto job = reportjobs::TestReportJob(Path("KELT01.fr3"));
+    reportjobs::WriteFile(job->ReportFile, reportjobs::TestReportTemplate());
+    job->DocumentName = "KELT01-0001";
+    QString proposed, folder, docName;
+    answer = [&](QDialog& d) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&d)) {
+            docName = preview->printer()->docName();
+            preview->findChild<QAction*>("actExportPdf")->trigger();
+            return int(QDialog::Rejected);
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            proposed = QFileInfo(files->selectedFiles().value(0)).fileName();
+            folder = files->directory().absolutePath();
+        }
+        return int(QDialog::Rejected);
+    };
+    service.Preview(job);
+    EXPECT_EQ(proposed, "KELT01-0001.pdf");
+    EXPECT_EQ(docName, "KELT01-0001");
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    EXPECT_EQ(folder, QDir(documents).absolutePath());
+
+    // A name from the data stays one file in that folder.
+    const struct
+    {
+        QString name;
+        QString file;
+    } cases[] = {
+        {"KELT01-0001", "KELT01-0001"},
+        {"LUMO01-2026/05 第3组", "LUMO01-2026_05 第3组"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i"},
+        {" .hidden ", "hidden"},
+        {"x\ny\tz", "x_y_z"},
+        {"", "KELT01"},
+        {"..", "KELT01"},
+        {QString(300, 'x'), QString(120, 'x')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DocumentFileName(c.name, "/p/test/prt/KELT01.fr3"), c.file) << c.name.toStdString();
 }
 
 // The designer's save-as onto an existing file: asked under "系统提示";

@@ -37,9 +37,11 @@ TEST(ReportRenderer, TheTestReportIsFilledFromItsJob)
                              "<td>2</td><td>2248.5</td><td>19.87</td><td>31400</td>",
                              "<td>3</td><td>2251.2</td><td>20.46</td><td>31200</td>"})
         EXPECT_TRUE(r.html.contains(QString::fromUtf8(cell))) << cell;
-    ASSERT_EQ(r.pictures.size(), 1);
-    EXPECT_EQ(r.pictures[0].first, "curve:1");
-    EXPECT_EQ(r.pictures[0].second.size(), QSize(640, 320) * TReportRenderer::kPictureScale);
+    ASSERT_EQ(r.curves.size(), 1);
+    EXPECT_EQ(r.curves[0].name, "curve:1");
+    EXPECT_EQ(r.curves[0].data.points.size(), 101) << "every record of 第1块数据";
+    EXPECT_EQ(r.curves[0].data.xTitle, "时间(s)");
+    EXPECT_EQ(r.curves[0].data.yTitle, "力值(kN)");
     EXPECT_TRUE(r.html.contains(R"T(<img src="curve:1" width="640" height="320" />)T"));
 }
 
@@ -62,7 +64,7 @@ TEST(ReportRenderer, NamesTheJobLacksAreMarkedAndListedOnce)
                                            "第9块数据", R"T(第9块数据."序号")T", R"T(第1块数据."应变")T", "第2块数据"}));
     EXPECT_TRUE(r.html.contains(TReportRenderer::MarkUnknown(R"T(主信息表."无此字段")T")));
     EXPECT_TRUE(r.html.contains(TReportRenderer::MarkUnknown("Round2(审核员)")));
-    EXPECT_TRUE(r.pictures.isEmpty());
+    EXPECT_TRUE(r.curves.isEmpty());
     try {
         r.CheckComplete();
         FAIL() << "an incomplete report passed";
@@ -216,7 +218,7 @@ TEST(ReportRenderer, TheDocumentedExampleRendersCompletely)
     EXPECT_TRUE(r.unknownNames.isEmpty()) << r.unknownNames.join(", ").toStdString();
     EXPECT_TRUE(r.html.contains("试验员: 李四"));
     EXPECT_TRUE(r.html.contains("<td>2</td><td>120</td><td>119.91</td><td>-0.07</td>"));
-    EXPECT_EQ(r.pictures.size(), 1);
+    EXPECT_EQ(r.curves.size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "report/PlaceholderParser.h"
 #include "report/ReportTemplate.h"
+#include "report/TemplateLimits.h"
 
 #include <QSizeF>
 
@@ -152,6 +153,91 @@ TEST(ReportTemplate, FaultyTemplatesAreRefusedWithFileAndPosition)
             EXPECT_TRUE(message.contains(c.reason)) << message.toStdString();
         }
     }
+}
+
+// Sizes a page cannot hold are refused, naming the attribute (or CSS
+// property) and its bound, before anything is laid out: such values froze
+// the layout for minutes or took gigabytes.
+TEST(ReportTemplate, SizesBeyondWhatAPageHoldsAreRefusedNamingTheAttribute)
+{
+    struct Case
+    {
+        QString text;
+        QString named; // the attribute or property and its value in the message
+    };
+    const QString head = "<html><body><section>\n";
+    const QString tail = "\n</section></body></html>";
+    QString wideRow = "<table><tr>";
+    for (int i = 0; i < 101; ++i)
+        wideRow += "<td>x</td>";
+    wideRow += "</tr></table>";
+    QString deep;
+    for (int i = 0; i < 200; ++i)
+        deep += "<div>";
+    for (int i = 0; i < 200; ++i)
+        deep += "</div>";
+    const Case cases[] = {
+        {head + R"T(<table cellspacing="100000000"><tr><td>x</td></tr></table>)T" + tail, "cellspacing\"100000000\""},
+        {head + R"T(<table cellpadding="1000000"><tr><td>x</td></tr></table>)T" + tail, "cellpadding\"1000000\""},
+        {head + R"T(<table border="1e8"><tr><td>x</td></tr></table>)T" + tail, "border\"1e8\""},
+        {head + R"T(<table width="100000"><tr><td>x</td></tr></table>)T" + tail, "width\"100000\""},
+        {head + R"T(<table width="250%"><tr><td>x</td></tr></table>)T" + tail, "width\"250%\""},
+        {head + R"T(<table><tr><td height="5000">x</td></tr></table>)T" + tail, "height\"5000\""},
+        {head + R"T(<table><tr><td colspan="100000000">x</td></tr></table>)T" + tail, "colspan\"100000000\""},
+        {head + R"T(<table><tr><td rowspan="99999999">x</td></tr></table>)T" + tail, "rowspan\"99999999\""},
+        {head + wideRow + tail, "最多100列"},
+        {head + R"T(<p><font size="100">x</font></p>)T" + tail, "size\"100\""},
+        {head + R"T(<ol start="2147483647"><li>x</li></ol>)T" + tail, "start\"2147483647\""},
+        {head + R"T(<p style="padding: 1e8px">x</p>)T" + tail, "padding\"1e8px\""},
+        {head + R"T(<p style="margin-left: 100in">x</p>)T" + tail, "margin-left\"100in\""},
+        {head + R"T(<p style="font-size: 1e6pt">x</p>)T" + tail, "font-size\"1e6pt\""},
+        {head + R"T(<p style="-qt-block-indent: 99999">x</p>)T" + tail, "-qt-block-indent\"99999\""},
+        {head + R"T(<p style="border: 1px solid rgb(1e9, 0, 0)">x</p>)T" + tail, "1e9"},
+        {R"T(<html><head><style>td { padding: 1e7px; }</style></head><body><section></section></body></html>)T",
+         "<style>中padding\"1e7px\""},
+        {head + R"T(<img data-curve="d" width="4000" height="300"/>)T" + tail, "曲线尺寸width\"4000\""},
+        {head + R"T(<img data-curve="d" width="600" height="3000"/>)T" + tail, "曲线尺寸height\"3000\""},
+        {head + deep + tail, "嵌套过深"},
+        {R"T(<html><body><section data-paper="A5" data-margins="70"></section></body></html>)T", "页边距过大"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TReportTemplate::Parse(c.text, "/p/test/prt/T1.fr3");
+            ADD_FAILURE() << "accepted: " << c.named.toStdString();
+        } catch (const EReportError& e) {
+            EXPECT_TRUE(e.Message().contains("报表模板[/p/test/prt/T1.fr3]无法解析: 第")) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(c.named)) << e.Message().toStdString();
+        }
+    }
+    try {
+        TReportTemplate::Parse(head + QString(TTemplateLimits::kMaxTemplateChars, QLatin1Char('x')) + tail, "big.fr3");
+        ADD_FAILURE() << "a template larger than the bound was accepted";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().contains("模板过大")) << e.Message().toStdString();
+    }
+}
+
+// What a page holds is the sheet inside its margins: the same curve fits a
+// landscape A4 and not a portrait A5; ordinary sizes, colours and weights pass.
+TEST(ReportTemplate, TheBoundsFollowThePageAndLetOrdinaryTemplatesPass)
+{
+    const QString curve = R"T(<img data-curve="d" width="1000" height="500"/>)T";
+    const TReportTemplate landscape =
+        TReportTemplate::Parse(Page(R"T(data-orientation="landscape" data-margins="10")T", curve), "t.fr3");
+    EXPECT_EQ(landscape.content.front().curve.width, 1000);
+    EXPECT_THROW(TReportTemplate::Parse(Page(R"T(data-paper="A5")T", curve), "t.fr3"), EReportError);
+
+    const TReportTemplate small = TReportTemplate::Parse(Page(R"T(data-paper="100x100")T", R"T(<img data-curve="d"/>)T"), "t.fr3");
+    EXPECT_LE(small.content.front().curve.width, 303) << "the default size shrinks to a small sheet";
+
+    EXPECT_NO_THROW(TReportTemplate::Parse(
+        R"T(<html><head><style>h1 { font-size: 24pt; } td:nth-child(2) { padding: 0.5em 4px; }</style></head>
+<body><section data-paper="A5" data-margins="10">
+<table border="1" cellspacing="0" cellpadding="4" width="100%"><tr><td colspan="3" rowspan="2" width="50%" height="40">x</td></tr></table>
+<p style="color: rgb(255, 0, 0); background-color: #1e8e8e; font-weight: 900; line-height: 150%; margin: -2px 0 6px 1.5em; border: 1px solid #ff0000">x</p>
+<p><font size="+2">x</font><font size="-1">y</font></p><ol start="3"><li>z</li></ol>
+</section></body></html>)T",
+        "ok.fr3"));
 }
 
 TEST(ReportTemplate, APlaceholderFaultIsPlacedAtItsColumn)

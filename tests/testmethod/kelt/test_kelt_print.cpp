@@ -3,6 +3,7 @@
 // block curves. With OSTRANA_REPORT_OUTPUT set, the pages and the PDF are
 // kept there to be looked at.
 #include "KeltFixture.h"
+#include "PdfText.h"
 
 #include "report/PrintData.h"
 #include "report/ReportOutput.h"
@@ -60,7 +61,7 @@ TEST_F(KeltPrint, AStrengthGroupPrintsWithItsForceStrengthAndCurves)
         QStringLiteral("KELT01.fr3"));
     EXPECT_EQ(report.unknownNames, QStringList());
     report.CheckComplete();
-    EXPECT_EQ(report.pictures.size(), 3) << "one curve per block";
+    EXPECT_EQ(report.curves.size(), 3) << "one curve per block";
     for (const char* text : {"K-118", "670.00", "29.8", "36.0", "33.2"})
         EXPECT_TRUE(report.html.contains(U(text))) << text;
     const QString pdf = system->Path(QStringLiteral("kelt.pdf"));
@@ -68,6 +69,12 @@ TEST_F(KeltPrint, AStrengthGroupPrintsWithItsForceStrengthAndCurves)
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5) == "%PDF-");
+    // Every value the pages show is text a PDF reader finds, the curves' axis labels too.
+    const QString text = pdftext::PdfText(pdf);
+    EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
+    for (const char* value : {"K-118", "670.00", "29.8", "36.0", "33.2"})
+        EXPECT_TRUE(text.contains(U(value))) << value;
+    EXPECT_EQ(job->DocumentName, U("KELT01-K-118")) << "a PDF named after the test and the group";
     if (const QString keep = qEnvironmentVariable("OSTRANA_REPORT_OUTPUT"); !keep.isEmpty()) {
         QDir().mkpath(keep);
         for (int i = 0; i < ReportPageCount(report); ++i)
