@@ -198,3 +198,9 @@ void TVekProcedure::ExtendCodes()
     for (size_t i = 0; i < m_rows.size(); ++i)
         m_rows[i].Code = table.Rows[i].Code;
 }
+
+const QStringList& LoadModeTexts()
+{
+    static const QStringList texts{QStringLiteral("力值显示"), QStringLiteral("自动加载"), QStringLiteral("手动加载")};
+    return texts;
+}

@@ -3,6 +3,7 @@
 #include "model/AxisList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -29,6 +30,10 @@ struct TTestJudge
     int Count = 0;           // samples offered to the entry window
     std::array<TTestData, kBufferSize> Buffer{};
 };
+
+// The texts of the load modes TEST00 0, 1 and 2 ("力值显示", "自动加载",
+// "手动加载"), as the procedure panel offers them and the report prints them.
+const QStringList& LoadModeTexts();
 
 // One row of a stored record's point list: five texts, all empty after the
 // last point.

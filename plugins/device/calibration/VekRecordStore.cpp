@@ -248,15 +248,22 @@ void TVekRecordStore::PrintRun(TPrintData& job, IDB* db, const QString& code, co
     job.Clear();
     job.ReportFile = templateFile;
     job.Connection = db->ADOConnection();
+    job.DocumentName = m_key + QLatin1Char('-') + code;
     const QString& sign = unit.Sign;
+    // Besides the stored row, what the report prints for people: the
+    // channel's name, the load mode as its text and the unit of the values.
     auto info = std::make_unique<TDataSet>();
-    info->SetSQL(QStringLiteral("SELECT * FROM info WHERE [key]=? AND bm=?"), {m_key, code});
+    const QStringList& modes = LoadModeTexts();
+    info->SetSQL(QStringLiteral("SELECT *, ? AS tdmc, ? AS dw, CASE trim(p00) WHEN '0' THEN ? WHEN '1' THEN ? "
+                                "WHEN '2' THEN ? ELSE p00 END AS jzfs FROM info WHERE [key]=? AND bm=?"),
+                 {unit.ChannelDisplay, sign, modes.value(0), modes.value(1), modes.value(2), m_key, code});
     OpenOrRaise(db, *info, QString::fromUtf8("主信息表"), m_dataFile);
     job.AddDS(QStringLiteral("主信息表"), std::move(info),
               {QStringLiteral("key=") + unit.ChannelDisplay, QStringLiteral("bm=编码"), QStringLiteral("zh=组号"),
                QStringLiteral("p00=加载方式"), QStringLiteral("p01=曲线入口值(%1)").arg(sign),
                QStringLiteral("p02=快速加载速度(%1/s)").arg(sign), QStringLiteral("p03=慢速加载速度(%1/s)").arg(sign),
-               QStringLiteral("p04=自动切慢速提前值(%1)").arg(sign), QStringLiteral("syrq=试验日期")});
+               QStringLiteral("p04=自动切慢速提前值(%1)").arg(sign), QStringLiteral("syrq=试验日期"),
+               QStringLiteral("tdmc=通道名称"), QStringLiteral("jzfs=加载方式名称"), QStringLiteral("dw=单位")});
     auto param = std::make_unique<TDataSet>();
     param->SetSQL(QStringLiteral("SELECT * FROM param WHERE [key]=? AND bm=? ORDER BY bmxh"), {m_key, code});
     OpenOrRaise(db, *param, QString::fromUtf8("参数表"), m_dataFile);
@@ -271,7 +278,7 @@ void TVekRecordStore::PrintRun(TPrintData& job, IDB* db, const QString& code, co
     users.Items().Add(curve, std::make_unique<TPrintUserDS>());
     users.AddUserDSFields(curve, {QStringLiteral("xh"), QStringLiteral("time"), QStringLiteral("load"), QStringLiteral("valve"),
                                   QStringLiteral("loadspeed")},
-                          {QStringLiteral("序号"), QStringLiteral("时间"), QStringLiteral("力值(%1)").arg(sign),
+                          {QStringLiteral("序号"), QStringLiteral("时间(s)"), QStringLiteral("力值(%1)").arg(sign),
                            QStringLiteral("阀口"), QStringLiteral("速度(%1/s)").arg(sign)});
     const std::vector<TTestData> samples = Curve(db, code);
     for (size_t i = 0; i < samples.size(); ++i) {

@@ -78,7 +78,10 @@ public:
     };
     // Fills the job (cleared first) with one record read over db: the
     // template, the data sets "主信息表" and "参数表" and the curve "数据"
-    // (forces and speeds in the channel's unit).
+    // (forces and speeds in the channel's unit). 主信息表 also has the
+    // channel's display name (tdmc, "通道名称"), the load mode as its text
+    // (jzfs, "加载方式名称") and the unit sign (dw, "单位"); the job's
+    // document name is record key + "-" + code.
     void PrintRun(TPrintData& job, IDB* db, const QString& code, const QString& templateFile, const TPrintUnit& unit);
 
     // The date and time text stored in syrq.

@@ -27,8 +27,6 @@ enum { gbcKey = 0, gbcName = 1, gbcValue = 2 };
 enum { gbcXH = 0, gbcZ = 1, gbcZ1 = 2, gbcM = 3, gbcR = 4 };
 constexpr int kRowHeight = 25;
 
-const QStringList kModes{QStringLiteral("力值显示"), QStringLiteral("自动加载"), QStringLiteral("手动加载")};
-
 bool Running(TTestState state)
 {
     return state != tsNone && state != tsAfter && state != tsStop;
@@ -149,10 +147,10 @@ QWidget* TfrmVekUITestParam::MakeEditor(const QString& key, const QString& value
     if (key == QStringLiteral("TEST00")) {
         m_mode = new QComboBox;
         m_mode->setObjectName(QStringLiteral("pTEST00"));
-        m_mode->addItems(kModes);
+        m_mode->addItems(LoadModeTexts());
         bool ok = false;
         const int mode = value.trimmed().toInt(&ok);
-        m_mode->setCurrentIndex(ok && mode >= 0 && mode < kModes.size() ? mode : -1);
+        m_mode->setCurrentIndex(ok && mode >= 0 && mode < LoadModeTexts().size() ? mode : -1);
         connect(m_mode, &QComboBox::currentIndexChanged, this, [this](int index) {
             if (index >= 0)
                 m_run->Procedure().SetTestValue(QStringLiteral("TEST00"), QString::number(index));

@@ -3,6 +3,7 @@
 // completely and exports to PDF; with OSTRANA_REPORT_OUTPUT set, the page and
 // the PDF are kept there to be looked at.
 #include "CalibrationFixture.h"
+#include "PdfText.h"
 
 #include "report/PrintData.h"
 #include "report/ReportOutput.h"
@@ -48,11 +49,26 @@ TEST_F(CalibrationPrint, AStoredRecordPrintsWithTheDefaultTemplate)
         TReportTemplate::Parse(QString::fromUtf8(file.readAll()), QStringLiteral("VEK01@SP00.fr3")),
         QStringLiteral("VEK01@SP00.fr3"));
     report.CheckComplete();
+    // What a person reads: the channel's name, the load mode as a word, the
+    // unit in the headers; not the internal key or the mode's number.
+    const QString shown = TReportDocument(report).toPlainText();
+    const QString channel = run->Channel()->GetDisplay();
+    EXPECT_FALSE(channel.isEmpty());
+    for (const QString& text : {QStringLiteral("通道: ") + channel, QStringLiteral("加载方式: 自动加载"),
+                                QStringLiteral("检测点(kN)"), QStringLiteral("实测值(kN)"), QStringLiteral("误差(%)"),
+                                QStringLiteral("曲线入口值(kN)"), QStringLiteral("快速加载速度(kN/s)")})
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " not in:\n" << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("VEK01@SP00")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("加载方式: 1")));
+    EXPECT_EQ(job->DocumentName, QStringLiteral("VEK01@SP00-") + code);
+
     const QString pdf = programFolder.filePath(QStringLiteral("record.pdf"));
     ExportReportPdf(report, pdf);
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.read(5) == "%PDF-");
+    const QString text = pdftext::PdfText(pdf);
+    EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
     if (const QString keep = qEnvironmentVariable("OSTRANA_REPORT_OUTPUT"); !keep.isEmpty()) {
         QDir().mkpath(keep);
         RenderReportPage(report, 0, 100).save(keep + QStringLiteral("/calibration-record.png"));
