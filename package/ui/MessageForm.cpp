@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +92,48 @@ void TMessageForm::WriteToClipBoard() const
         throw Exception(DialogsMsg::SCannotOpenClipboard);
     clipboard->clear();
     clipboard->setText(ClipboardText());
+}
+
+int TMessageForm::TitleWidth() const
+{
+    // Title bars usually show their text in a bold face of the system's size.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    QFont own = this->font();
+    own.setBold(true);
+    const int text = std::max(QFontMetrics(font).horizontalAdvance(windowTitle()),
+                              QFontMetrics(own).horizontalAdvance(windowTitle()));
+    return text + kTitleBarRoom;
+}
+
+// QMessageBox sets its own fixed size whenever it is shown or its layout or
+// style changes; each time, it is widened again after that.
+bool TMessageForm::event(QEvent* event)
+{
+    const bool result = QMessageBox::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::WindowTitleChange:
+        if (isVisible())
+            WidenForTitle(event->type() == QEvent::Show);
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TMessageForm::WidenForTitle(bool keepCentre)
+{
+    const int wanted = TitleWidth();
+    if (width() >= wanted)
+        return;
+    if (keepCentre)
+        move(x() - (wanted - width()) / 2, y());
+    setFixedSize(wanted, height());
 }
 
 void TMessageForm::keyPressEvent(QKeyEvent* event)

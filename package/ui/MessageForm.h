@@ -47,10 +47,24 @@ public:
     // platform with a clipboard of its own replaces it.
     virtual void WriteToClipBoard() const;
 
+    // Room a window manager's title bar takes besides the title (its icon and
+    // buttons), in pixels.
+    static constexpr int kTitleBarRoom = 160;
+    // The least width that shows the whole title in a window manager's title bar.
+    int TitleWidth() const;
+
 protected:
+    // A short message would make the box narrower than its title, which a
+    // window manager then cuts ("系… 示"): the box is widened to TitleWidth()
+    // whenever QMessageBox has sized it (shown, laid out, restyled).
+    bool event(QEvent* event) override;
     // Ctrl+C copies the box; a copy that fails is shown in an error box of its
     // own, so that no exception leaves the handler.
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Widens the box to TitleWidth(); on the first show, about its centre.
+    void WidenForTitle(bool keepCentre);
 };
 
 // Builds the box: caption (the application title when empty), icon of the

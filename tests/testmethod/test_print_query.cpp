@@ -15,6 +15,10 @@
 #include "report/PrintData.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -202,6 +206,46 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     window.actDelExecute();
     window.actPrintExecute();
     EXPECT_EQ(int(dialog().calls.size()), asked) << "an empty grid: the commands do nothing";
+}
+
+// The window opens wide enough for its shown columns (as far as the screen
+// has room), each column wide enough for its caption: it opened at 900
+// pixels with "试验结果(MPa)" cut to "试验结果(MP".
+TEST_F(PrintQuery, TheWindowOpensWideEnoughForItsColumnsAndTheirCaptions)
+{
+    StoreFour();
+    TfrmLumoPrintQuery window(*test);
+    window.show();
+    QApplication::processEvents();
+    QTableWidget* grid = window.Grid();
+    const QHeaderView* header = grid->horizontalHeader();
+    int shown = 0;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        if (grid->isColumnHidden(i))
+            continue;
+        shown += header->sectionSize(i);
+        const QString caption = grid->horizontalHeaderItem(i)->text();
+        EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin))
+            << caption.toStdString();
+    }
+    const int room = window.screen()->availableGeometry().width() * 95 / 100;
+    EXPECT_LE(window.width(), std::max(room, window.minimumSizeHint().width()));
+    if (window.width() < room)
+        EXPECT_GE(grid->viewport()->width(), shown) << "every shown column in view, the last one whole";
+    else
+        EXPECT_EQ(window.width(), room) << "as wide as the screen allows";
+    SaveScreenshot(window, QStringLiteral("TfrmLumoPrintQuery-open"));
+    // Scrolled to its end, the grid shows its last column whole.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    const int last = header->logicalIndex(header->count() - 1 - [&] {
+        int hiddenAtEnd = 0;
+        while (header->isSectionHidden(header->logicalIndex(header->count() - 1 - hiddenAtEnd)))
+            ++hiddenAtEnd;
+        return hiddenAtEnd;
+    }());
+    EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), grid->viewport()->width());
+    SaveScreenshot(window, QStringLiteral("TfrmLumoPrintQuery-end"));
 }
 
 // A delete that fails in either database names the part that failed, and

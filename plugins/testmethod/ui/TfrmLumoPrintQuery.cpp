@@ -13,6 +13,9 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int kMinColumnWidth = 80; // pixels
 constexpr int kCaptionPadding = 12; // pixels each side of a caption
+constexpr int kMinWindowWidth = 640; // pixels
+constexpr int kScreenShare = 95;     // percent of the screen's width the window may take
 
 // The data role of a row's first item holding the row's record code (bm) as
 // stored: the code does not depend on the grid's columns or their texts.
@@ -105,6 +110,7 @@ TfrmLumoPrintQuery::TfrmLumoPrintQuery(TMethodTest& test, QWidget* parent)
     connect(ui->gtv1, &QTableWidget::cellDoubleClicked, ui->actPrint, &QAction::trigger);
     Guarded([this] { ApplyLayout(); });
     ShowColumns();
+    FitToColumns();
     Guarded([this] { actQueryExecute(); });
 }
 
@@ -176,6 +182,26 @@ void TfrmLumoPrintQuery::ShowColumns()
                      [this](int a, int b) { return m_columns[size_t(a)].ColIndex < m_columns[size_t(b)].ColIndex; });
     for (int visual = 0; visual < int(order.size()); ++visual)
         header->moveSection(header->visualIndex(order[size_t(visual)]), visual);
+}
+
+// Wide enough for every shown column and the filter strip, as far as the
+// screen has room; beyond that the grid scrolls.
+void TfrmLumoPrintQuery::FitToColumns()
+{
+    QTableWidget* grid = ui->gtv1;
+    int columns = 0;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        if (!grid->isColumnHidden(i))
+            columns += grid->columnWidth(i);
+    }
+    ensurePolished();
+    const QMargins margins = ui->layMain->contentsMargins();
+    const int around = grid->verticalHeader()->sizeHint().width() + 2 * grid->frameWidth()
+        + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) + margins.left() + margins.right();
+    int width = std::max(columns + around, minimumSizeHint().width());
+    if (const QScreen* room = screen())
+        width = std::min(width, room->availableGeometry().width() * kScreenShare / 100);
+    resize(std::max(width, kMinWindowWidth), height());
 }
 
 int TfrmLumoPrintQuery::ColumnOf(const QString& field) const

@@ -64,6 +64,7 @@ private:
     void BuildToolBar();
     void ApplyLayout();
     void ShowColumns();
+    void FitToColumns();
     // The record code (bm) a row was listed with; empty for no row.
     QString RowCode(int row) const;
     // The code of the current row; empty on an empty grid.

@@ -6,6 +6,7 @@
 #include "registry/Sys.h"
 #include "registry/SysException.h"
 #include "RecordingDialog.h"
+#include "Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,42 @@ TEST(MessageBox, ButtonsIconsDefaultAndEscapeFollowTheBoxKind)
         for (QAbstractButton* button : shown)
             texts << button->text();
         EXPECT_EQ(texts, c.texts);
+    }
+}
+
+// A window manager puts the title in a bar beside its icon and buttons: a
+// box as narrow as its short message had its title cut ("系… 示").
+TEST(MessageBox, AShortMessageLeavesRoomForTheWholeTitle)
+{
+    struct Case
+    {
+        QString text;
+        QString caption;
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+    };
+    const Case cases[] = {
+        {QStringLiteral("保存成功!"), QStringLiteral("系统提示"), mtInformation, mbOK},
+        {QStringLiteral("1"), QStringLiteral("出错提示"), mtError, mbOK},
+        {QStringLiteral("删除?"), QStringLiteral("提示"), mtConfirmation, mbYes | mbNo},
+        {QStringLiteral("x"), QStringLiteral("设备连接参数与控制器参数核对"), mtWarning, mbOK},
+    };
+    for (const Case& c : cases) {
+        auto box = CreateMessageDialog(c.text, c.caption, c.type, c.buttons);
+        box->show();
+        QApplication::processEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(c.caption);
+        EXPECT_GE(box->width(), title + TMessageForm::kTitleBarRoom) << c.caption.toStdString();
+        EXPECT_EQ(box->width(), box->minimumWidth()) << "still a box of fixed size";
+        // QMessageBox sizes itself again on every layout request (under a
+        // window manager one follows the show): the room stays.
+        QEvent layout(QEvent::LayoutRequest);
+        QApplication::sendEvent(box.get(), &layout);
+        EXPECT_GE(box->width(), title + TMessageForm::kTitleBarRoom) << c.caption.toStdString() << " after a layout request";
+        if (c.caption == QStringLiteral("系统提示"))
+            SaveScreenshot(*box, QStringLiteral("TMessageForm"));
     }
 }
 
