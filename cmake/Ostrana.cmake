@@ -63,7 +63,10 @@ function(ostrana_add_test target)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${OSTRANA_PROGRAM_DIR}")
+  # Listing the tests of a sanitizer build takes longer than the default 5 s
+  # on a busy machine; a listing cut off fails the whole run.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;${ARG_ENV}")
 endfunction()
