@@ -179,6 +179,35 @@ TEST_F(DeviceStartUp, DifferencesAtTheStartAreShownAndTheProgramSideWins)
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/CTRL/CTRL00")), "30000");
 }
 
+TEST_F(DeviceStartUp, TheControllerKeepsWhatTheProgramSentAcrossItsRestart)
+{
+    // The definition holds a calibration table corrected since: the fresh
+    // controller differs in its last point, the program side is taken.
+    const QString state = Path("vek-sim.state");
+    StartSim({"--state", state});
+    pugi::xml_document document;
+    ASSERT_TRUE(LoadXMLFile(document, file));
+    NodeByKeys(document, QStringLiteral("SAMPLELIST/SP00/CALI/CALI04")).attribute("code").set_value("3015000");
+    ASSERT_TRUE(SaveXMLFile(document, file));
+    ModalDriver windows([](QDialog& window) {
+        window.findChild<QPushButton*>(QStringLiteral("btn2"))->click();
+        window.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    Window().FormCreate();
+    ASSERT_EQ(windows.titles, QStringList({"参数核对"}));
+    EXPECT_EQ(dialog.calls, QStringList());
+
+    // The simulator ends and starts again on its state file, as at the next
+    // start of scripts/run: the program finds nothing to reconcile.
+    sim.reset();
+    StartSim({"--state", state});
+    IDeviceConnect* link = sys().DeviceManager()->GetDevice(0)->GetConnect();
+    ASSERT_TRUE(link->Connect(QString(), 0, QString()));
+    EXPECT_TRUE(link->CheckParam());
+    EXPECT_EQ(windows.titles, QStringList({"参数核对"})) << "no second reconciliation";
+    EXPECT_EQ(dialog.calls, QStringList());
+}
+
 TEST_F(DeviceStartUp, AControllerThatGoesAwayIsReportedAndReconnectedBeforeARun)
 {
     StartSim({}, 1000);

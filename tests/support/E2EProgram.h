@@ -62,16 +62,19 @@ class E2EProgram : public shelltest::ShellTest
 {
 protected:
     // The files (paths in the program folder) copied, their folders made;
-    // vek-sim started with a specimen that breaks at 150 kN and a frame every
-    // 20 ms, and the further options given; VEK01 pointed at it; the
-    // administrator logged in at start-up.
+    // vek-sim started as the default installation's machine, but with a
+    // specimen that breaks at 150 kN and a frame every 20 ms, and the further
+    // options given (a later option overrides an earlier one); VEK01 pointed
+    // at it; the administrator logged in at start-up.
     void SetUpProgram(std::initializer_list<const char*> files, const QStringList& simOptions = {})
     {
         ShellTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(CopyProgramFiles(files));
+        // The default installation's machine, its specimens breaking sooner.
         sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
-                                                          "--failure-load", "150000", "--fall-time", "0.1"}
+                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20"}
+                                                  + DefaultInstallationSimOptions()
+                                                  + QStringList{"--failure-load", "150000", "--fall-time", "0.1"}
                                                   + simOptions);
         ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
         pugi::xml_document device;

@@ -4,6 +4,7 @@
 // prints where it listens ("UDP 127.0.0.1:port" or "PTY /dev/pts/N") and
 // ends with the test (terminated, and --die-with-parent should the test die).
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -65,3 +66,21 @@ private:
     QProcess m_process;
     QString m_where;
 };
+
+#ifdef VEK_SIM_DEFAULT_OPTIONS
+// The options the default installation starts vek-sim with: scripts/run
+// reads the same file (one option a line, its value after a space).
+inline QStringList DefaultInstallationSimOptions()
+{
+    QStringList options;
+    QFile file(QStringLiteral(VEK_SIM_DEFAULT_OPTIONS));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return options;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            options << line.split(u' ', Qt::SkipEmptyParts);
+    }
+    return options;
+}
+#endif

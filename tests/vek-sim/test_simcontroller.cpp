@@ -1,6 +1,11 @@
 // The simulated controller without a process: protocol handling on a
 // synthetic clock, and the machine it drives.
 #include "SimController.h"
+#include "SimStateFile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -386,4 +391,64 @@ TEST(SimController, HoldPairKeepsReportingTheFreshPair)
     EXPECT_EQ(frame[7], 0);
     EXPECT_EQ(frame[8], 0);
     EXPECT_EQ(sim.controller.CommandsExecuted(), 2) << "the commands still run";
+}
+
+TEST(SimController, AStateFileKeepsWhatTheHostWroteForTheNextStart)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("vek-sim.state")).toStdString();
+    TSimOptions fresh;
+    std::string error;
+    ASSERT_TRUE(LoadSimState(path, fresh, error)) << "no file yet: the fresh store; " << error;
+
+    Sim first;
+    first.Send(Host(0x0105, {0, 3, 0, 0, 0x61, 0xA8}, 1, 0));  // SetMaxValve 25000 on channel 0
+    Bytes cali{1, 3};  // channel 1's table: two points, one with a negative code
+    for (int64_t word : {-1200, 150000, 2400000, 300000})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            cali.push_back(static_cast<uint8_t>(static_cast<uint32_t>(word) >> shift));
+    cali.resize(122, 0);
+    first.Send(Host(0x0100, cali, 2, 0));
+    EXPECT_EQ(first.controller.StoreWrites(), 2);
+    ASSERT_TRUE(SaveSimState(path, SimStoreText(first.controller), error)) << error;
+
+    TSimOptions kept;
+    ASSERT_TRUE(LoadSimState(path, kept, error)) << error;
+    Sim second(kept);
+    for (int ch = 0; ch < 2; ++ch)
+        for (uint16_t code : {0x0100, 0x0101, 0x0102, 0x0105, 0x0107, 0x0108, 0x0109, 0x010A, 0x0110, 0x0111,
+                              0x0112, 0x0114})
+            EXPECT_EQ(second.controller.Param(ch, code), first.controller.Param(ch, code))
+                << "channel " << ch << " parameter " << std::hex << code;
+    EXPECT_EQ(Word(second.controller.Param(0, 0x0105), 0), 25000);
+    EXPECT_EQ(Word(second.controller.Param(1, 0x0100), 0), -1200);
+}
+
+TEST(SimController, AStateFileThatDoesNotReadIsRefusedWithItsLine)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vek-sim.state"));
+    const auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    TSimOptions options;
+    std::string error;
+    write("# kept\n0:MaxValue=250000\r\n\n0:MaxValve=lots\n");
+    EXPECT_FALSE(LoadSimState(path.toStdString(), options, error));
+    EXPECT_NE(error.find("line 4: values must be whole numbers"), std::string::npos) << error;
+    write(QByteArray(70 * 1024, '#'));
+    EXPECT_FALSE(LoadSimState(path.toStdString(), options, error));
+    EXPECT_NE(error.find("larger than 64 KiB"), std::string::npos) << error;
+
+    // The program does not start on it, and says why.
+    write("1:Nothing=1\n");
+    QProcess sim;
+    sim.start(QStringLiteral(VEK_SIM_PATH), {QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"),
+                                             QStringLiteral("--state"), path});
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    EXPECT_EQ(sim.exitCode(), 2);
+    EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "no listening line";
+    EXPECT_TRUE(sim.readAllStandardError().contains("line 1: unknown parameter")) << "the reason";
 }

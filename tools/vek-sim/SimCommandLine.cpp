@@ -117,6 +117,14 @@ std::string Set(const std::string& text, TSimCommandLine& out)
     return out.Options.Set(text, error) ? std::string() : error;
 }
 
+std::string State(const std::string& text, TSimCommandLine& out)
+{
+    if (text.empty())
+        return "the state file needs a name";
+    out.State = text;
+    return {};
+}
+
 const std::map<std::string, TSetter>& ValueOptions()
 {
     static const std::map<std::string, TSetter> options{
@@ -132,6 +140,10 @@ const std::map<std::string, TSetter>& ValueOptions()
         {"--stiffness", Real(0, true, 1e12, [](TSimCommandLine& o, double v) { o.Options.Machine.Stiffness = v; })},
         {"--gap", Real(0, false, 1e6, [](TSimCommandLine& o, double v) { o.Options.Machine.Gap = v; })},
         {"--failure-load", Real(0, false, 1e12, [](TSimCommandLine& o, double v) { o.Options.Machine.FailureLoad = v; })},
+        {"--failure-channel", Integer(0, 1, [](TSimCommandLine& o, long long v) {
+             o.Options.Machine.FailureChannel = static_cast<int>(v);
+         })},
+        {"--state", State},
         {"--fall-time", Real(0, true, 1e6, [](TSimCommandLine& o, double v) { o.Options.Machine.FallTime = v; })},
         {"--delay-ms", Real(0, false, 1e9, [](TSimCommandLine& o, double v) { o.Options.DelayMs = v; })},
         {"--drop-echo-first", Count(&TSimOptions::DropEchoFirst)},
@@ -160,6 +172,8 @@ bool ParseSimCommandLine(const std::vector<std::string>& arguments, TSimCommandL
             out.Options.Silent = true;
         else if (name == "--hold-pair")
             out.Options.HoldPair = true;
+        else if (name == "--failure-to-max")
+            out.Options.Machine.FailureToMax = true;
         else if (name == "--die-with-parent")
             out.DieWithParent = true;
         else if (name == "--console")
@@ -201,6 +215,9 @@ std::string SimUsage()
            "  --stiffness N_PER_MM   specimen stiffness (default 200000)\n"
            "  --gap MM               piston travel before contact (default 0)\n"
            "  --failure-load N       force at which the specimen breaks (default 0 = never)\n"
+           "  --failure-channel CH   a specimen breaks only under steps of control channel CH (0 or 1)\n"
+           "  --failure-to-max       ... and only under a step towards the channel's maximum force\n"
+           "                         begun below the failure load\n"
            "  --fall-time S          time constant of the force after the break (default 0.2)\n"
            "  --delay-ms MS          delay of every echo and reply\n"
            "  --drop-echo-first N    do not send the first N echoes\n"
@@ -210,6 +227,7 @@ std::string SimUsage()
            "  --corrupt-every N      send every Nth frame with a wrong XOR byte\n"
            "  --silent               send nothing at all\n"
            "  --set CH:NAME=V[,V..]  a parameter of channel CH in the fresh store (see README)\n"
+           "  --state FILE           keep the parameter store in FILE across restarts (see README)\n"
            "  --hold-pair            real-time frames never confirm the host's commands\n"
            "  --die-with-parent      end when the starting process ends\n"
            "  --console              report host frames on stdout (\"HOST cccc\"), take\n"

@@ -15,6 +15,7 @@ struct TSimCommandLine
     TSimOptions Options;
     std::string Udp = "127.0.0.1:5000";  // ADDR:PORT to listen on
     bool Pty = false;                    // a pseudo-terminal instead of UDP
+    std::string State;                   // --state: the file that keeps the parameter store, or empty
     bool DieWithParent = false;
     bool Console = false;                // --console: host frames reported, commands read (SimConsole.h)
     bool Help = false;                   // --help: print the usage and end

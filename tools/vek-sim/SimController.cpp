@@ -11,16 +11,7 @@ constexpr uint8_t kProtocol = 0x03;
 constexpr size_t kFrameOverhead = 9;    // header 6, X, two trailer bytes
 constexpr size_t kReceivePiece = 4096;   // bytes taken into the stream at a time
 
-namespace Cmd {
-constexpr uint16_t LoadStep = 0x0000, ZeroChannel = 0x0002, Stop = 0x0005, Reset = 0x0006,
-                   ClearCommands = 0x000A, ContinuousUpload = 0x000B, RealtimeData = 0x000C,
-                   KeepAlive = 0x000D, ClearErrorBits = 0x000E, CALI = 0x0100, PID = 0x0101,
-                   MaxValue = 0x0102, MaxValve = 0x0105, EntryValue = 0x0107, OpenValve = 0x0108,
-                   BackValve = 0x0109, PIDSection = 0x010A, ProtectValue0 = 0x010C, ProtectValue1 = 0x010D,
-                   ProtectValue2 = 0x010E, ProtectK = 0x0110, StepMaxValve = 0x0111, StepMinValve = 0x0112,
-                   ProtectPrepare = 0x0113, PosiValve = 0x0114, Position = 0x0115, Up = 0x0116,
-                   Version = 0x0200;
-}
+namespace Cmd = SimCmd;
 
 // Parameters that can be read back, with the size of their data (after ch and op).
 size_t ParamSize(uint16_t command)
@@ -355,6 +346,7 @@ void TSimController::Execute(uint16_t command, const std::vector<uint8_t>& p)
     if (size > 0 && n == size + 2 && ch < 2) {
         m_params[{ch, command}] = std::vector<uint8_t>(p.begin() + 2, p.end());
         ApplyLimits(ch);
+        ++m_storeWrites;
     }
     // Anything else is echoed and otherwise ignored.
 }

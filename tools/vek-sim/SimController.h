@@ -17,6 +17,18 @@
 #include <string>
 #include <vector>
 
+// Command codes of the wire protocol.
+namespace SimCmd {
+constexpr uint16_t LoadStep = 0x0000, ZeroChannel = 0x0002, Stop = 0x0005, Reset = 0x0006,
+                   ClearCommands = 0x000A, ContinuousUpload = 0x000B, RealtimeData = 0x000C,
+                   KeepAlive = 0x000D, ClearErrorBits = 0x000E, CALI = 0x0100, PID = 0x0101,
+                   MaxValue = 0x0102, MaxValve = 0x0105, EntryValue = 0x0107, OpenValve = 0x0108,
+                   BackValve = 0x0109, PIDSection = 0x010A, ProtectValue0 = 0x010C, ProtectValue1 = 0x010D,
+                   ProtectValue2 = 0x010E, ProtectK = 0x0110, StepMaxValve = 0x0111, StepMinValve = 0x0112,
+                   ProtectPrepare = 0x0113, PosiValve = 0x0114, Position = 0x0115, Up = 0x0116,
+                   Version = 0x0200;
+}
+
 // The parameter store of one channel as a fresh controller holds it; values
 // in the controller's base units (N). The defaults are those of the default
 // installation's device definition, so a fresh simulator agrees with it.
@@ -100,8 +112,10 @@ public:
     // less than one whole frame once Receive returns.
     size_t PendingBytes() const { return m_stream.size(); }
 
-    // The stored data of a parameter (after channel and op), for tests.
+    // The stored data of a parameter (after channel and op).
     std::vector<uint8_t> Param(int channel, uint16_t command) const;
+    // Parameter writes taken so far: the store changed when this did.
+    int StoreWrites() const { return m_storeWrites; }
 
 private:
     enum class TCandidate { Frame, Incomplete, Noise };
@@ -136,6 +150,7 @@ private:
     uint8_t m_seq = 0;
     uint8_t m_check = 0;
     int m_executed = 0;
+    int m_storeWrites = 0;
     int m_echoes = 0;
     int m_replies = 0;
     int m_realtimes = 0;

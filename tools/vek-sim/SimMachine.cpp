@@ -47,9 +47,21 @@ void TSimMachine::LoadStep(int channel, uint32_t speed, uint32_t target, uint16_
     m_holdLeft = hold;
     m_rampDown = m_target < m_force;
     m_motion = Motion::Ramp;
+    m_loadsSpecimen = LoadsSpecimen(target);
     const TSimLimits& limits = m_limits[static_cast<size_t>(m_channel)];
     if (limits.Protect1 > 0 && m_speed > static_cast<double>(limits.Protect1))
         RaiseError(2);
+}
+
+bool TSimMachine::LoadsSpecimen(uint32_t target) const
+{
+    if (m_options.FailureChannel >= 0 && m_channel != m_options.FailureChannel)
+        return false;
+    if (!m_options.FailureToMax)
+        return true;
+    // A force already at the failure load was carried by a proving device.
+    return static_cast<int64_t>(target) >= m_limits[static_cast<size_t>(m_channel)].MaxValue
+        && m_force < m_options.FailureLoad;
 }
 
 void TSimMachine::Stop()
@@ -167,7 +179,7 @@ void TSimMachine::AdvanceCycle(double seconds)
         m_force *= std::exp(-seconds / m_options.FallTime);
         if (m_force < 1.0)
             m_force = 0;
-    } else if (m_options.FailureLoad > 0 && m_force >= m_options.FailureLoad) {
+    } else if (m_options.FailureLoad > 0 && m_force >= m_options.FailureLoad && m_loadsSpecimen) {
         m_broken = true;
     }
     if (m_force > 0)

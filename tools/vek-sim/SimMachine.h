@@ -19,6 +19,12 @@ struct TSimMachineOptions
     double UpSpeed = 5.0;          // piston speed of Up and Position, mm/s
     double ResetSpeed = 10000.0;   // unloading speed of Reset, N/s
     double ValvePerRate = 0.1;     // valve opening per N/s of loading speed
+    // Where a specimen can break (a calibration loads a proving device, which
+    // never does): only under steps of this control channel (-1: either) ...
+    int FailureChannel = -1;
+    // ... and, when set, only under a step towards its channel's maximum
+    // force (the host's "load until it fails") begun below the failure load.
+    bool FailureToMax = false;
 };
 
 // Limits of one channel as the host set them (0 = off).
@@ -74,6 +80,8 @@ private:
     void Ramp(double seconds);
     void CheckProtections();
     int Control() const { return m_channel; }
+    // Whether the step just begun can break a specimen (see TSimMachineOptions).
+    bool LoadsSpecimen(uint32_t target) const;
 
     TSimMachineOptions m_options;
     std::array<TSimLimits, 2> m_limits{};
@@ -90,6 +98,7 @@ private:
     double m_force = 0;        // N
     double m_piston = 0;       // mm above the start position
     bool m_broken = false;
+    bool m_loadsSpecimen = true;  // the current step can break the specimen
     int32_t m_valve = 0;
     uint8_t m_error = 0;
 };

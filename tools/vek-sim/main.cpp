@@ -6,6 +6,7 @@
 #include "SimController.h"
 #include "SimEndpoint.h"
 #include "SimServer.h"
+#include "SimStateFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,6 +77,10 @@ int main(int argc, char** argv)
         std::cout << SimUsage();
         return 0;
     }
+    if (!command.State.empty() && !LoadSimState(command.State, command.Options, error)) {
+        std::cerr << "vek-sim: " << error << "\n";
+        return 2;
+    }
     if (command.DieWithParent)
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::signal(SIGTERM, OnSignal);
@@ -104,12 +109,22 @@ int main(int argc, char** argv)
         ::fcntl(STDOUT_FILENO, F_SETFL, ::fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
         controller.SetHostFrameReport([](uint16_t code) { Report(TSimConsole::HostFrameLine(code)); });
     }
+    int storeSaved = controller.StoreWrites();
+    bool saveFailed = false;
     while (!g_stop) {
         pollfd p[2] = {{endpoint->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         ::poll(p, consoleOpen ? 2 : 1, kPollMs);
         if (consoleOpen && (p[1].revents & (POLLIN | POLLHUP | POLLERR)))
             consoleOpen = ReadConsole(console);
         server.Turn(NowMs());
+        // What the host wrote is kept at once, as a controller keeps it.
+        if (!command.State.empty() && controller.StoreWrites() != storeSaved) {
+            storeSaved = controller.StoreWrites();
+            const bool saved = SaveSimState(command.State, SimStoreText(controller), error);
+            if (!saved && !saveFailed)
+                std::cerr << "vek-sim: " << error << "\n";
+            saveFailed = !saved;
+        }
     }
     return 0;
 }

@@ -86,18 +86,15 @@ protected:
             sys().UnRegIntf(TIntfId::Of<IDialog>());
             dialogReg = RegUser<IDialog>(sys(), &dialog);
         };
-        // The cell gives 10.05 counts/N; the controller's table says 10.
-        sim = std::make_unique<VekSimProcess>(
-            QStringLiteral(VEK_SIM_PATH),
-            QStringList({QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--counts-per-newton"),
-                         QStringLiteral("10.05,1"), QStringLiteral("--set"),
-                         QStringLiteral("0:CALI=600000:60000,1200000:120000,1800000:180000,2400000:240000,"
-                                        "3000000:300000")}));
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0")}
+                                                  + SimOptions());
         ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
         pugi::xml_document document;
         LoadXMLFile(document, kProgram + QStringLiteral("device/xml/VEK01.xml"));
         document.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
         FastTiming(document);
+        EditDefinition(document);
         ASSERT_TRUE(SaveXMLFile(document, dir.filePath(QStringLiteral("device/xml/VEK01.xml"))));
 
         AfterLoadPackage(&window);
@@ -109,15 +106,26 @@ protected:
         ASSERT_TRUE(device);
         ASSERT_TRUE(device->GetConnect()->Connect(QString(), 0, QString()));
 
-        sys().RunTest(QStringLiteral("VEK01@SP00"));
+        sys().RunTest(QStringLiteral("VEK01@") + Channel());
         run = sys().Test();
         ASSERT_TRUE(run);
         IChannelManager* channels = sys().ChannelManager();
-        const int at = channels->IndexOf(QStringLiteral("VEK01.EC00"));
+        const int at = channels->IndexOf(QStringLiteral("VEK01.EC0") + Channel().right(1));
         ASSERT_GE(at, 0);
         force = channels->GetItem(at);
         ASSERT_TRUE(force);
     }
+    // The channel calibrated ("SP00" or "SP01"), the options of vek-sim, and
+    // the changes made to the default definition.
+    virtual QString Channel() const { return QStringLiteral("SP00"); }
+    virtual QStringList SimOptions() const
+    {
+        // The cell gives 10.05 counts/N; the controller's table says 10.
+        return {QStringLiteral("--counts-per-newton"), QStringLiteral("10.05,1"), QStringLiteral("--set"),
+                QStringLiteral("0:CALI=600000:60000,1200000:120000,1800000:180000,2400000:240000,3000000:300000")};
+    }
+    virtual void EditDefinition(pugi::xml_document&) const {}
+
     void TearDown() override
     {
         if (sys().Test())
@@ -259,3 +267,67 @@ TEST_F(CalibrationUdp, AnAutomaticRunCapturesThreePointsStoresTheRecordAndTheQue
 }
 
 } // namespace
+
+// The default installation's machine: a specimen breaks at 250 kN when a test
+// loads it to failure, but a calibration takes its proving device to every
+// check point of the channel, its full scale included. The speeds are the
+// test's own (and the 3000 kN channel's valve limit raised in the controller
+// and the definition alike, so that nothing needs reconciling): the points
+// are the default definition's.
+class DefaultMachineCalibration : public CalibrationUdp, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    QString Channel() const override { return QString::fromLatin1(GetParam()); }
+    QStringList SimOptions() const override
+    {
+        return DefaultInstallationSimOptions() << QStringLiteral("--set") << QStringLiteral("1:MaxValve=150000");
+    }
+    void EditDefinition(pugi::xml_document& document) const override
+    {
+        NodeByKeys(document, QStringLiteral("SAMPLELIST/SP01/CTRL/CTRL00")).attribute("value").set_value("150000");
+        NodeByKeys(document, QStringLiteral("SAMPLELIST/SP00/PROTECT/P01")).attribute("value").set_value("150");
+        NodeByKeys(document, QStringLiteral("SAMPLELIST/SP01/PROTECT/P01")).attribute("value").set_value("1500");
+    }
+};
+
+TEST_P(DefaultMachineCalibration, ReachesEveryCheckPointOfTheChannel)
+{
+    ASSERT_TRUE(SimOptions().contains(QStringLiteral("--failure-load"))) << "the default machine breaks specimens";
+    IUIManager* uis = sys().UIManager();
+    IUI* ui = uis->GetItem(uis->IndexOf(QStringLiteral("VEK01.KDVUITESTPARAM")));
+    ASSERT_TRUE(ui);
+    QWidget* panel = ui->GetControl();
+    auto* points = panel->findChild<QTableWidget*>(QStringLiteral("g1"));
+    ASSERT_TRUE(points);
+    const bool big = Channel() == QLatin1String("SP01");
+    EXPECT_EQ(Column(points, kCheck), big ? QStringList({"600", "1200", "1800", "2400", "3000"})
+                                          : QStringList({"60", "120", "180", "240", "300"}))
+        << "the points of the default definition";
+
+    // Automatic mode (kN, kN/s): fast enough to pass the failure load in a
+    // few ticks, slow enough for the entry's five rising samples before the
+    // first point.
+    panel->findChild<QComboBox*>(QStringLiteral("pTEST00"))->setCurrentIndex(1);
+    const QStringList settings = big ? QStringList{"10", "1000", "200", "50"} : QStringList{"1", "100", "20", "5"};
+    for (int i = 0; i < 4; ++i)
+        panel->findChild<QLineEdit*>(QStringLiteral("pTEST0%1").arg(i + 1))->setText(settings[i]);
+
+    ModalDriver operatorAnswers;
+    Command(panel, "actRun")->trigger();
+    ASSERT_EQ(sys().TestState(), tsBefore) << dialog.calls.join('\n').toStdString();
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; })) << force->CurrValue();
+    for (int i = 0; i < points->rowCount(); ++i) {
+        const double check = points->item(i, kCheck)->text().toDouble() * 1000;
+        ASSERT_TRUE(TickUntil([&] { return force->CurrValue() >= check; }))
+            << "point " << i + 1 << " not reached: the force is " << force->CurrValue();
+        clock->skipped += 2000;  // the spacing of captures
+        Command(panel, "actENTER")->trigger();
+        ASSERT_FALSE(points->item(i, kCode)->text().isEmpty()) << "point " << i + 1;
+    }
+    EXPECT_EQ(sys().TestState(), tsFinally) << "every point captured";
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 5));
+    EXPECT_EQ(operatorAnswers.titles, QStringList{QStringLiteral("修正标定表")});
+    EXPECT_TRUE(dialog.calls.isEmpty()) << dialog.calls.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothChannels, DefaultMachineCalibration, ::testing::Values("SP00", "SP01"));
