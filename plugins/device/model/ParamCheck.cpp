@@ -243,6 +243,16 @@ void TVekParamCheck::UseDevice()
             }
 }
 
+bool TVekParamCheck::RowDiffers(const TCheckGrid& grid, int row, bool code)
+{
+    const TCheckRow& r = grid.Rows.at(size_t(row));
+    if (code)
+        return !SameNumber(r.ProgramCode, r.DeviceCode);
+    if (grid.GroupKey == QLatin1String("CTRL") && row == int(grid.Rows.size()) - 1)
+        return !SameText(r.Program, r.Device);
+    return !SameNumber(r.Program, r.Device);
+}
+
 // Channel by channel: CTRL, MASTER, the CALI values, the CALI codes, PID.
 bool TVekParamCheck::FindMismatch(TCheckMismatch& at) const
 {
@@ -250,18 +260,9 @@ bool TVekParamCheck::FindMismatch(TCheckMismatch& at) const
         const TCheckChannel& channel = m_channels[size_t(c)];
         for (int g = 0; g < kGroups; ++g) {
             const TCheckGrid& grid = channel.Grids[size_t(g)];
-            const int lastRow = int(grid.Rows.size()) - 1;
             for (int pass = 0; pass < (grid.IsCali() ? 2 : 1); ++pass)
-                for (int r = 0; r <= lastRow; ++r) {
-                    const TCheckRow& row = grid.Rows[size_t(r)];
-                    bool same = false;
-                    if (pass == 1)
-                        same = SameNumber(row.ProgramCode, row.DeviceCode);
-                    else if (grid.GroupKey == QLatin1String("CTRL") && r == lastRow)
-                        same = SameText(row.Program, row.Device);
-                    else
-                        same = SameNumber(row.Program, row.Device);
-                    if (!same) {
+                for (int r = 0; r < int(grid.Rows.size()); ++r) {
+                    if (RowDiffers(grid, r, pass == 1)) {
                         at = {c, g, r};
                         return true;
                     }

@@ -90,6 +90,9 @@ public:
     // MASTER, CALI values, CALI codes, PID; the sides compare as numbers
     // (empty counts as 0), the last CTRL row as text without letter case.
     bool FindMismatch(TCheckMismatch& at) const;
+    // Whether the row's two sides differ as "确定" compares them: its values,
+    // or with code its CALI codes.
+    static bool RowDiffers(const TCheckGrid& grid, int row, bool code = false);
     // "[%s]中第%d行不一致!" with the group page's caption and the row number.
     void ShowMismatch(const TCheckMismatch& at) const;
     // The program side saved into the definition and written to the

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QTabBar>
 #include <QTableWidget>
 
 namespace {
@@ -21,6 +22,12 @@ QString WithUnit(const QString& caption, const QString& sign)
     return sign.isEmpty() ? caption : caption + QStringLiteral("(") + sign + QStringLiteral(")");
 }
 
+// A row whose two sides differ: its cells on a pale red with dark text
+// (readable in every skin), the differing columns' text bold.
+const QColor kDifferBack(0xFF, 0xD6, 0xD6);
+const QColor kDifferText(0x40, 0x00, 0x00);
+const QColor kDifferTab(0xB0, 0x00, 0x00);
+
 void SetCell(QTableWidget* table, int row, int column, const QString& text)
 {
     QTableWidgetItem* item = table->item(row, column);
@@ -29,6 +36,19 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text)
         table->setItem(row, column, item);
     }
     item->setText(text);
+}
+
+void MarkCell(QTableWidget* table, int row, int column, bool differs, bool bold)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item)
+        return;
+    item->setData(Qt::BackgroundRole, differs ? QVariant(kDifferBack) : QVariant());
+    item->setData(Qt::ForegroundRole, differs ? QVariant(kDifferText) : QVariant());
+    item->setToolTip(differs ? QStringLiteral("软件与设备的数据不一致") : QString());
+    QFont font = table->font();
+    font.setBold(differs && bold);
+    item->setFont(font);
 }
 
 }  // namespace
@@ -99,8 +119,9 @@ QTableWidget* TfrmVekCheckParam::MakeGrid(const TCheckChannel& channel, const TC
     return table;
 }
 
-void TfrmVekCheckParam::FillGrid(QTableWidget* table, const TCheckGrid& grid)
+bool TfrmVekCheckParam::FillGrid(QTableWidget* table, const TCheckGrid& grid)
 {
+    bool anyDiffers = false;
     for (int r = 0; r < int(grid.Rows.size()); ++r) {
         const TCheckRow& row = grid.Rows[size_t(r)];
         const QString number = QString::number(r + 1);
@@ -111,21 +132,43 @@ void TfrmVekCheckParam::FillGrid(QTableWidget* table, const TCheckGrid& grid)
             SetCell(table, r, kCaliCode, row.ProgramCode);
             SetCell(table, r, kCaliDeviceValue, row.Device);
             SetCell(table, r, kCaliDeviceCode, row.DeviceCode);
+            const bool values = TVekParamCheck::RowDiffers(grid, r);
+            const bool codes = TVekParamCheck::RowDiffers(grid, r, true);
+            for (int column : {kCaliNo, kCaliName})
+                MarkCell(table, r, column, values || codes, false);
+            for (int column : {kCaliValue, kCaliDeviceValue})
+                MarkCell(table, r, column, values || codes, values);
+            for (int column : {kCaliCode, kCaliDeviceCode})
+                MarkCell(table, r, column, values || codes, codes);
+            anyDiffers = anyDiffers || values || codes;
         } else {
             SetCell(table, r, kColNo, number);
             SetCell(table, r, kColKey, row.Key);
             SetCell(table, r, kColName, row.Name);
             SetCell(table, r, kColProgram, row.Program);
             SetCell(table, r, kColDevice, row.Device);
+            const bool differs = TVekParamCheck::RowDiffers(grid, r);
+            for (int column : {kColNo, kColName, kColProgram, kColDevice})
+                MarkCell(table, r, column, differs, column == kColProgram || column == kColDevice);
+            anyDiffers = anyDiffers || differs;
         }
     }
+    return anyDiffers;
 }
 
 void TfrmVekCheckParam::Refresh()
 {
-    for (int c = 0; c < m_check.ChannelCount(); ++c)
-        for (int g = 0; g < TVekParamCheck::kGroups; ++g)
-            FillGrid(Grid(c, g), m_check.Channel(c).Grids[size_t(g)]);
+    // The pages that hold a differing row show their captions in red.
+    const QColor normal = palette().color(QPalette::WindowText);
+    for (int c = 0; c < m_check.ChannelCount(); ++c) {
+        bool channelDiffers = false;
+        for (int g = 0; g < TVekParamCheck::kGroups; ++g) {
+            const bool differs = FillGrid(Grid(c, g), m_check.Channel(c).Grids[size_t(g)]);
+            GroupPages(c)->tabBar()->setTabTextColor(g, differs ? kDifferTab : normal);
+            channelDiffers = channelDiffers || differs;
+        }
+        ui->pgcChannels->tabBar()->setTabTextColor(c, channelDiffers ? kDifferTab : normal);
+    }
 }
 
 void TfrmVekCheckParam::FocusRow(const TCheckMismatch& at)

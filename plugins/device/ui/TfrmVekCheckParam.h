@@ -30,7 +30,8 @@ public:
     QTabWidget* ChannelPages() const;
     QTabWidget* GroupPages(int channel) const { return m_groupPages.at(size_t(channel)); }
     QTableWidget* Grid(int channel, int group) const { return m_grids.at(size_t(channel)).at(size_t(group)); }
-    // The grids show the reconciliation's rows again.
+    // The grids show the reconciliation's rows again, those whose two sides
+    // differ marked, and the pages holding them with red captions.
     void Refresh();
 
 private:
@@ -41,7 +42,8 @@ private:
     void btn4Click();
     void BuildPages();
     QTableWidget* MakeGrid(const TCheckChannel& channel, const TCheckGrid& grid);
-    void FillGrid(QTableWidget* table, const TCheckGrid& grid);
+    // Fills the grid and marks the rows whose sides differ; true when one does.
+    bool FillGrid(QTableWidget* table, const TCheckGrid& grid);
     void FocusRow(const TCheckMismatch& at);
 
     std::unique_ptr<Ui::TfrmVekCheckParam> ui;

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include "Screenshot.h"
@@ -83,6 +84,47 @@ TEST_F(CheckParamWindow, ShowsEachChannelsGroupsSideBySide)
     for (const char* name : {"btn1", "btn2", "btn3", "btnOK", "btn5", "btn4"})
         buttons << form->findChild<QPushButton*>(QString::fromLatin1(name))->text();
     EXPECT_EQ(buttons, QStringList({"读取设备值", "数据以软件为准", "数据以设备为准", "确定", "取消", "注意事项"}));
+}
+
+TEST_F(CheckParamWindow, MarksTheRowsThatDifferAndThePagesHoldingThem)
+{
+    // The rows with a background of their own, as "channel group row", and
+    // the pages whose caption is not in the window's text colour.
+    const auto marked = [this] {
+        QStringList rows;
+        for (int c = 0; c < 2; ++c)
+            for (int g = 0; g < 4; ++g) {
+                QTableWidget* grid = form->Grid(c, g);
+                for (int r = 0; r < grid->rowCount(); ++r)
+                    if (grid->item(r, 3)->data(Qt::BackgroundRole).isValid())
+                        rows << QStringLiteral("%1 %2 %3").arg(c).arg(g).arg(r + 1);
+            }
+        return rows;
+    };
+    const auto redPages = [this] {
+        const QColor text = form->palette().color(QPalette::WindowText);
+        QStringList pages;
+        for (int c = 0; c < 2; ++c) {
+            if (form->ChannelPages()->tabBar()->tabTextColor(c) != text)
+                pages << form->ChannelPages()->tabText(c);
+            for (int g = 0; g < 4; ++g)
+                if (form->GroupPages(c)->tabBar()->tabTextColor(g) != text)
+                    pages << form->GroupPages(c)->tabText(g);
+        }
+        return pages;
+    };
+    EXPECT_EQ(marked(), QStringList({"0 0 1", "1 1 2"})) << "CTRL00 of SP00, MASTER01 of SP01";
+    EXPECT_EQ(redPages(), QStringList({"300kN通道", "阀口参数", "3000kN通道", "主要参数"}));
+    QTableWidgetItem* device = form->Grid(0, 0)->item(0, 4);
+    EXPECT_TRUE(device->font().bold());
+    EXPECT_FALSE(form->Grid(0, 0)->item(1, 4)->font().bold());
+    EXPECT_FALSE(device->toolTip().isEmpty());
+    form->resize(720, 600);
+    SaveScreenshot(*form, QStringLiteral("TfrmVekCheckParam-marked"));
+
+    Click("btn2");
+    EXPECT_EQ(marked(), QStringList()) << "both sides alike now";
+    EXPECT_EQ(redPages(), QStringList());
 }
 
 TEST_F(CheckParamWindow, ConfirmingADifferenceShowsItsRowAndKeepsTheWindowOpen)
