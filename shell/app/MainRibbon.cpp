@@ -7,10 +7,12 @@
 #include "intf/ManagerIntf.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -53,6 +55,8 @@ TMainRibbon::TMainRibbon(QMainWindow* window, TMainActions* actions)
     for (int i = 0; i < 3; ++i) {
         QAction* category = AddButton(QStringLiteral("bbtnTestCategory%1").arg(i), QString(), U("试验选择"));
         category->setIcon(RibbonIcons::CategoryIcon(i));
+        // Checked while the loaded test is one of its tests (ShowCurrentTest).
+        category->setCheckable(true);
         QMenu* popup = new QMenu(window);
         popup->setObjectName(QStringLiteral("pmTestCategory%1").arg(i));
         m_menus.insert(popup->objectName(), popup);
@@ -196,8 +200,19 @@ void TMainRibbon::BuildQuickBar(QMainWindow* window)
     // A category button opens its menu below itself on a plain click.
     for (int i = 0; i < 3; ++i) {
         auto* tool = qobject_cast<QToolButton*>(m_quickBar->widgetForAction(Button(QStringLiteral("bbtnTestCategory%1").arg(i))));
-        if (tool)
-            tool->setPopupMode(QToolButton::InstantPopup);
+        if (!tool)
+            continue;
+        tool->setPopupMode(QToolButton::InstantPopup);
+        // The pointer that leaves the button while its menu is open leaves it
+        // drawn as hovered: once the menu is gone the button looks again.
+        connect(m_categoryMenus[size_t(i)], &QMenu::aboutToHide, tool, [tool] {
+            QTimer::singleShot(0, tool, [tool] {
+                if (!tool->rect().contains(tool->mapFromGlobal(QCursor::pos()))) {
+                    tool->setAttribute(Qt::WA_UnderMouse, false);
+                    tool->update();
+                }
+            });
+        });
     }
     FitCategoryButtons();
 }
@@ -274,6 +289,31 @@ void TMainRibbon::BuildTestMenus(ITestManager& tests)
         item->setIcon(QIcon());
         menu->addAction(item);
     }
+    ApplyCategoryStates();
+}
+
+void TMainRibbon::ShowCurrentTest(const QString& testKey)
+{
+    m_currentTest = testKey;
+    for (int i = 0; i < 3; ++i) {
+        bool current = false;
+        for (QAction* item : m_categoryMenus[size_t(i)]->actions())
+            current = current
+                || (!testKey.isEmpty() && TMainActions::Hint(item).compare(testKey, Qt::CaseInsensitive) == 0);
+        Button(QStringLiteral("bbtnTestCategory%1").arg(i))->setChecked(current);
+    }
+}
+
+void TMainRibbon::ApplyCategoryStates()
+{
+    for (int i = 0; i < 3; ++i) {
+        QAction* button = Button(QStringLiteral("bbtnTestCategory%1").arg(i));
+        const bool empty = m_categoryMenus[size_t(i)]->isEmpty();
+        button->setEnabled(m_idle && !empty);
+        // An empty string gives the caption back as the tip.
+        button->setToolTip(empty ? U("此类别中没有试验") : QString());
+    }
+    ShowCurrentTest(m_currentTest);
 }
 
 void TMainRibbon::BuildDeviceMenus(IDeviceManager& devices)
@@ -324,8 +364,8 @@ void TMainRibbon::ApplyTestState(TTestState state)
     m_actions->SetEnabled(QStringLiteral("actUp"), state == tsNone);
     m_actions->SetEnabled(QStringLiteral("actPosi"), state == tsNone);
     const bool idle = state == tsNone || state == tsAfter || state == tsStop;
-    for (int i = 0; i < 3; ++i)
-        Button(QStringLiteral("bbtnTestCategory%1").arg(i))->setEnabled(idle);
+    m_idle = idle;
+    ApplyCategoryStates();
     for (const char* name : {"actNewTest", "actReset", "actPrint", "actReport", "actChannelJZ", "actDevParam",
                              "actCustomParam", "actTestParam", "actEndGroup"})
         m_actions->SetEnabled(QString::fromLatin1(name), idle);

@@ -42,8 +42,13 @@ public:
     // The three category menus, emptied and filled with one button per test
     // definition (bound to actSelectTest, tag its position, hint its key):
     // category "TC01" and "TC02" (letter case ignored) go to menus 1 and 2,
-    // anything else to menu 0.
+    // anything else to menu 0. A category without tests is disabled, its tip
+    // saying so.
     void BuildTestMenus(ITestManager& tests);
+    // Checks the category button whose menu holds the test of that key
+    // (letter case ignored) and unchecks the others; an empty key (no test,
+    // or the device's calibration run) checks none.
+    void ShowCurrentTest(const QString& testKey);
     // The device and channel submenus, emptied and filled per device entry
     // and per channel of its sample list; the large device buttons take the
     // first device's key.
@@ -53,9 +58,9 @@ public:
     // that reads as true; hides it otherwise.
     void ApplyButtonVisibility(TDataSet& rows);
     // Enables the commands and buttons that follow the test state: up and
-    // position only in tsNone; the category buttons, the idle commands and the
-    // four submenus in tsNone, tsAfter and tsStop. What the account has no
-    // right to stays disabled.
+    // position only in tsNone; the category buttons (those with tests), the
+    // idle commands and the four submenus in tsNone, tsAfter and tsStop.
+    // What the account has no right to stays disabled.
     void ApplyTestState(TTestState state);
 
     // The rights of the logged-in account: an administrator sees the
@@ -83,12 +88,15 @@ private:
     QAction* AddButton(const QString& name, const QString& command, const QString& caption = QString());
     void AddCommand(QMenu* menu, const QString& command);
     static void ClearMenu(QMenu* menu);
+    // Enabled while idle and not empty, with the tip of an empty one; checked as the current test's.
+    void ApplyCategoryStates();
 
     TMainActions* m_actions;
     QToolBar* m_quickBar = nullptr;
     QHash<QString, QAction*> m_buttons;
     QHash<QString, QMenu*> m_menus;
     std::array<QMenu*, 3> m_categoryMenus{};
+    QString m_currentTest;       // the loaded test's key, empty when none
     bool m_administrator = true; // the account may use the administration submenus
     bool m_idle = true;          // the last test state applied was an idle one
 };

@@ -364,6 +364,8 @@ void TfrmMain::TestStateChanged(QObject* sender)
 void TfrmMain::AfterTestLoaded(QObject*)
 {
     m_displayTypesPending = false; // loading the types clears those of a test unloaded before
+    ITest* test = sys().Test();
+    m_ribbon->ShowCurrentTest(test ? test->GetKey() : QString());
     m_display->OnTestLoaded();
     m_refreshEvent.Exec(nullptr);
 }
@@ -374,6 +376,7 @@ void TfrmMain::BeforeTestUnloaded(QObject*)
     // its load steps set up) until it is closed: they go once it has been
     // unloaded (UnloadTest), never before.
     m_displayTypesPending = true;
+    m_ribbon->ShowCurrentTest(QString());
 }
 
 void TfrmMain::UnloadTest()

@@ -7,6 +7,8 @@
 #include "app/MainRibbon.h"
 #include "services/StatusPanels.h"
 
+#include "Screenshot.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -306,8 +308,49 @@ TEST_F(Commands, CommandsFollowTheTestState)
         EXPECT_EQ(w.Ribbon().Button("bbtnStop")->isEnabled(), c.upAndPosition) << "the quick-bar button of actPosi";
         for (const char* name : {"actNewTest", "actReset", "actPrint", "actReport", "actEndGroup"})
             EXPECT_EQ(w.Actions().Action(name)->isEnabled(), c.idle) << name;
-        for (const char* name : {"bbtnTestCategory2", "bbtnLWCZ", "bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
+        for (const char* name : {"bbtnTestCategory0", "bbtnLWCZ", "bbtnSYSZ", "bbtnSBSD", "bbtnXTSD"})
             EXPECT_EQ(w.Ribbon().Button(name)->isEnabled(), c.idle) << name;
+        EXPECT_FALSE(w.Ribbon().Button("bbtnTestCategory2")->isEnabled()) << "a category without tests, in any state";
         EXPECT_EQ(w.Actions().Action("actDevParam")->isEnabled(), c.idle) << "actDevParam";
     }
+}
+
+TEST_F(Commands, TheCurrentTestsCategoryIsCheckedAndOneWithoutTestsIsDisabled)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    WriteTest("T2", "二号试验", "TC01");
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(sys().Test()->GetKey(), "T1");
+    const auto state = [&w] {
+        QStringList states;
+        for (int i = 0; i < 3; ++i) {
+            QAction* button = w.Ribbon().Button(QStringLiteral("bbtnTestCategory%1").arg(i));
+            states << QStringLiteral("%1%2").arg(button->isChecked() ? "checked" : "-",
+                                                 button->isEnabled() ? "" : " disabled");
+        }
+        return states;
+    };
+    EXPECT_EQ(state(), QStringList({"checked", "-", "- disabled"}));
+    EXPECT_EQ(w.Ribbon().Button("bbtnTestCategory2")->toolTip(), "此类别中没有试验");
+    EXPECT_EQ(w.Ribbon().Button("bbtnTestCategory0")->toolTip(), w.Ribbon().Button("bbtnTestCategory0")->text());
+    w.resize(1280, 800);
+    w.show();
+    SaveScreenshot(*w.Ribbon().QuickBar(), QStringLiteral("ribbon-category-T1"));
+
+    w.Ribbon().CategoryMenu(1)->actions().at(0)->trigger();
+    ASSERT_EQ(sys().Test()->GetKey(), "T2");
+    EXPECT_EQ(state(), QStringList({"-", "checked", "- disabled"})) << "only the category of the test now loaded";
+    sys().SetTestState(tsTest);
+    EXPECT_EQ(state(), QStringList({"- disabled", "checked disabled", "- disabled"}));
+    sys().SetTestState(tsNone);
+    EXPECT_EQ(state(), QStringList({"-", "checked", "- disabled"}));
+    w.BuildTestMenus();
+    EXPECT_EQ(state(), QStringList({"-", "checked", "- disabled"})) << "the menus built again";
+
+    // Without a loaded test no category is the current one.
+    sys().UnRunTest();
+    EXPECT_EQ(state(), QStringList({"-", "-", "- disabled"}));
 }
