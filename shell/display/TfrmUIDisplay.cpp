@@ -208,10 +208,16 @@ void TfrmUIDisplay::Arrange()
     }
     if (count == 0)
         return;
-    const int each = std::clamp(width() / count, kMinFrameWidth, kMaxFrameWidth);
-    for (TfrmDispFrame* frame : m_frames) {
-        frame->setFixedWidth(each);
-        frame->resize(each, frame->height());
+    // The frames share the whole width, the pixels of the division's rest
+    // going one each to the first frames, so that no strip is left at the
+    // right; below the least width a frame keeps it and the row runs past
+    // the window's edge.
+    const int each = std::max(width() / count, kMinFrameWidth);
+    const int rest = std::max(0, width() - each * count);
+    for (int i = 0; i < count; ++i) {
+        const int frameWidth = each + (i < rest ? 1 : 0);
+        m_frames[size_t(i)]->setFixedWidth(frameWidth);
+        m_frames[size_t(i)]->resize(frameWidth, m_frames[size_t(i)]->height());
     }
 }
 

@@ -28,7 +28,6 @@ public:
     enum class TKind { Horizontal, Vertical };
     static constexpr int kFrameHeight = 90; // px per frame of a vertical window
     static constexpr int kMinFrameWidth = 200;
-    static constexpr int kMaxFrameWidth = 450;
 
     // The manager is borrowed (it outlives its windows); nullptr in tests of the window alone.
     TfrmUIDisplay(TKind kind, TDisplayManage* manager, QWidget* parent = nullptr);
@@ -63,7 +62,8 @@ public:
     // with or without frames); after OK as SetBackground.
     void EditBackground();
     void ApplyStateColors(TTestState state);
-    // Frame widths (horizontal) or the window's height (vertical).
+    // Frame widths (horizontal: the window's width shared, at least
+    // kMinFrameWidth each) or the window's height (vertical).
     void Arrange();
 
     int ItemCount() const { return int(m_items.size()); }

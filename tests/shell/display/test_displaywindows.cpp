@@ -120,7 +120,7 @@ TEST_F(DisplayWindows, WithoutTestNothingLoadsOrSaves)
     EXPECT_EQ(h->ItemCount(), 1);
 }
 
-TEST_F(DisplayWindows, HorizontalFramesShareTheWidthWithinTheirLimits)
+TEST_F(DisplayWindows, HorizontalFramesFillTheWidthAndKeepTheirLeastWidth)
 {
     TfrmMain& w = Started();
     TfrmUIDisplay* h = NewWindow(w, true);
@@ -128,25 +128,34 @@ TEST_F(DisplayWindows, HorizontalFramesShareTheWidthWithinTheirLimits)
     const struct
     {
         int items;
-        int width;
-    } cases[] = {{1, 450}, {2, 450}, {3, 300}, {5, 200}, {6, 200}};
+        QList<int> widths;
+    } cases[] = {{1, {900}}, {2, {450, 450}}, {3, {300, 300, 300}}, {4, {225, 225, 225, 225}},
+                 {5, {200, 200, 200, 200, 200}}, {6, {200, 200, 200, 200, 200, 200}}};
     int made = 0;
     for (const auto& c : cases) {
         while (made < c.items) {
             h->AddItem(" ");
             ++made;
         }
+        QList<int> widths;
         for (int i = 0; i < h->ItemCount(); ++i)
-            EXPECT_EQ(h->Frame(i)->width(), c.width) << c.items;
-        EXPECT_EQ(h->FramePosition(h->ItemCount() - 1), (c.items - 1) * c.width);
+            widths << h->Frame(i)->width();
+        EXPECT_EQ(widths, c.widths) << c.items;
+        EXPECT_EQ(h->FramePosition(h->ItemCount() - 1), (c.items - 1) * c.widths.first());
     }
-    // A resize spreads them again.
+    // A resize spreads them again, over the whole width: the three displays
+    // of a calibration screen 1600 wide leave no strip at the right.
     w.show();
     h->show();
     h->resize(1200, 90);
     EXPECT_EQ(h->Frame(0)->width(), 200);
     h->resize(2400, 90);
     EXPECT_EQ(h->Frame(0)->width(), 400);
+    while (h->ItemCount() > 3)
+        h->DeleteItem(h->Item(h->ItemCount() - 1));
+    h->resize(1600, 90);
+    EXPECT_EQ(h->FramePosition(2) + h->Frame(2)->width(), 1600);
+    EXPECT_EQ(h->Frame(0)->width() - h->Frame(2)->width(), 1) << "the rest of 1600 / 3 to the first";
 }
 
 TEST_F(DisplayWindows, DeletedFrameHidesAtOnceAndIsMissingFromTheNextSave)
