@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -203,18 +204,33 @@ void TMainRibbon::BuildQuickBar(QMainWindow* window)
         if (!tool)
             continue;
         tool->setPopupMode(QToolButton::InstantPopup);
-        // The pointer that leaves the button while its menu is open leaves it
-        // drawn as hovered: once the menu is gone the button looks again.
-        connect(m_categoryMenus[size_t(i)], &QMenu::aboutToHide, tool, [tool] {
-            QTimer::singleShot(0, tool, [tool] {
-                if (!tool->rect().contains(tool->mapFromGlobal(QCursor::pos()))) {
-                    tool->setAttribute(Qt::WA_UnderMouse, false);
-                    tool->update();
-                }
-            });
-        });
+        connect(m_categoryMenus[size_t(i)], &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, &TMainRibbon::RefreshHover); });
     }
+    // A dialog opened from the bar takes the pointer with it: see RefreshHover.
+    window->installEventFilter(this);
+    m_quickBar->installEventFilter(this);
     FitCategoryButtons();
+}
+
+void TMainRibbon::RefreshHover()
+{
+    // A button keeps its hovered look when the pointer left it while a menu
+    // or a modal dialog it opened held the pointer: every button of the bar
+    // then looked highlighted. Each looks again where the pointer really is.
+    for (QToolButton* tool : m_quickBar->findChildren<QToolButton*>()) {
+        if (tool->underMouse() && !tool->rect().contains(tool->mapFromGlobal(QCursor::pos()))) {
+            tool->setAttribute(Qt::WA_UnderMouse, false);
+            tool->update();
+        }
+    }
+}
+
+bool TMainRibbon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || (watched == m_quickBar && event->type() == QEvent::Leave))
+        RefreshHover();
+    return QObject::eventFilter(watched, event);
 }
 
 void TMainRibbon::FitCategoryButtons()
@@ -369,7 +385,6 @@ void TMainRibbon::ApplyTestState(TTestState state)
     for (const char* name : {"actNewTest", "actReset", "actPrint", "actReport", "actChannelJZ", "actDevParam",
                              "actCustomParam", "actTestParam", "actEndGroup"})
         m_actions->SetEnabled(QString::fromLatin1(name), idle);
-    m_idle = idle;
     Button(QStringLiteral("bbtnLWCZ"))->setEnabled(idle);
     for (const char* name : kAdministrationMenus)
         Button(QString::fromLatin1(name))->setEnabled(idle && m_administrator);

@@ -74,11 +74,18 @@ public:
     // bar, and the run command opens the connection dialog, for every
     // operator: they are not among them.
     static const QStringList& AdministrationCommands();
+    // Buttons of the quick bar that look hovered with the pointer elsewhere
+    // look plain again (run when the window is activated again, when a
+    // category menu closes and when the pointer leaves the bar).
+    void RefreshHover();
 
     // The quick-bar buttons in the order of their show/hide rows
     // (DISPLAYBUTTON_01TC0..2, 02..14).
     static const std::array<const char*, 16>& QuickButtonNames();
     static const std::array<const char*, 16>& QuickButtonRows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMainMenu(QMainWindow* window);

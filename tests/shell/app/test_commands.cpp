@@ -10,9 +10,12 @@
 #include "Screenshot.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace shelltest;
 
@@ -353,4 +356,33 @@ TEST_F(Commands, TheCurrentTestsCategoryIsCheckedAndOneWithoutTestsIsDisabled)
     // Without a loaded test no category is the current one.
     sys().UnRunTest();
     EXPECT_EQ(state(), QStringList({"-", "-", "- disabled"}));
+}
+
+TEST_F(Commands, AButtonTheDialogTookThePointerFromLooksPlainAgain)
+{
+    TestWindow& w = Started();
+    w.resize(1280, 800);
+    w.show();
+    QToolBar* bar = w.Ribbon().QuickBar();
+    auto* settings = qobject_cast<QToolButton*>(bar->widgetForAction(w.Ribbon().Button("bbtnTestParam")));
+    auto* category = qobject_cast<QToolButton*>(bar->widgetForAction(w.Ribbon().Button("bbtnTestCategory0")));
+    ASSERT_TRUE(settings && category);
+    // The pointer was on the buttons when their dialog and menu opened and
+    // is elsewhere when they close: no leave event ever reached them.
+    QCursor::setPos(w.mapToGlobal(QPoint(640, 600)));
+    settings->setAttribute(Qt::WA_UnderMouse, true);
+    category->setAttribute(Qt::WA_UnderMouse, true);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_FALSE(settings->underMouse()) << "drawn hovered while the pointer is elsewhere";
+    EXPECT_FALSE(category->underMouse());
+
+    // The pointer still on a button keeps it hovered.
+    QCursor::setPos(category->mapToGlobal(category->rect().center()));
+    category->setAttribute(Qt::WA_UnderMouse, true);
+    w.Ribbon().CategoryMenu(0)->popup(category->mapToGlobal(QPoint(0, category->height())));
+    w.Ribbon().CategoryMenu(0)->hide();
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(category->underMouse());
 }
