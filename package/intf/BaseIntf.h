@@ -158,6 +158,35 @@ public:
     virtual int GetChannelIndex() const = 0;
 };
 
+// One real-time frame of a controller as a device channel reads it.
+struct TChannelFrame
+{
+    // The device's number of the frame: each new frame the link takes gets
+    // the next one. 0: no frame since the link was (re)opened, so the value
+    // is none (it reads 0).
+    quint64 Sequence = 0;
+    double Time = 0;  // the frame's own time stamp, s (the controller's clock)
+    double Value = 0; // the channel's value in that frame
+};
+
+// A device channel whose values come from the controller's real-time
+// frames. A reading is a measurement only when its frame is newer than the
+// one used before: a link that stalls keeps repeating its last value.
+class QUENDA_EXPORT IExportChannelFrame : public virtual IInterface
+{
+public:
+    static constexpr const char* IID = "{DC0ACAAB-75C3-45BA-9921-9FA9610A4AC9}";
+    // The frame behind the value of the current sample index (CurrValue's).
+    virtual TChannelFrame CurrentFrame() = 0;
+    // Of the frames the device read in the tick before (the newest of them
+    // is CurrentFrame's), the one in which the channel was highest, so that
+    // a late tick loses no peak; CurrentFrame when none was higher.
+    virtual TChannelFrame PeakFrame() = 0;
+    // ms without a new frame after which the link counts as lost (the
+    // device's lost-contact time).
+    virtual int LostContactMs() = 0;
+};
+
 // The settings of a speed channel.
 class QUENDA_EXPORT IExportChannelSpeed : public virtual IInterface
 {

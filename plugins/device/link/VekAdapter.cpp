@@ -49,6 +49,26 @@ QString MessageOf(const std::exception& e)
 
 }  // namespace
 
+void TCodeExtremes::Add(qint32 code, qint32 time)
+{
+    if (!Any || code > High) {
+        High = code;
+        HighTime = time;
+    }
+    if (!Any || code < Low) {
+        Low = code;
+        LowTime = time;
+    }
+    Any = true;
+}
+
+void TFrameExtremes::Add(const TRealtimeRecord& record)
+{
+    Codes[0].Add(record.Code0, record.Time);
+    Codes[1].Add(record.Code1, record.Time);
+    ++Frames;
+}
+
 void TVekTiming::Check() const
 {
     for (const TTimingRange& range : kTimingRanges) {
@@ -95,6 +115,7 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
             return Fail(QStringLiteral("通讯方式无效: %1").arg(linkKind));
         m_connected = false;
         ForgetUpload();
+        ForgetRecord();
         if (m_handle != 0 && m_linkKind.compare(linkKind, Qt::CaseInsensitive) != 0) {
             const quint32 old = m_handle;
             m_handle = 0;
@@ -137,11 +158,18 @@ void TVekAdapter::ResetProtocol()
     m_sendSeq = 0;
     m_sendCheck = 0;
     m_frameLength = 0;
-    m_receiveLength = 0;
     m_lastSendTick = Now();
     m_ackTick = m_lastSendTick;
     m_receiveTick = m_lastSendTick;
+    ForgetRecord();
+}
+
+void TVekAdapter::ForgetRecord()
+{
+    m_receiveLength = 0;
     m_record = TRealtimeRecord();
+    m_recordSeq = 0;
+    m_extremes = TFrameExtremes();
 }
 
 int TVekAdapter::BuildFrameHeader(int payloadLength, quint16 command)
@@ -197,7 +225,7 @@ bool TVekAdapter::ReadOnce()
     if (count <= 0)
         return false;
     if (m_receiveLength + count >= Vek::kBufferSize)
-        m_receiveLength = 0;
+        DropReceived();
     std::memcpy(m_receiveBuffer.get() + m_receiveLength, m_readBuffer.get(), static_cast<size_t>(count));
     m_receiveLength += count;
     return true;
@@ -264,7 +292,7 @@ bool TVekAdapter::SendFrame()
     const quint16 command = static_cast<quint16>((b[3] << 8) | b[4]);
     if (command == Vek::Cmd::KeepAlive)
         return WriteFrame();
-    m_receiveLength = 0;
+    DropReceived();
     if (!WriteFrame() || !WaitReply(b[2], command))
         return false;
     // DS13 counts from the echo: a long wait for it is no delay of the controller.
@@ -310,7 +338,7 @@ bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* repl
             OnFrameSent(*this);
 
         ReadOnce();  // drains what is pending
-        m_receiveLength = 0;
+        DropReceived();
         if (!WriteFrame())
             return false;
 
@@ -322,7 +350,7 @@ bool TVekAdapter::QueryController(quint16 command, int replyLength, quint8* repl
                 if (at >= 0) {
                     m_receiveTick = Now();
                     std::memcpy(reply, m_receiveBuffer.get() + at + Vek::kHeaderSize, static_cast<size_t>(replyLength));
-                    m_receiveLength = 0;
+                    DropReceived();
                     return true;
                 }
             }
@@ -341,19 +369,49 @@ bool TVekAdapter::ReadRealtime()
 {
     ClearError();
     try {
-        if (!ReadOnce())
-            return false;
-        const int at = Vek::FindControllerFrame(m_receiveBuffer.get(), m_receiveLength, Vek::kRealtimeLength,
-                                                Vek::Cmd::RealtimeData);
-        if (at < 0)
-            return false;
-        m_record = Vek::DecodeRealtime(m_receiveBuffer.get() + at);
-        m_receiveLength = 0;
-        m_receiveTick = Now();
-        return true;
+        // Frames an exchange left in the buffer count as well as the new bytes.
+        ReadOnce();
+        return TakeFrames();
     } catch (...) {
         return false;
     }
+}
+
+bool TVekAdapter::TakeFrames()
+{
+    const quint8* buffer = m_receiveBuffer.get();
+    int newest = -1;
+    for (int at = Vek::NextControllerFrame(buffer, m_receiveLength, 0, Vek::kRealtimeLength, Vek::Cmd::RealtimeData);
+         at >= 0;
+         at = Vek::NextControllerFrame(buffer, m_receiveLength, at + Vek::kRealtimeFrameSize, Vek::kRealtimeLength,
+                                       Vek::Cmd::RealtimeData)) {
+        m_extremes.Add(Vek::DecodeRealtime(buffer + at));
+        newest = at;
+    }
+    if (newest < 0)
+        return false;
+    const TRealtimeRecord record = Vek::DecodeRealtime(buffer + newest);
+    // A frame the same as the one before in every field is the controller
+    // repeating itself, not a new reading.
+    if (m_recordSeq == 0 || !(record == m_record))
+        m_recordSeq = ++m_frameCount;
+    m_record = record;
+    m_receiveLength = 0;
+    m_receiveTick = Now();
+    return true;
+}
+
+void TVekAdapter::DropReceived()
+{
+    TakeFrames();
+    m_receiveLength = 0;
+}
+
+TFrameExtremes TVekAdapter::TakeExtremes()
+{
+    TFrameExtremes taken = m_extremes;
+    m_extremes = TFrameExtremes();
+    return taken;
 }
 
 void TVekAdapter::SendKeepAliveIfDue()

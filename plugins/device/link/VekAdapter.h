@@ -6,12 +6,38 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class ICommunication;
 
 using TRealtimeRecord = Vek::TRealtimeRecord;
+
+// The highest and the lowest code of one channel among a run of real-time
+// frames, each with its frame's time count.
+struct TCodeExtremes
+{
+    bool Any = false;  // no frame yet
+    qint32 High = 0;
+    qint32 HighTime = 0;
+    qint32 Low = 0;
+    qint32 LowTime = 0;
+
+    void Add(qint32 code, qint32 time);
+};
+
+// What the real-time frames the link took since it was last asked held:
+// the extremes of the codes of channel 0 (Code0) and channel 1 (Code1).
+// The link keeps only the newest frame as its record; these keep a peak
+// between two ticks that the newest frame no longer shows.
+struct TFrameExtremes
+{
+    std::array<TCodeExtremes, 2> Codes;
+    int Frames = 0;
+
+    void Add(const TRealtimeRecord& record);
+};
 
 // Timing values of the link, ms unless said otherwise. The device replaces
 // them with the DEVICESETTINGS of its definition before it connects.
@@ -61,7 +87,9 @@ public:
     // ---- link --------------------------------------------------------------
     // Opens or reopens the link of that kind ("COM", "UDP"): the library is
     // the program folder + kind + "DLL.so". A different kind frees the held
-    // connection first; the same kind reuses it and only reconnects.
+    // connection first; the same kind reuses it and only reconnects. What
+    // was received before is dropped and the record holds no frame: a
+    // reading of the link before is no reading of the controller now.
     bool OpenConnection(const QString& linkKind, int port, const QString& settings);
     QString LinkKind() const { return m_linkKind; }
     quint32 Handle() const { return m_handle; }
@@ -92,8 +120,16 @@ public:
     // A query: reply (at least replyLength bytes) receives the reply's payload.
     // channel < 0: the request carries no channel byte.
     bool QueryController(quint16 command, int replyLength, quint8* reply, int channel) override;
-    // Takes the newest valid real-time frame into the record.
+    // One transport read, then every valid real-time frame received counts
+    // towards the extremes and the newest becomes the record; the received
+    // bytes are then dropped. False when no frame was there.
     bool ReadRealtime();
+    // The number of the frame in the record: each frame taken that differs
+    // from the one before gets the next number; 0 while the record holds no
+    // frame since the link was reset or (re)opened (then it is all zeros).
+    quint64 RecordSequence() const { return m_recordSeq; }
+    // The extremes of the frames taken since the last call; they start again.
+    TFrameExtremes TakeExtremes();
     // KeepAlive when DS14 ms have passed since the last frame was written.
     void SendKeepAliveIfDue();
     // True when, DS13 ms after the last acknowledgement, the real-time record
@@ -128,6 +164,12 @@ private:
     bool WriteFrame();
     bool WaitReply(int payloadLength, quint16 command);
     bool ReadOnce();
+    // Every real-time frame in the receive buffer to the extremes, the newest
+    // into the record; the buffer is emptied when there was one. Frames are
+    // taken before any received bytes are dropped, so none is lost unseen.
+    bool TakeFrames();
+    void DropReceived();
+    void ForgetRecord();
     quint64 EchoTimeout() const;
     quint64 Now();
     quint64 Elapsed(quint64 since) { return Now() - since; }
@@ -157,5 +199,8 @@ private:
     quint8 m_sendSeq = 0;
     quint8 m_sendCheck = 0;
     TRealtimeRecord m_record;
+    quint64 m_frameCount = 0;  // frames numbered so far
+    quint64 m_recordSeq = 0;   // number of the frame in the record; 0: none
+    TFrameExtremes m_extremes;
 };
 

@@ -1,5 +1,6 @@
 #include "link/VekProtocol.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -63,19 +64,32 @@ bool RoundToCode(double value, qint64& code)
     return true;
 }
 
+bool IsControllerFrameAt(const quint8* buffer, int length, int position, int payloadLength, quint16 command)
+{
+    const int frameSize = payloadLength + kHeaderSize + 1;
+    if (position < 0 || position + frameSize > length)
+        return false;
+    const quint8* p = buffer + position;
+    return p[0] == kControllerHead && p[1] == kProtocolByte && p[2] == payloadLength
+        && p[3] == static_cast<quint8>(command >> 8) && p[4] == static_cast<quint8>(command & 0xFF) && p[5] == 0
+        && XorBytes(p, frameSize - 1) == p[frameSize - 1];
+}
+
 int FindControllerFrame(const quint8* buffer, int length, int payloadLength, quint16 command)
 {
     const int frameSize = payloadLength + kHeaderSize + 1;
-    const quint8 hi = static_cast<quint8>(command >> 8);
-    const quint8 lo = static_cast<quint8>(command & 0xFF);
-    for (int pos = length - frameSize; pos >= 0; --pos) {
-        const quint8* p = buffer + pos;
-        if (p[0] != kControllerHead || p[1] != kProtocolByte || p[2] != payloadLength || p[3] != hi
-            || p[4] != lo || p[5] != 0)
-            continue;
-        if (XorBytes(p, frameSize - 1) == p[frameSize - 1])
+    for (int pos = length - frameSize; pos >= 0; --pos)
+        if (IsControllerFrameAt(buffer, length, pos, payloadLength, command))
             return pos;
-    }
+    return -1;
+}
+
+int NextControllerFrame(const quint8* buffer, int length, int from, int payloadLength, quint16 command)
+{
+    const int frameSize = payloadLength + kHeaderSize + 1;
+    for (int pos = std::max(from, 0); pos + frameSize <= length; ++pos)
+        if (IsControllerFrameAt(buffer, length, pos, payloadLength, command))
+            return pos;
     return -1;
 }
 

@@ -87,6 +87,11 @@ bool RoundToCode(double value, qint64& code);
 // this LEN and command and a correct XOR, or -1. Positions are tried from the
 // newest possible one down to 0.
 int FindControllerFrame(const quint8* buffer, int length, int payloadLength, quint16 command);
+// Position of the oldest such frame at or after from, or -1.
+int NextControllerFrame(const quint8* buffer, int length, int from, int payloadLength, quint16 command);
+// True when a complete controller frame with this LEN and command and a
+// correct XOR starts at position.
+bool IsControllerFrameAt(const quint8* buffer, int length, int position, int payloadLength, quint16 command);
 
 // The controller's real-time record. Fields as they arrive in RealtimeData.
 struct TRealtimeRecord

@@ -149,6 +149,15 @@ public:
     // -1 before the first reconciliation, else its remaining differences.
     int CheckResult() const { return m_checkResult; }
     TRealtimeRecord Record() const { return m_record; }
+    // The link's number of the frame in Record(); 0 while no frame came
+    // since the link was opened (the record is then all zeros).
+    quint64 RecordSequence() const { return m_recordSeq; }
+    // A time count of the controller in s (x DS00 x 0.001).
+    double Seconds(qint32 time) const { return double(time) * double(m_timeFactor) * 0.001; }
+    // The extremes of the frames read in the last tick (the newest of them is Record()).
+    const TFrameExtremes& TickExtremes() const { return m_tickExtremes; }
+    // The lost-contact time DS15, ms.
+    int LostContactMs() const;
     // The machine's millisecond clock (borrowed, outlives the device).
     IVekClock& Clock() { return *m_clock; }
     // The calibration run while one exists.
@@ -156,9 +165,11 @@ public:
     // The controller now holds this zero code for the channel of dataindex:
     // the force channels bound to it take it.
     void ZeroCodeSent(int dataIndex, qint32 code);
-    // Polls the controller until its record reflects every command
-    // acknowledged so far (a frame sent after them), at most DS13 ms.
-    bool AwaitConfirmedRecord();
+    // Polls the controller until its record holds a frame newer than the
+    // one at the call; with confirmed, one that also reflects every command
+    // acknowledged so far (so a zero just sent is in it). At most DS13 ms
+    // (and at least one poll); false when no such frame came.
+    bool AwaitFreshRecord(bool confirmed);
     // Shows an error through the dialog service.
     void ShowError(const QString& text);
     // The open bar panels (borrowed): each adds itself when made and
@@ -168,6 +179,8 @@ public:
     int BarCount() const { return int(m_bars.size()); }
 
 private:
+    // The controller polled and its record copied, without the rest of a tick.
+    void Poll(QObject* sender);
     void LoadParts(pugi::xml_node root);
     void RegisterWithManagers();
     void ReleaseRegistrations();
@@ -190,6 +203,8 @@ private:
     bool m_connected = false;
     int m_checkResult = -1;
     TRealtimeRecord m_record;
+    quint64 m_recordSeq = 0;
+    TFrameExtremes m_tickExtremes;
     quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
     std::vector<TRegistration> m_registrations;  // in the order made
     std::unique_ptr<TVekTest> m_test;

@@ -27,7 +27,13 @@ bool TVekDevice::Connect(const QString& link, int port, const QString& settings)
         const QString useLink = link.isEmpty() ? storedLink : link;
         const int usePort = port != 0 ? port : m_settings.GetPort();
         const QString useSettings = settings.isEmpty() ? storedSettings : settings;
-        if (!m_controller->Connect(useLink, usePort, useSettings)) {
+        const bool opened = m_controller->Connect(useLink, usePort, useSettings);
+        // The record of the link before is gone with it: nothing is shown
+        // or checked from it until the controller sends a frame again.
+        m_record = m_controller->GetRealtimeRecord();
+        m_recordSeq = m_controller->Adapter().RecordSequence();
+        m_tickExtremes = TFrameExtremes();
+        if (!opened) {
             m_connected = false;
             return false;
         }
@@ -167,7 +173,13 @@ bool TVekDevice::CheckChannel(int channel)
         if (!entry)
             throw Exception(QStringLiteral("找不到参数:MASTER01"));
         const double entryForce = Vek::StrToFloat(entry->GetValue()) * double(param->UnitFactor());
-        if (!(LoadChannel(channel).CurrValue() < entryForce)) {
+        // The force now, from a frame sent after the check began: a record
+        // kept from before a reconnection says nothing about the load.
+        if (!AwaitFreshRecord(false)) {
+            ShowError(QStringLiteral("没有收到控制器的实时数据!"));
+            return false;
+        }
+        if (!(LoadChannel(channel).RecordValue() < entryForce)) {
             ShowError(QStringLiteral("初始值过大,请清零!"));
             return false;
         }
@@ -231,24 +243,38 @@ void TVekDevice::ShowStatus(int channel)
 
 // ---- the tick -------------------------------------------------------------------------------------
 
-void TVekDevice::OnTime(QObject* sender)
+void TVekDevice::Poll(QObject* sender)
 {
     m_controller->PollController(sender);
     m_record = m_controller->GetRealtimeRecord();
+    m_recordSeq = m_controller->Adapter().RecordSequence();
+}
+
+void TVekDevice::OnTime(QObject* sender)
+{
+    Poll(sender);
+    m_tickExtremes = m_controller->Adapter().TakeExtremes();
     // By position: a panel may go while the others are ticked.
     for (size_t i = 0; i < m_bars.size(); ++i)
         m_bars[i]->DeviceTick();
 }
 
-bool TVekDevice::AwaitConfirmedRecord()
+int TVekDevice::LostContactMs() const
+{
+    return int(m_controller->Adapter().Timing().DS15);
+}
+
+bool TVekDevice::AwaitFreshRecord(bool confirmed)
 {
     if (!m_controller->ConnectedFlag())
         return false;
     TVekAdapter& link = m_controller->Adapter();
+    const quint64 before = m_recordSeq;
     const quint32 start = m_clock->Now();
     for (;;) {
-        OnTime(nullptr);
-        if (m_record.SeqEcho == link.SendSeq() && m_record.CheckEcho == link.SendCheck())
+        Poll(nullptr);
+        const bool fresh = m_recordSeq != 0 && m_recordSeq != before;
+        if (fresh && (!confirmed || (m_record.SeqEcho == link.SendSeq() && m_record.CheckEcho == link.SendCheck())))
             return true;
         if (m_clock->Now() - start >= link.Timing().DS13)
             return false;

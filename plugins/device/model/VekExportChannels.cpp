@@ -6,6 +6,7 @@
 #include "model/VekDevice.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -70,15 +71,61 @@ bool TExportChannelLoad::SaveTo(pugi::xml_node element)
     return true;
 }
 
+double TExportChannelLoad::ForceOf(qint64 code) const
+{
+    return m_param->CodeToValue(qint32(code)) - m_param->CodeToValue(0);
+}
+
+double TExportChannelLoad::RecordValue() const
+{
+    double raw = 0;
+    qint64 code = 0;
+    if (!m_param || m_device.RecordSequence() == 0 || !m_device.GetChannelValue(m_param->GetDataIndex(), raw)
+        || !Vek::RoundToCode(raw, code))
+        return 0;
+    return ForceOf(code);
+}
+
 void TExportChannelLoad::GetCurrValue()
 {
     if (!IsNeedRefresh() || !m_param)
         return;
-    double raw = 0;
-    qint64 code = 0;
-    if (!m_device.GetChannelValue(m_param->GetDataIndex(), raw) || !Vek::RoundToCode(raw, code))
+    const TRealtimeRecord record = m_device.Record();
+    m_frame.Sequence = m_device.RecordSequence();
+    m_frame.Time = m_device.Seconds(record.Time);
+    m_currValue = RecordValue();
+    m_frame.Value = m_currValue;
+    m_peak = m_frame;
+    const int index = m_param->GetDataIndex();
+    if (m_frame.Sequence == 0 || index < 0 || index > 1)
         return;
-    m_currValue = m_param->CodeToValue(qint32(code)) - m_param->CodeToValue(0);
+    // The frames read with the newest one: the highest force among them
+    // (a table may fall with the code, so both ends are looked at).
+    const TCodeExtremes& extremes = m_device.TickExtremes().Codes[size_t(index)];
+    if (!extremes.Any)
+        return;
+    for (const auto& [code, time] : {std::pair(extremes.High, extremes.HighTime), std::pair(extremes.Low, extremes.LowTime)}) {
+        const double force = ForceOf(code);
+        if (force > m_peak.Value)
+            m_peak = {m_frame.Sequence, m_device.Seconds(time), force};
+    }
+}
+
+TChannelFrame TExportChannelLoad::CurrentFrame()
+{
+    CurrValue();
+    return m_frame;
+}
+
+TChannelFrame TExportChannelLoad::PeakFrame()
+{
+    CurrValue();
+    return m_peak;
+}
+
+int TExportChannelLoad::LostContactMs()
+{
+    return m_device.LostContactMs();
 }
 
 void TExportChannelLoad::Zero()
@@ -87,15 +134,15 @@ void TExportChannelLoad::Zero()
     if (!IsCanZero())
         return;
     TExportChannel::Zero();
+    QString why;
     bool zeroed = false;
     try {
-        zeroed = ZeroController();
+        zeroed = ZeroController(why);
     } catch (const std::exception& e) {
-        m_device.ShowError(QStringLiteral("清零失败!") + QStringLiteral("\n") + ExceptionMessage(e));
-        return;
+        why = ExceptionMessage(e);
     }
     if (!zeroed)
-        m_device.ShowError(QStringLiteral("清零失败!"));
+        m_device.ShowError(why.isEmpty() ? QStringLiteral("清零失败!") : QStringLiteral("清零失败!\n") + why);
 }
 
 // The controller reports each channel's codes after subtracting the zero code
@@ -103,14 +150,19 @@ void TExportChannelLoad::Zero()
 // The present reading is therefore relative to the zero in force: the new
 // zero is the old one plus the reading. Zeroing again at the same load adds
 // 0, and sending the stored code again on a reconnect shifts nothing.
-bool TExportChannelLoad::ZeroController()
+bool TExportChannelLoad::ZeroController(QString& why)
 {
     if (!m_param)
         return false;
     const int index = m_param->GetDataIndex();
-    // The reading must come from a frame sent after every acknowledged
-    // command, so that a zero sent just before is already in it.
-    m_device.AwaitConfirmedRecord();
+    // The reading must come from a frame the controller sent after the
+    // request and after every acknowledged command, so that a zero sent
+    // just before is already in it. A record kept from before (a controller
+    // restarted or gone silent) would move the zero by a force that is not there.
+    if (!m_device.AwaitFreshRecord(true)) {
+        why = QStringLiteral("没有收到控制器的实时数据");
+        return false;
+    }
     double raw = 0;
     qint64 reading = 0;
     if (!m_device.GetChannelValue(index, raw) || !Vek::RoundToCode(raw, reading))
@@ -128,7 +180,7 @@ bool TExportChannelLoad::ZeroController()
         throw Exception(QStringLiteral("找不到参数:CALI"));
     cali->SetValue(QString::number(code));
     m_param->SaveZeroCode();
-    m_device.AwaitConfirmedRecord();
+    m_device.AwaitFreshRecord(true);
     return true;
 }
 

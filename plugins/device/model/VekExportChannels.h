@@ -15,7 +15,11 @@ qint32 CaliZeroCode(const TSampleParam& param);
 // parameters it is bound to ("SP00"). Zeroing sets the controller's zero of
 // the channel so that the present force reads 0, and keeps the zero code in
 // the definition file.
-class TExportChannelLoad : public TExportChannel, public virtual IExportChannelDev
+//
+// It tells the frame its value comes from (IExportChannelFrame): no frame
+// since the link was opened reads 0, and beside the newest frame's value it
+// keeps the highest of the frames the device read in the tick before.
+class TExportChannelLoad : public TExportChannel, public virtual IExportChannelDev, public virtual IExportChannelFrame
 {
 public:
     // device: the owner (borrowed; it outlives the channel).
@@ -26,9 +30,20 @@ public:
     // The bound parameters' dataindex; -1 when unbound.
     int GetChannelIndex() const override;
 
+    // IExportChannelFrame
+    TChannelFrame CurrentFrame() override;
+    TChannelFrame PeakFrame() override;
+    int LostContactMs() override;
+
+    // The force in the device's record as it is now, not as the current
+    // sample index read it (0 unbound or without a frame).
+    double RecordValue() const;
+
     // With zeroing allowed: value and maximum 0, then the controller's zero
-    // of the channel moves by the present reading (see the source). A failure
-    // shows "清零失败!" and keeps the previous zero code.
+    // of the channel moves by the present reading (see the source), read
+    // from a frame that came after the call. A failure (no such frame, the
+    // controller not taking the zero) shows "清零失败!" with the reason and
+    // keeps the previous zero code.
     void Zero() override;
 
     // The channel's attributes and "iscanzero", then binds the parameters
@@ -49,11 +64,16 @@ protected:
     void GetCurrValue() override;
 
 private:
-    bool ZeroController();
+    // False with the reason.
+    bool ZeroController(QString& why);
+    // The force of a code: through the calibration table, less that of code 0.
+    double ForceOf(qint64 code) const;
 
     TVekDevice& m_device;
     TSampleParam* m_param = nullptr;
     qint32 m_zeroCode = 0;
+    TChannelFrame m_frame;  // behind m_currValue
+    TChannelFrame m_peak;
 };
 
 // The valve opening of the last real-time record; bound to no channel.

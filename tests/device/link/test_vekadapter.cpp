@@ -349,6 +349,59 @@ TEST_F(VekAdapterTest, ReceiveOverflowDropsWhatCameBefore)
     EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 42);
 }
 
+TEST_F(VekAdapterTest, EveryFrameOfAReadCountsTowardsTheExtremesAndOnlyANewOneIsNumbered)
+{
+    EXPECT_EQ(adapter.RecordSequence(), 0u) << "no frame yet";
+    link.Deliver(Realtime(0, 1, 2, 100) + Realtime(0, 1, 2, 300) + Realtime(0, 1, 2, -50) + Realtime(0, 1, 2, 200));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 200) << "the newest is the record";
+    const quint64 first = adapter.RecordSequence();
+    EXPECT_GT(first, 0u);
+    const TFrameExtremes extremes = adapter.TakeExtremes();
+    EXPECT_EQ(extremes.Frames, 4);
+    EXPECT_EQ(extremes.Codes[0].High, 300);
+    EXPECT_EQ(extremes.Codes[0].Low, -50);
+    EXPECT_EQ(adapter.TakeExtremes().Frames, 0) << "taken: they start again";
+
+    link.Deliver(Realtime(0, 1, 2, 200));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.RecordSequence(), first) << "the same frame again is no new reading";
+    link.Deliver(Realtime(0, 1, 2, 201));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.RecordSequence(), first + 1);
+}
+
+TEST_F(VekAdapterTest, FramesThatCameDuringAnExchangeAreTakenLater)
+{
+    link.AutoEcho();
+    // A frame that arrives while the host waits for an echo stays behind the
+    // echo in the buffer; the next real-time read takes it even when the
+    // transport has nothing new.
+    link.Deliver(Realtime(0, 0, 0, 500));
+    ASSERT_TRUE(adapter.Stop());
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 500);
+    // A frame a query drains before it writes counts before it is dropped.
+    adapter.TakeExtremes();
+    link.Deliver(Realtime(0, 1, 0xF8, 900));
+    qint64 value = 0;
+    Retime(adapter, [](TVekTiming& t) { t.DS11 = 10; });
+    adapter.GetMaxValue(1, value);  // a query nobody answers drains the buffer first
+    EXPECT_EQ(adapter.TakeExtremes().Codes[0].High, 900);
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 900);
+}
+
+TEST_F(VekAdapterTest, OpeningTheLinkAgainForgetsTheRecord)
+{
+    link.Deliver(Realtime(3, 1, 2, 4000));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    ASSERT_GT(adapter.RecordSequence(), 0u);
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+    EXPECT_EQ(adapter.GetRealtimeRecord(), TRealtimeRecord()) << "a reading of the link before is none now";
+    EXPECT_EQ(adapter.RecordSequence(), 0u);
+    EXPECT_EQ(adapter.TakeExtremes().Frames, 0);
+}
+
 TEST_F(VekAdapterTest, AckPendingComparesThePairOnlyAfterTheDelay)
 {
     link.AutoEcho();

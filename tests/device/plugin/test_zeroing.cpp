@@ -73,7 +73,7 @@ TEST_F(Zeroing, AZeroTheControllerDoesNotTakeChangesNothing)
 {
     link->Down = true;
     device->LoadChannel(0).Zero();
-    EXPECT_EQ(stand.dialog.calls, QStringList({"error: 清零失败!"}));
+    EXPECT_EQ(stand.dialog.calls, QStringList({"error: 清零失败!\n没有收到控制器的实时数据"}));
     EXPECT_EQ(StoredZero(), "0");
     EXPECT_EQ(device->LoadChannel(0).ZeroCode(), 0);
     link->Down = false;
