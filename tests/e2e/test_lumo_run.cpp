@@ -160,15 +160,15 @@ TEST_F(LumoRun, AControllerThatStopsAnsweringDuringLoadingEndsTheRunAsAStop)
 TEST_F(LumoRun, AControllerKilledDuringLoadingEndsTheRunWithNothingHalfWritten)
 {
     ITest& test = Start();
-    dialog.answers = {false}; // discard the block when asked
     ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000));
     TickUntil([] { return false; }, 1000); // a second of loading
     ASSERT_EQ(sys().TestState(), tsTest);
     ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGKILL), 0);
     EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 15000));
-    // The block clock ran on while the link was being given up: over 5 s.
-    EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << "the operator decides";
+    // No sample was taken while the link was silent: a second of loading is
+    // not kept, as a block stopped that early is not.
+    EXPECT_FALSE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?")));
     const QStringList errors = Errors();
     EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
                             [](const QString& e) { return e.contains(U("与控制器失去联系")); }))

@@ -126,7 +126,7 @@ TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)
     ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000)) << int(sys().TestState());
     // Mid-block: on the way from F0 to Fa.
-    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 50 && Curve(chart).last().y() > 60; }, 20000))
+    ASSERT_TRUE(TickUntil([&] { return Curve(chart).size() > 20 && Curve(chart).last().y() > 60; }, 20000))
         << Curve(chart).size();
     const QList<QPointF> curve = Curve(chart);
     EXPECT_GT(curve.last().y(), curve.first().y() + 40) << "the force rises, in kN";

@@ -140,7 +140,9 @@ protected:
         results = nullptr;
     }
     // Ticks of the main window every 20 ms until the condition holds; false after the limit.
-    bool TickUntil(const std::function<bool()>& done, int limitMs)
+    bool TickUntil(const std::function<bool()>& done, int limitMs) { return TickEvery(20, done, limitMs); }
+    // Ticks of the main window every ms milliseconds until the condition holds; false after the limit.
+    bool TickEvery(int ms, const std::function<bool()>& done, int limitMs)
     {
         QElapsedTimer timer;
         timer.start();
@@ -148,9 +150,16 @@ protected:
             if (timer.elapsed() > limitMs)
                 return false;
             Window().tmr1Timer();
-            QThread::msleep(20);
+            QThread::msleep(ms);
         }
         return true;
+    }
+    // The value of the channel registered under the key (0 when none is), as this tick reads it.
+    static double ChannelValue(const QString& key)
+    {
+        IChannelManager* channels = sys().ChannelManager();
+        const int index = channels->IndexOf(key);
+        return index < 0 ? 0 : channels->GetItem(index)->CurrValue();
     }
     QVariant Value(const QString& sql, const QVariantList& values = {}, IDB* db = nullptr)
     {

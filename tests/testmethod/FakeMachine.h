@@ -113,29 +113,54 @@ public:
     bool GetChannelValue(int, double&) override { return false; }
 };
 
-// A device force channel whose value the test sets (N).
-class ForceChannel : public TExportChannel, public virtual IExportChannelDev
+// A device force channel whose value the test sets (N). It tells its frames
+// as a device channel does: each new sample index brings a new frame (0.1 s
+// of the controller's clock after the one before) unless the link is
+// stalled; peak, when above the value, is a frame of the tick peakAgo s
+// before the newest.
+class ForceChannel : public TExportChannel, public virtual IExportChannelDev, public virtual IExportChannelFrame
 {
 public:
     ForceChannel(IDevice* device, int index);
     double value = 0;
     int zeroed = 0;
-    bool fails = false; // reading the channel raises
+    bool fails = false;    // reading the channel raises
+    bool stalled = false;  // no new frame comes: the value repeats the last frame's
+    double peak = 0;       // N; a frame of the tick above the newest when higher than value
+    double peakAgo = 0.05; // s
+    int lostMs = 10000;    // the device's lost-contact time
+    quint64 frames = 0;    // frames so far
     IDevice* GetDevice() override { return m_device; }
     int GetChannelIndex() const override { return m_index; }
     void Zero() override { ++zeroed; TExportChannel::Zero(); }
+    TChannelFrame CurrentFrame() override
+    {
+        CurrValue();
+        return {frames, double(frames) * 0.1, m_currValue};
+    }
+    TChannelFrame PeakFrame() override
+    {
+        const TChannelFrame newest = CurrentFrame();
+        return peak > newest.Value ? TChannelFrame{frames, newest.Time - peakAgo, peak} : newest;
+    }
+    int LostContactMs() override { return lostMs; }
 
 protected:
     void GetCurrValue() override
     {
         if (fails)
             throw Exception(QStringLiteral("channel read failed"));
-        m_currValue = value;
+        if (IsNeedRefresh() && !stalled) {
+            ++frames;
+            m_frameValue = value;
+        }
+        m_currValue = stalled ? m_frameValue : value;
     }
 
 private:
     IDevice* m_device;
     int m_index;
+    double m_frameValue = 0;
 };
 
 // A speed channel that records its settings.

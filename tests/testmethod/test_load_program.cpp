@@ -201,6 +201,27 @@ TEST_F(LoadProgram, ARefusedStepEndsTheProgramAndStopsTheController)
     EXPECT_FALSE(Advance(100000)) << "nothing more runs";
 }
 
+TEST_F(LoadProgram, ARefusedStepIsToldAsSuchAndNotAsTheEndOfTheProgram)
+{
+    machine().device.controller.refuseStepsFrom = 1;
+    test->SendSteps();
+    test->InitRecord(test->ReadBreakSettings(), 0);
+    sys().SetTestState(tsTest);
+    machine().force.value = 10000;
+    test->ProcessSample(0, 10000); // step 0 reached
+    clock->now = 91000;
+    test->ProcessSample(91, 10000); // its hold over: step 1 refused
+    const QString refused = QString::fromUtf8("发送加载步骤失败,加载程序已结束!");
+    EXPECT_EQ(test->Steps().CurrentIndex(), -1);
+    EXPECT_EQ(machine().device.controller.calls.count("Stop"), 1) << "the controller stopped";
+    EXPECT_EQ(Status(5), refused);
+    EXPECT_EQ(dialog().calls, QStringList{QStringLiteral("error: ") + refused});
+    test->ProcessSample(92, 10000);
+    EXPECT_EQ(Status(5), refused) << "the block records on; the text stays";
+    EXPECT_EQ(dialog().calls.size(), 1) << "told once";
+    EXPECT_EQ(sys().TestState(), tsTest);
+}
+
 TEST_F(LoadProgram, StepTextsShowForceOrStressRatesInTheDisplayUnit)
 {
     TStepValue step;

@@ -1,7 +1,7 @@
 // The load program against vek-sim through UDPDLL.so: the device model's
 // controller (TController) drives the simulated machine, the test sends its
 // program step by step and advances it on the machine's real-time frames
-// until the specimen breaks.
+// until the specimen breaks, or until a paused controller cannot take a step.
 #include "LumoFixture.h"
 #include "VekSimProcess.h"
 
@@ -14,6 +14,8 @@
 #include "modules/Communication.h"
 
 #include <QThread>
+
+#include <csignal>
 
 using namespace TestMethod;
 
@@ -172,4 +174,106 @@ TEST(LumoOnSim, TheProgramRunsStepByStepUntilTheSpecimenBreaks)
         EXPECT_GE(s.left - s.holdFrom, step.Hold - 0.05) << "step " << i << ": its hold counted on the PC";
         EXPECT_LT(s.left - s.holdFrom, step.Hold + 0.5) << "step " << i;
     }
+}
+
+// The controller paused while the PC's hold of the first step runs out: the
+// next step cannot be sent, the program ends and the operator is told so;
+// once the controller runs again it does not confirm the commands it took
+// meanwhile, and that unconfirmed link ends the run as a lost one.
+TEST(LumoOnSim, AStepAPausedControllerCannotTakeEndsTheProgramAndThenTheRun)
+{
+    tmfakes::TestSystem system;
+    tmfakes::Machine& machine = system.InstallMachine(false);
+    const QString file = system.WriteDefinition([](pugi::xml_node root) {
+        using tmfakes::DefinitionItem;
+        using tmfakes::SetAttr;
+        pugi::xml_node sd = DefinitionItem(root, "PARAM", "SD");
+        SetAttr(sd, "chs", QString::fromUtf8("加载速度(kN/s)"));
+        SetAttr(sd, "value", "200");
+        SetAttr(sd, "k", "1000");
+        SetAttr(DefinitionItem(root, "PARAM", "P02"), "value", "40");
+        SetAttr(DefinitionItem(root, "PARAM", "P03"), "value", "140");
+        SetAttr(DefinitionItem(root, "PARAM", "P08"), "value", "1");
+        SetAttr(DefinitionItem(root, "PROTECT", "P01"), "value", "500");
+    });
+
+    pugi::xml_document device;
+    ASSERT_TRUE(device.load_file(OSTRANA_SOURCE_DIR "/data/device/xml/VEK01.xml"));
+    DeviceContext context;
+    TSampleList channels(&context);
+    ASSERT_TRUE(channels.LoadFrom(device.document_element().child("SAMPLELIST")));
+    TDeviceSettings settings;
+    settings.LoadFrom(device.document_element().child("DEVICESETTINGS"));
+    context.control = &machine.control;
+    context.param = channels.Channel(1);
+
+    VekSimProcess sim(QStringLiteral(VEK_SIM_PATH), {"--udp", "127.0.0.1:0", "--rate-ms", "20"});
+    ASSERT_NE(sim.UdpPort(), 0) << qPrintable(sim.Where());
+    TCommunication link(QStringLiteral(OSTRANA_PROGRAM_DIR "/"));
+    TController controller(context, &link, QStringLiteral(OSTRANA_PROGRAM_DIR "/"));
+    context.controller = &controller;
+    controller.Adapter().SetTiming(settings.GetTiming());
+    ASSERT_TRUE(controller.Connect(settings.GetLink(), sim.UdpPort(), settings.GetSettings()));
+    ASSERT_TRUE(controller.Adapter().ClearCommands());
+    ASSERT_TRUE(controller.Adapter().ContinuousUpload(false));
+    machine.device.realController = &controller;
+    machine.force.lostMs = 2000; // the lost-contact time of this device
+
+    TLumoTest test;
+    test.LoadTestFile(file);
+    test.InitRunParams();
+    test.SendSteps();
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(system.window.dialog.calls.join('\n'));
+    sys().SetTestState(tsTest);
+
+    TSampleParam* force = channels.Channel(1);
+    TStepList& steps = test.Steps();
+    const auto now = [] { return double(sys().Clock().Milliseconds()) / 1000.0; };
+    // One tick: the controller polled, its force and status to the machine, the run's step.
+    const auto tick = [&] {
+        controller.PollController(nullptr);
+        const TRealtimeRecord r = controller.GetRealtimeRecord();
+        machine.force.value = force->CodeToValue(r.Code1) - force->CodeToValue(0);
+        machine.device.connect.errorCode = controller.Status();
+        sys().RefreshSampleIndex();
+        test.Execute();
+        QThread::msleep(20);
+    };
+    bool paused = false;
+    for (int i = 0; i < 500 && !paused; ++i) {
+        tick();
+        // The PC's hold of step 0 ends within the next tick: the controller pauses now.
+        if (steps.CurrentIndex() == 0 && steps.Holding() && now() - steps.HoldStart() > 0.95) {
+            ASSERT_EQ(::kill(pid_t(sim.ProcessId()), SIGSTOP), 0);
+            paused = true;
+        }
+    }
+    ASSERT_TRUE(paused) << "step 0 reached and held";
+    for (int i = 0; i < 5 && steps.CurrentIndex() == 0; ++i)
+        tick();
+    ASSERT_EQ(::kill(pid_t(sim.ProcessId()), SIGCONT), 0);
+    EXPECT_EQ(steps.CurrentIndex(), -1) << "the program ended";
+    EXPECT_TRUE(steps.Refused());
+    const QString refused = QString::fromUtf8("发送加载步骤失败,加载程序已结束!");
+    EXPECT_EQ(system.window.status.value(5), refused);
+    EXPECT_EQ(system.window.dialog.calls,
+              QStringList{QStringLiteral("error: ") + refused + QString::fromUtf8("\n控制器停止失败!")});
+    EXPECT_EQ(sys().TestState(), tsTest) << "the block goes on recording";
+
+    // The controller took the step and the stop while paused; their echoes
+    // came too late, so it never confirms the host's commands.
+    system.window.dialog.answers = {false};
+    bool unconfirmed = false;
+    for (int i = 0; i < 400 && sys().TestState() == tsTest; ++i) {
+        tick();
+        unconfirmed = unconfirmed || controller.Status() == kStatusCommandMismatch;
+    }
+    EXPECT_TRUE(unconfirmed) << qPrintable(system.window.dialog.calls.join('\n'));
+    EXPECT_EQ(sys().TestState(), tsStop);
+    const QStringList calls = system.window.dialog.calls;
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_TRUE(calls.last().startsWith(QString::fromUtf8("error: 试验停止:"))) << qPrintable(calls.join('\n'));
+    EXPECT_TRUE(calls.last().contains(QString::fromUtf8("与控制器失去联系"))) << qPrintable(calls.last());
+    EXPECT_TRUE(calls.last().contains(QStringLiteral("(254)")))
+        << "ended by the unconfirmed commands, not by the seconds the refused sends held the tick";
 }

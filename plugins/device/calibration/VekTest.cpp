@@ -360,6 +360,14 @@ quint32 TVekTest::NowMs() const
     return m_device->Clock().Now();
 }
 
+qint64 TVekTest::ClockMs()
+{
+    const quint32 reading = NowMs();
+    m_clockMs += quint32(reading - m_clockReading);
+    m_clockReading = reading;
+    return m_clockMs;
+}
+
 void TVekTest::ShowStatus5(const QString& text)
 {
     sys().MainForm()->ShowStatus(5, text, false);

@@ -2,6 +2,7 @@
 
 #include "calibration/VekProcedure.h"
 #include "calibration/VekRecordStore.h"
+#include "channels/FrameWatch.h"
 #include "intf/TestIntf.h"
 #include "model/AxisList.h"
 #include "model/KeyDisplayValue.h"
@@ -158,19 +159,26 @@ private:
     void StartRun();
     void NextPoint();
     void WaitEntry();
-    bool WindowRising();
+    bool WindowRising(float load);
     void EntryReached();
+    // A sample of the tick when the force channel has a fresh reading.
     void RecordSample();
+    // A sample of the reading taken last.
+    void AddReading();
     void AddSample(const TTestData& sample);
     void StopRun();
     void SaveRunResults();
-    bool LinkLost() const;
+    // The reason why the run's link counts as lost (not connected, no frame
+    // for the lost-contact time, commands unconfirmed as long); empty when it does not.
+    QString LinkLost();
     void TestStateChanged(QObject* sender);
     void ProtectEventHandler(QObject* sender);
     void ReleaseChannels();
     int DataIndex() const;
     float UnitFactor() const;
     quint32 NowMs() const;
+    // The device clock's ms, never wrapping.
+    qint64 ClockMs();
     void ShowStatus5(const QString& text);
     QString SpeedSetting(const QString& key) const;
 
@@ -197,6 +205,11 @@ private:
     std::vector<TTestData> m_samples;  // size() is the capacity
     int m_lastIndex = -1;
     TTestJudge m_judge;
+    TFrameWatch m_watch;        // the force channel's readings of the run
+    TCodeHold m_unconfirmed;     // how long the controller has not confirmed the commands
+    qint64 m_runStart = 0;       // ClockMs() at the start of the run
+    quint32 m_clockReading = 0;  // for ClockMs
+    qint64 m_clockMs = 0;
     std::vector<float> m_points;
     TTestData m_lastSample;
     quint32 m_lastCaptureTick = 0;

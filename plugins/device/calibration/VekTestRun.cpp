@@ -96,6 +96,10 @@ void TVekTest::StartRun()
     m_pointIndex = 0;
     m_lastCaptureTick = 0;
     m_slowPending = false;
+    m_runStart = ClockMs();
+    m_watch.Bind(m_loadChannel);
+    m_watch.Start(m_runStart);
+    m_unconfirmed.Reset();
     m_testTime->Start();
     switch (m_judge.Mode) {
     case 1:
@@ -183,9 +187,14 @@ bool TVekTest::Execute()
     TSys& s = sys();
     // A run whose controller is out of reach cannot be steered: it ends,
     // and the stop's failure is reported rather than a stopped machine claimed.
-    if (Running(s.TestState()) && s.TestState() != tsFinally && LinkLost()) {
-        Stop();
-        return s.TestState() != tsNone;
+    if (Running(s.TestState()) && s.TestState() != tsFinally) {
+        const QString lost = LinkLost();
+        if (!lost.isEmpty()) {
+            Stop();
+            ShowStatus5(lost);
+            s.Dialogs()->ShowError(lost);
+            return s.TestState() != tsNone;
+        }
     }
     switch (s.TestState()) {
     case tsPrepare:
@@ -217,28 +226,42 @@ bool TVekTest::Execute()
     return s.TestState() != tsNone;
 }
 
-bool TVekTest::LinkLost() const
+QString TVekTest::LinkLost()
 {
-    const int status = m_device->ControllerObject().Status();
-    return !m_device->IsConnected() || status == kStatusContactLost;
+    const qint64 now = ClockMs();
+    TController& controller = m_device->ControllerObject();
+    const int status = controller.Status();
+    const qint64 unconfirmed = m_unconfirmed.Note(status, kStatusCommandMismatch, now);
+    const QString lost = VekStatusText(kStatusContactLost);
+    if (!m_device->IsConnected() || status == kStatusContactLost || m_watch.Silent(now))
+        return QStringLiteral("试验停止:") + lost;
+    if (unconfirmed >= m_watch.LostContactMs())
+        return QStringLiteral("试验停止:") + lost + QStringLiteral(" (") + VekStatusText(status) + QStringLiteral(")");
+    return QString();
 }
 
 void TVekTest::WaitEntry()
 {
-    if (!m_judge.Entered && m_loadChannel && m_loadChannel->CurrValue() >= m_judge.EntryValue)
+    // Only a reading of a new frame counts: a stalled link repeats its last one.
+    if (!m_watch.Take(ClockMs()))
+        return;
+    const float load = float(m_watch.Frame().Value);
+    if (!m_judge.Entered && load >= m_judge.EntryValue)
         m_judge.Entered = true;
-    if (m_judge.Entered && WindowRising())
+    if (m_judge.Entered && WindowRising(load))
         EntryReached();
 }
 
-bool TVekTest::WindowRising()
+bool TVekTest::WindowRising(float load)
 {
     const int window = m_judge.Window;
     if (window <= 0)
         return true;
     TTestData sample;
-    sample.time = float(NowMs() * 0.001);
-    sample.load = float(m_loadChannel ? m_loadChannel->CurrValue() : 0);
+    // Seconds since the start of the run: a single keeps its milliseconds
+    // there, where seconds since the machine started would lose them.
+    sample.time = float(double(ClockMs() - m_runStart) * 0.001);
+    sample.load = load;
     auto& buffer = m_judge.Buffer;
     if (m_judge.Count < window) {
         buffer[size_t(m_judge.Count)] = sample;
@@ -264,7 +287,7 @@ void TVekTest::EntryReached()
     sys().SetTestState(tsEntry);
     const int window = m_judge.Window;
     if (window <= 0) {
-        RecordSample();
+        AddReading();
         return;
     }
     const float t0 = m_judge.Buffer[0].time;
@@ -279,9 +302,15 @@ void TVekTest::EntryReached()
 
 void TVekTest::RecordSample()
 {
+    if (m_watch.Take(ClockMs()))
+        AddReading();
+}
+
+void TVekTest::AddReading()
+{
     TTestData sample;
     sample.time = float(m_testTime->CurrValue());
-    sample.load = float(m_loadChannel ? m_loadChannel->CurrValue() : 0);
+    sample.load = float(m_watch.Frame().Value);
     sample.valve = float(m_valveChannel ? m_valveChannel->CurrValue() : 0);
     sample.loadspeed = float(m_speedChannel ? m_speedChannel->CurrValue() : 0);
     AddSample(sample);
@@ -321,10 +350,17 @@ void TVekTest::CapturePoint()
     const quint32 now = NowMs();
     if (m_lastCaptureTick != 0 && now - m_lastCaptureTick < kCaptureSpacingMs)
         return;
+    // The code of a frame the controller sent after the command, and the
+    // force of that same frame: a record kept from a stalled link is no point.
+    if (!m_device->AwaitFreshRecord(false)) {
+        ShowStatus5(QStringLiteral("没有收到控制器的实时数据, 未采集!"));
+        return;
+    }
     double code = 0;
     if (!m_device->GetChannelValue(DataIndex(), code))
         return;
-    const double shown = (m_loadChannel ? m_loadChannel->CurrValue() : 0) / UnitFactor();
+    auto* force = dynamic_cast<TExportChannelLoad*>(m_loadChannel);
+    const double shown = (force ? force->RecordValue() : m_loadChannel ? m_loadChannel->CurrValue() : 0) / UnitFactor();
     m_procedure->SetMeasuredPoint(m_pointIndex, QString::number(shown, 'f', 2),
                                   QString::number(std::nearbyint(code), 'f', 0));
     m_lastCaptureTick = now;

@@ -13,6 +13,7 @@
 #include "TestSample.h"
 
 #include "channels/ExportChannelTestTime.h"
+#include "channels/FrameWatch.h"
 #include "db/SysDataRows.h"
 #include "intf/ManagerIntf.h"
 #include "intf/TestIntf.h"
@@ -430,12 +431,18 @@ public:
     bool StoreFinishedBlock(int n, bool* groupStored = nullptr);
     // The text of a fault of the bound devices, empty when there is none.
     QString DeviceErrorText();
-    // True when a bound device's link is gone (not connected, or its
-    // controller has stopped answering: error code 255); text: why.
+    // True when a bound device's link is gone during a run: not connected,
+    // its controller stopped answering (error code 255), no new real-time
+    // frame of the load channel for the lost-contact time, or the controller
+    // not confirming the commands (error code 254) for as long; text: why.
+    // Other codes (1, idle protection, which the test clears itself) end nothing.
     bool LinkLost(QString& text);
     bool RestartPending() const { return m_restartPending; }
     bool WaitPending() const { return m_waitPending; }
     const TEntryWait& EntryWait() const { return m_entry; }
+    // The load channel's readings of the run: one per tick at most, each
+    // from a new real-time frame.
+    const TFrameWatch& FrameWatch() const { return m_watch; }
 
     // ---- load program (the plug-in's own) and piston rise
     // Sends the load program; the plug-in's own rule.
@@ -510,6 +517,14 @@ private:
     void FeedCharts(const TTestSample& sample);
     void ResetSpeedChannel(IExportChannel* channel);
     void WaitEntry();
+    // True when the load channel has a reading of a new frame this tick (taken).
+    bool TakeReading();
+    // The reading taken last as the block's next sample, after the highest
+    // frame of its tick when that is a new peak of the block.
+    void RecordReading();
+    // s since the run of the block started (the clock's ms since then: a
+    // single keeps its tenths however long the program has been running).
+    float RunSeconds() const;
     void EntryCountdown();
     void BeginLoading();
     void RestartCountdown();
@@ -579,6 +594,9 @@ private:
     double m_waitLimit = 0; // s ("TP21")
     qint64 m_waitTick = 0;
     TEntryWait m_entry;
+    qint64 m_runStart = 0; // ms of the clock when the block's run started
+    TFrameWatch m_watch;
+    std::array<TCodeHold, 2> m_unconfirmed; // the load and the control device
     bool m_useRise = false;
 
     // Declared last: the registrations go first when the test goes.

@@ -17,7 +17,8 @@
 namespace TestMethod {
 
 namespace {
-constexpr int kStatusContactLost = 255; // a controller that stopped answering
+constexpr int kStatusContactLost = 255;     // a controller that stopped answering
+constexpr int kStatusCommandMismatch = 254; // a controller that does not confirm the commands
 constexpr int kIdleProtection = 1;
 constexpr float kAskToKeepAfter = 5.0f; // s of loading after which a stopped block may be kept
 
@@ -216,6 +217,11 @@ void TMethodTest::InitRunParams()
     m_restartPending = false;
     m_waitPending = true;
     m_waitTick = NowMs();
+    m_runStart = m_waitTick;
+    m_watch.Bind(m_loadChannel);
+    m_watch.Start(m_runStart);
+    for (TCodeHold& hold : m_unconfirmed)
+        hold.Reset();
     const QString tp20 = TestParamValue(QStringLiteral("TP20"));
     m_waitLimit = StrToFloat(TestParamValue(QStringLiteral("TP21")));
     const float chartStart = float(StrToFloat(tp20));
@@ -278,7 +284,9 @@ void TMethodTest::RunTick()
         s.SetTestState(tsTest);
         [[fallthrough]];
     case tsTest:
-        ProcessSample(float(m_timeChannel->CurrValue()), m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f);
+        // Without a new frame the tick records nothing.
+        if (TakeReading())
+            RecordReading();
         break;
     case tsFinally:
         s.SetTestState(tsAfter);
@@ -294,13 +302,46 @@ void TMethodTest::RunTick()
 
 void TMethodTest::WaitEntry()
 {
-    const float load = m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f;
-    if (m_entry.Offer(float(double(NowMs()) * 0.001), load)) {
+    // Only a reading of a new frame counts towards the entry: a tick faster
+    // than the frames, or a stalled link, would offer one frame again and again.
+    if (TakeReading() && m_entry.Offer(RunSeconds(), float(m_watch.Frame().Value))) {
         ShowStatus(5, Utf8("进入入口力"));
         BeginLoading();
     } else {
         EntryCountdown();
     }
+}
+
+bool TMethodTest::TakeReading()
+{
+    return m_watch.Take(NowMs());
+}
+
+float TMethodTest::RunSeconds() const
+{
+    return float(double(NowMs() - m_runStart) * 0.001);
+}
+
+void TMethodTest::RecordReading()
+{
+    const float time = float(m_timeChannel->CurrValue());
+    const TChannelFrame& frame = m_watch.Frame();
+    const TChannelFrame& peak = m_watch.Peak();
+    const int last = m_record.LastSample();
+    // A frame of this tick higher than its newest one and than the block so
+    // far: the peak a late tick would lose, recorded at its own time.
+    if (last >= 0 && peak.Value > frame.Value && float(peak.Value) > m_record.PeakLoad()) {
+        const float before = m_record.Sample(last).Time;
+        float at = time - float(frame.Time - peak.Time);
+        if (!(at > before && at < time))
+            at = before + (time - before) / 2;
+        if (at > before && at < time) {
+            ProcessSample(at, float(peak.Value));
+            if (sys().TestState() == tsFinally)
+                return;
+        }
+    }
+    ProcessSample(time, float(frame.Value));
 }
 
 void TMethodTest::EntryCountdown()
@@ -331,7 +372,7 @@ void TMethodTest::BeginLoading()
     sys().SetTestState(tsEntry);
     const int kept = m_entry.Kept();
     if (m_entry.RiseSamples() < 1) {
-        ProcessSample(float(m_timeChannel->CurrValue()), m_loadChannel ? float(m_loadChannel->CurrValue()) : 0.0f);
+        RecordReading();
     } else if (kept > 0) {
         const float first = m_entry.Reading(0).Time;
         for (int i = 0; i < kept; ++i)
@@ -365,17 +406,26 @@ QString TMethodTest::DeviceErrorText()
 
 bool TMethodTest::LinkLost(QString& text)
 {
+    const qint64 now = NowMs();
+    size_t slot = 0;
     for (IDevice* device : {m_loadDevice, m_noControlDevice ? nullptr : m_controlDevice}) {
+        TCodeHold& unconfirmed = m_unconfirmed[slot++];
         IDeviceConnect* link = device ? device->GetConnect() : nullptr;
-        if (!link)
+        if (!link) {
+            unconfirmed.Reset();
             continue;
+        }
         const bool connected = link->IsConnected();
         const int code = connected ? link->GetErrorCode() : kStatusContactLost;
-        if (connected && code != kStatusContactLost)
+        const qint64 held = unconfirmed.Note(code, kStatusCommandMismatch, now);
+        const bool silent = device == m_loadDevice && m_watch.Silent(now);
+        if (code != kStatusContactLost && !silent && held < m_watch.LostContactMs())
             continue;
         const QString reason = link->GetErrorText(kStatusContactLost);
         text = Utf8("试验停止:") + device->GetDisplay() + QLatin1Char(' ')
             + (reason.isEmpty() ? Utf8("与控制器失去联系") : reason);
+        if (code == kStatusCommandMismatch && !silent)
+            text += QStringLiteral(" (") + link->GetErrorText(kStatusCommandMismatch) + QLatin1Char(')');
         return true;
     }
     return false;

@@ -25,6 +25,8 @@ void TStepList::Clear()
     m_index = -1;
     m_current = TStepValue();
     m_holding = false;
+    m_refused = false;
+    m_stopFailed = false;
 }
 
 bool TStepList::GetStep(int index, TStepValue& step) const
@@ -51,6 +53,8 @@ bool TStepList::Start(IController* controller, IExportChannel* loadChannel, TExp
 {
     m_controller = nullptr;
     m_index = -1;
+    m_refused = false;
+    m_stopFailed = false;
     if (m_items.empty())
         return true;
     m_controller = controller;
@@ -92,11 +96,18 @@ bool TStepList::TargetReached(double load) const
     return v >= 0 ? load >= target : load <= target;
 }
 
-bool TStepList::EndProgram()
+bool TStepList::EndProgram(bool refused)
 {
     m_index = -1;
     m_holding = false;
-    m_controller->Stop();
+    m_refused = refused;
+    bool stopped = false;
+    try {
+        stopped = m_controller->Stop();
+    } catch (const std::exception&) {
+        stopped = false;
+    }
+    m_stopFailed = !stopped;
     return false;
 }
 
@@ -116,11 +127,11 @@ bool TStepList::Advance()
         return true;
     ++m_index;
     if (m_index >= Count())
-        return EndProgram();
+        return EndProgram(false);
     m_current = m_items[size_t(m_index)];
     if (SendStep(m_current))
         return true;
-    return EndProgram();
+    return EndProgram(true);
 }
 
 } // namespace TestMethod

@@ -45,6 +45,11 @@ public:
     bool Holding() const { return m_holding; }
     // When the hold of the current step began, s of the system clock (0.5 s after reaching the target).
     double HoldStart() const { return m_holdStart; }
+    // True once the program ended because the controller did not take a
+    // step (until the next Start or Clear); StopFailed: and the stop that
+    // followed was not acknowledged either.
+    bool Refused() const { return m_refused; }
+    bool StopFailed() const { return m_stopFailed; }
 
     // Keeps the three (borrowed) and sends step 0. No steps: true, nothing
     // sent. A missing controller or load channel: false. Otherwise the
@@ -65,7 +70,7 @@ public:
 private:
     double Now() const;
     bool TargetReached(double load) const;
-    bool EndProgram();
+    bool EndProgram(bool refused);
 
     std::vector<TStepValue> m_items;
     int m_index = -1;
@@ -75,6 +80,8 @@ private:
     TExportChannelTestTime* m_timeChannel = nullptr;
     bool m_holding = false;
     double m_holdStart = 0; // s of the clock; a double keeps the hold's tenths however long the machine runs
+    bool m_refused = false;
+    bool m_stopFailed = false;
 };
 
 } // namespace TestMethod

@@ -122,6 +122,7 @@ void TLumoTest::SendSteps()
         return;
     }
     IController* controller = ControlDevice() ? ControlDevice()->GetController() : nullptr;
+    m_refusalTold = false;
     if (!m_steps->Start(controller, LoadChannel(), TimeChannel())) {
         // An unanswered step may still have reached the controller (its echo
         // lost): the machine is stopped before the run is given up.
@@ -153,6 +154,15 @@ bool TLumoTest::AdvanceProgram()
         if (index >= 0 && index > m_currentStep) {
             AnnounceStep(index, "试验加载中 ");
             m_currentStep = index;
+        }
+    } else if (m_steps->Refused()) {
+        // The program ended at a step the controller did not take: no
+        // success to report. The block records on until it is stopped.
+        const QString text = Utf8("发送加载步骤失败,加载程序已结束!");
+        ShowStatus(5, text);
+        if (!m_refusalTold) {
+            m_refusalTold = true;
+            sys().Dialogs()->ShowError(m_steps->StopFailed() ? text + QLatin1Char('\n') + Utf8("控制器停止失败!") : text);
         }
     } else {
         ShowStatus(5, Utf8("步骤执行完毕"));

@@ -58,6 +58,7 @@ private:
 
     std::unique_ptr<TStepList> m_steps;
     int m_currentStep = -1;
+    bool m_refusalTold = false; // the operator was told that a step could not be sent
     float m_f0 = 0; // N
     float m_fa = 0; // N
 };

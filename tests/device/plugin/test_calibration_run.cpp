@@ -127,32 +127,88 @@ TEST_F(CalibrationRun, ManualModeSendsOneFastStepAndForceDisplayModeNone)
 
 TEST_F(CalibrationRun, EntryNeedsAWindowOfRisingForcesAndReplaysItFromTimeZero)
 {
+    // The replayed times keep their tenths however long the machine has run.
+    for (quint32 start : {1000u, 30u * 24 * 3600 * 1000}) {
+        SCOPED_TRACE(start);
+        clock.Set(start);
+        OpenRun(TSimOptions(), Mode(1, 5), kPoints);
+        ASSERT_TRUE(run->Run());
+        int buffered = 0;
+        while (sys().TestState() == tsBefore && buffered < 100) {
+            RunTick();
+            if (Force(0) >= 1000)
+                ++buffered;
+        }
+        // Buffering starts at the tick the force reaches 1 kN; the entry comes
+        // with the sixth buffered tick, the oldest of the last five above 1 kN.
+        EXPECT_EQ(sys().TestState(), tsEntry);
+        EXPECT_GE(buffered, 6);
+        const std::vector<TTestData> samples = run->StoredSamples();
+        ASSERT_EQ(samples.size(), 5u);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            EXPECT_NEAR(samples[i].time, 0.1 * double(i), 1e-4);
+            if (i > 0) {
+                EXPECT_GT(samples[i].load, samples[i - 1].load);
+            }
+        }
+        EXPECT_GE(samples[0].load, 1000.f);
+        RunTick();
+        EXPECT_EQ(sys().TestState(), tsTest);
+        const std::vector<TTestData> next = run->StoredSamples();
+        ASSERT_EQ(next.size(), 6u);
+        EXPECT_NEAR(next[5].time, 0.5, 0.02);  // the time continues from the replayed samples
+        TearDown();
+    }
+}
+
+TEST_F(CalibrationRun, OnlyNewFramesCountWhenTheTickIsFasterThanTheFrames)
+{
     OpenRun(TSimOptions(), Mode(1, 5), kPoints);
     ASSERT_TRUE(run->Run());
-    int buffered = 0;
-    while (sys().TestState() == tsBefore && buffered < 100) {
-        RunTick();
-        if (Force(0) >= 1000)
-            ++buffered;
-    }
-    // Buffering starts at the tick the force reaches 1 kN; the entry comes
-    // with the sixth buffered tick, the oldest of the last five above 1 kN.
-    EXPECT_EQ(sys().TestState(), tsEntry);
-    EXPECT_GE(buffered, 6);
+    // A tick every 20 ms, a frame every 50 ms: two ticks in three see the
+    // frame of the tick before again.
+    for (int i = 0; i < 300 && sys().TestState() != tsTest; ++i)
+        RunTick(20);
+    ASSERT_EQ(sys().TestState(), tsTest) << "five rising readings, one per frame";
+    for (int i = 0; i < 50; ++i)
+        RunTick(20);
     const std::vector<TTestData> samples = run->StoredSamples();
-    ASSERT_EQ(samples.size(), 5u);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        EXPECT_NEAR(samples[i].time, 0.1 * double(i), 1e-4);
-        if (i > 0) {
-            EXPECT_GT(samples[i].load, samples[i - 1].load);
-        }
+    ASSERT_GT(samples.size(), 20u);
+    for (size_t i = 1; i < samples.size(); ++i)
+        EXPECT_GT(samples[i].load, samples[i - 1].load) << "sample " << i << ": each a new frame of a rising load";
+    EXPECT_LT(samples.size(), 5u + 50u / 2) << "one sample per frame, not per tick";
+}
+
+TEST_F(CalibrationRun, WithoutNewFramesNothingIsRecordedOrCapturedAndTheRunEndsAsALostLink)
+{
+    // Frames lost on the way, and frames the controller no longer sends.
+    for (bool uploadStopped : {false, true}) {
+        SCOPED_TRACE(uploadStopped);
+        OpenRun(TSimOptions(), Mode(1), kPoints);
+        ASSERT_TRUE(run->Run());
+        ASSERT_TRUE(TickUntil(tsTest));
+        if (uploadStopped)
+            ASSERT_TRUE(device->ControllerObject().Adapter().ContinuousUpload(true));  // stops it
+        else
+            link->DropRealtime = true;
+        // The frames on their way before are taken.
+        RunTick();
+        RunTick();
+        const size_t recorded = run->StoredSamples().size();
+        stand.dialog.calls.clear();
+        RunTick();
+        run->CapturePoint();
+        EXPECT_EQ(run->PointIndex(), 0) << "no point from a frame of before";
+        EXPECT_EQ(Status5().last(), QStringLiteral("没有收到控制器的实时数据, 未采集!"));
+        // The lost-contact time of the definition is 1 s.
+        EXPECT_TRUE(TickUntil(tsStop, 11));
+        EXPECT_EQ(run->StoredSamples().size(), recorded) << "no sample without a new frame";
+        EXPECT_EQ(Status5().last(), QStringLiteral("试验停止:与控制器失去联系"));
+        EXPECT_TRUE(stand.dialog.calls.contains(QStringLiteral("error: 试验停止:与控制器失去联系")))
+            << stand.dialog.calls.join('\n').toStdString();
+        link->DropRealtime = false;
+        TearDown();
     }
-    EXPECT_GE(samples[0].load, 1000.f);
-    RunTick();
-    EXPECT_EQ(sys().TestState(), tsTest);
-    const std::vector<TTestData> next = run->StoredSamples();
-    ASSERT_EQ(next.size(), 6u);
-    EXPECT_NEAR(next[5].time, 0.5, 0.02);  // the time continues from the replayed samples
 }
 
 TEST_F(CalibrationRun, CapturesOnlyInTestStateAndTwoSecondsApart)

@@ -1,0 +1,130 @@
+// Runs of the main program against vek-sim through UDPDLL.so in which the
+// controller's frames do not come as the ticks do: a controller paused or
+// killed during the rise of a strength block, ticks faster than the frames,
+// a tick held back at the peak, and the shipped modulus test started block
+// after block at the default tick.
+#include "E2EProgram.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace e2etest;
+
+namespace {
+
+class RunFrames : public E2EProgram
+{
+protected:
+    // Each case sets the program up with its own simulator (SetUpStrength).
+    void SetUp() override {}
+    // The strength test alone; one block per group at rate MPa/s (22.5 kN/s
+    // per MPa/s over the 150 mm cube); the simulator with these options.
+    void SetUpStrength(const char* rate, const QStringList& simOptions)
+    {
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Kelt.so", "test/xml/KELT01.xml", "test/index/Kelt.mdb",
+                      "test/data/Kelt.mdb"},
+                     simOptions);
+        pugi::xml_document test;
+        ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/KELT01.xml")));
+        pugi::xml_node root = test.document_element();
+        Set(Item(root, "PARAM", "ZH"), "K001");
+        Set(Item(root, "PARAM", "KS"), "1");
+        Set(Item(root, "PARAM", "SD"), rate);
+        Set(Item(root, "PROTECT", "P01"), "1000");
+        ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/KELT01.xml")));
+    }
+    ITest& Start()
+    {
+        StartProgram();
+        ITest* test = sys().Test();
+        EXPECT_NE(test, nullptr);
+        return *test;
+    }
+    // The force of the 3000 kN channel the tests load, N.
+    static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
+    void Signal(int signal) { ASSERT_EQ(::kill(pid_t(sim->ProcessId()), signal), 0); }
+    bool Asked() const { return dialog.calls.contains(U("ask: 提示|是否保存试验数据?")); }
+    bool ErrorSays(const char* text)
+    {
+        const QStringList errors = Errors();
+        return std::any_of(errors.begin(), errors.end(), [text](const QString& e) { return e.contains(U(text)); });
+    }
+};
+
+} // namespace
+
+// About 15 s.
+TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndTheBlockBreaksAtItsLoad)
+{
+    // 1 MPa/s: 22.5 kN/s towards the break at 150 kN.
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    // Past the arm force of the break detection (50 kN) and its first window (1 s).
+    ASSERT_TRUE(TickUntil([] { return Force() >= 80000; }, 20000)) << int(sys().TestState());
+    ASSERT_EQ(sys().TestState(), tsTest);
+    // Paused 2 s: the program keeps ticking on the last frame it had.
+    Signal(SIGSTOP);
+    TickUntil([] { return sys().TestState() != tsTest; }, 2000);
+    Signal(SIGCONT);
+    EXPECT_EQ(sys().TestState(), tsTest) << "no break from a frame repeated";
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000));
+    EXPECT_EQ(Errors(), QStringList());
+    const double stored = Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble();
+    EXPECT_NEAR(stored, 150, 2) << "the force at the break, kN";
+}
+
+// About 10 s.
+TEST_F(RunFrames, AControllerKilledDuringTheRiseEndsTheRunAsALostLinkNotABreak)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return Force() >= 80000; }, 20000)) << int(sys().TestState());
+    ASSERT_EQ(sys().TestState(), tsTest);
+    Signal(SIGKILL);
+    // The lost-contact time of the definition is 6 s.
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 15000));
+    EXPECT_TRUE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_FALSE(Asked()) << "under 5 s of loading: the block is not kept";
+    for (const char* table : {"info", "param", "data"})
+        EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table)).toInt(), 0) << table;
+}
+
+// About 10 s.
+TEST_F(RunFrames, TicksFasterThanTheFramesFindTheEntry)
+{
+    // A frame every 200 ms, a tick every 20 ms (and what the tick itself
+    // takes): the entry asks for three rising readings.
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "200", "--failure-load", "60000", "--fall-time", "0.1"}));
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() != tsBefore; }, 10000))
+        << "force " << Force() << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000));
+    EXPECT_EQ(Errors(), QStringList());
+    // The block broke at 60 kN and was stored: its peak is a frame of the
+    // last 200 ms before the break, at 22.5 kN/s.
+    const double stored = Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble();
+    EXPECT_GE(stored, 55);
+    EXPECT_LE(stored, 60.1);
+}
+
+// About 15 s.
+TEST_F(RunFrames, ATickHeldBackAtThePeakStillStoresThePeak)
+{
+    // 2 MPa/s: 45 kN/s towards the break at 150 kN.
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength("2", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
+    ITest& test = Start();
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return Force() >= 130000; }, 20000)) << int(sys().TestState());
+    ASSERT_EQ(sys().TestState(), tsTest);
+    // The tick held back 1.5 s while the specimen reaches 150 kN and breaks.
+    QThread::msleep(1500);
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000));
+    EXPECT_EQ(Errors(), QStringList());
+    EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, 1.5)
+        << "the peak the simulator reached, kN";
+}
