@@ -70,7 +70,7 @@ TEST_F(Run, ANewGroupWhoseRecordCodeIsStoredDoesNotStart)
 
 TEST_F(Run, ABlockGoesFromStartThroughEntryAndLoadingToItsStoredResult)
 {
-    LoadRun();
+    LoadRun([](pugi::xml_node root) { SetTp(root, "TP23", "3"); });
     ASSERT_TRUE(test->Run());
     // Three rising readings are asked for ("TP23"); the newest three are kept.
     EXPECT_EQ(Tick(1), tsBefore);
