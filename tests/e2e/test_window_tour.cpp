@@ -7,6 +7,7 @@
 #include "VekSimProcess.h"
 
 #include "app/MainActions.h"
+#include "app/MainRibbon.h"
 #include "files/PackedXml.h"
 
 #include <QAbstractButton>
@@ -16,9 +17,12 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -295,6 +299,47 @@ TEST_F(WindowTour, EveryWindowShowsItsCaptionsAndColumnTitlesWhole)
     Visit("actUISettings", "ui-settings");
     Visit("actChannelJZ", "channel-jz");
     EXPECT_EQ(cut, QStringList());
+}
+
+TEST_F(WindowTour, TheRunScreensShowTheirCaptionsWhole)
+{
+    // The strength test from its category's menu.
+    QAction* strength = nullptr;
+    for (int category = 0; category < 3 && !strength; ++category) {
+        for (QAction* item : Window().Ribbon().CategoryMenu(category)->actions()) {
+            if (item->text() == "混凝土抗压强度")
+                strength = item;
+        }
+    }
+    ASSERT_NE(strength, nullptr);
+    strength->trigger();
+    ASSERT_NE(sys().Test(), nullptr);
+    Look(&Window(), "tour-main-kelt");
+    cut += CutParts(&Window(), "main-kelt");
+    Visit("actTestParam", "kelt-test-param");
+    Visit("actNewTest", "kelt-new-test");
+    Visit("actReport", "kelt-report");
+    // The calibration of the 300 kN channel.
+    Open("actChannelJZ", [](QWidget* chooser) {
+        chooser->findChild<QTabWidget*>("pc1")->currentWidget()->findChildren<QAbstractButton*>().value(0)->click();
+    });
+    ASSERT_NE(sys().Test(), nullptr);
+    // The main window maximized on the small screen below a title bar.
+    Window().resize(kSmallScreen.width(), kSmallScreen.height() - 20);
+    QCoreApplication::processEvents();
+    Look(&Window(), "tour-main-calibration");
+    cut += CutParts(&Window(), "main-calibration");
+    // Every check point of the default table is in sight.
+    QTableWidget* points = nullptr;
+    for (QTableWidget* grid : Window().findChildren<QTableWidget*>("g1")) {
+        if (grid->isVisibleTo(&Window()))
+            points = grid;
+    }
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->rowCount(), 5);
+    EXPECT_EQ(points->verticalScrollBar()->maximum(), 0) << "check points hidden below the grid";
+    EXPECT_EQ(cut, QStringList());
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
 }
 
 TEST_F(WindowTour, EveryWindowWithPagesOpensOnThePageItsUserMeetsFirst)

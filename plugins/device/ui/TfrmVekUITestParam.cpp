@@ -104,7 +104,10 @@ void TfrmVekUITestParam::BuildView()
     ui->gp->verticalHeader()->setDefaultSectionSize(kRowHeight);
     ui->gp->horizontalHeader()->setSectionResizeMode(gbcName, QHeaderView::ResizeToContents);
     BuildParamRows();
-    ui->gp->setFixedHeight((ui->gp->rowCount() + 2) * kRowHeight);
+    // The run parameters are few and fixed: their grid is as high as its rows,
+    // so the check points below get the rest of the panel.
+    ui->gp->setFixedHeight(ui->gp->horizontalHeader()->sizeHint().height() + ui->gp->rowCount() * kRowHeight
+                           + 2 * ui->gp->frameWidth());
     ui->btnFastSpeed->setEnabled(false);
     ui->btnSlowSpeed->setEnabled(false);
 }
