@@ -12,13 +12,14 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <zlib.h>
 
 namespace {
 constexpr int kLineLength = 76;      // Base64 characters per line
-constexpr int kInflateChunk = 32768; // bytes inflated per step
+constexpr int kInflateChunk = 32768; // bytes of the smallest result buffer
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDefaultLimit = 64 * kMiB;
 constexpr qint64 kLargestLimit = 1024 * kMiB;
@@ -134,8 +135,10 @@ QString DescribeLimit(qint64 limit)
                                .arg(DescribeLimit(limit), QLatin1String(kLimitSetting)));
 }
 
-// Inflates straight into the result, 32768 bytes a step; the result grows
-// by doubling up to one byte over the limit, which shows the limit passed.
+// Inflates straight into the result, each step into all the room it has
+// (one step for most files: zlib then keeps no window copy of its own); the
+// result grows by doubling up to one byte over the limit, which shows the
+// limit passed.
 QByteArray Inflate(const QByteArray& zipped, qint64 limit)
 {
     z_stream zs{};
@@ -146,7 +149,8 @@ QByteArray Inflate(const QByteArray& zipped, qint64 limit)
     zs.avail_in = uInt(zipped.size());
 
     const qint64 room = limit + 1;
-    QByteArray text(qsizetype(std::clamp<qint64>(qint64(zipped.size()) * 4, kInflateChunk, room)), Qt::Uninitialized);
+    // XML text packs to about a sixth; untouched room costs no memory.
+    QByteArray text(qsizetype(std::clamp<qint64>(qint64(zipped.size()) * 8, kInflateChunk, room)), Qt::Uninitialized);
     qint64 used = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
@@ -155,7 +159,7 @@ QByteArray Inflate(const QByteArray& zipped, qint64 limit)
                 RaiseOverLimit(limit);
             text.resize(qsizetype(std::min<qint64>(qint64(text.size()) * 2, room)));
         }
-        const uInt step = uInt(std::min<qint64>(kInflateChunk, text.size() - used));
+        const uInt step = uInt(std::min<qint64>(std::numeric_limits<uInt>::max(), text.size() - used));
         zs.next_out = reinterpret_cast<Bytef*>(text.data() + used);
         zs.avail_out = step;
         rc = inflate(&zs, Z_NO_FLUSH);

@@ -23,10 +23,10 @@ QUENDA_EXPORT qint64 PackedFileLimit();
 
 // Compresses and encodes: the text of a packed file.
 QUENDA_EXPORT QByteArray XTToCompressSoapPacket(const QByteArray& text);
-// Decodes (any line ending) and inflates in steps of 32768 bytes. Raises
-// EPackedFileError on content that is not Base64 of a zlib stream, and on a
-// stream that unpacks to more than limit bytes (refused as soon as it passes
-// the limit, so no more than that is ever held).
+// Decodes (any line ending) and inflates. Raises EPackedFileError on content
+// that is not Base64 of a zlib stream, and on a stream that unpacks to more
+// than limit bytes (refused as soon as it passes the limit, so no more than
+// that is ever held).
 QUENDA_EXPORT QByteArray XTToUnCompressSoapPacket(const QByteArray& packed, qint64 limit = PackedFileLimit());
 
 // Reads a packed file into the document. Raises EFOpenError (no file),

@@ -3,24 +3,28 @@
 //
 // A definition-like document (elements with Chinese and English texts and
 // numbers) is saved as a packed file of about the size asked for. The raw
-// side reads the file and takes the fewest steps the libraries allow:
-// Qt's Base64 decoder (which passes over line breaks), zlib's uncompress into
-// a buffer of the known size, one iconv call into a buffer large enough, and
-// pugixml parsing that buffer in place. Both sides run alternately; the
-// median of each counts.
+// side is what one would write by hand for this one file: read it, decode
+// the Base64 lines with a lookup table straight into an uninitialised
+// buffer, uncompress into an uninitialised buffer of the known size, one
+// iconv call into an uninitialised buffer large enough, and pugixml parsing
+// that buffer in place. Both sides run alternately; the median of each
+// counts, in CPU time of the thread.
 //
 //   bench_packedxml [packed MB] [runs]      (defaults 1 and 31)
+#include "ThreadClock.h"
+
 #include "files/PackedXml.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,44 +75,88 @@ struct RawSteps
     std::vector<double> base64, inflate, iconv, parse;
 };
 
-double Lap(QElapsedTimer& timer)
+// Base64 lines as the packed files hold them (76 characters and CR LF) decoded
+// with a lookup table; the number of bytes written to out, -1 on anything
+// that is not Base64. Out must have room for text.size() / 4 * 3 bytes.
+qint64 DecodeBase64(const QByteArray& text, unsigned char* out)
 {
-    return double(timer.nsecsElapsed()) / 1e6;
+    static const auto table = [] {
+        std::array<unsigned char, 256> t{};
+        t.fill(0xFF);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            t[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
+        t['='] = 0;
+        return t;
+    }();
+    const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
+    const unsigned char* const end = p + text.size();
+    unsigned char* o = out;
+    while (p < end) {
+        if (*p == '\r' || *p == '\n') {
+            ++p;
+            continue;
+        }
+        if (end - p < 4)
+            return -1;
+        const quint32 a = table[p[0]], b = table[p[1]], c = table[p[2]], d = table[p[3]];
+        if ((a | b | c | d) > 63)
+            return -1;
+        const quint32 bits = a << 18 | b << 12 | c << 6 | d;
+        o[0] = static_cast<unsigned char>(bits >> 16);
+        o[1] = static_cast<unsigned char>(bits >> 8);
+        o[2] = static_cast<unsigned char>(bits);
+        o += 3;
+        p += 4;
+    }
+    // "=" fills the last group and stands for no byte.
+    qsizetype last = text.size();
+    while (last > 0 && (text[last - 1] == '\r' || text[last - 1] == '\n'))
+        --last;
+    int pads = 0;
+    while (pads < 2 && last > 0 && text[last - 1] == '=') {
+        --last;
+        ++pads;
+    }
+    return qint64(o - out) - pads;
 }
 
 // The raw steps; the document is parsed in place from utf8, which must outlive it.
-void RawLoad(const QString& path, const RawSizes& sizes, std::vector<char>& utf8, pugi::xml_document& doc,
+void RawLoad(const QString& path, const RawSizes& sizes, std::unique_ptr<char[]>& utf8, pugi::xml_document& doc,
              RawSteps& steps)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const TThreadTimer timer;
     const QByteArray packed = ReadFile(path);
-    const double read = Lap(timer);
-    const QByteArray zipped = QByteArray::fromBase64(packed);
-    steps.base64.push_back(Lap(timer) - read);
-    std::vector<char> gbk(sizes.gbk);
-    uLongf gbkSize = uLongf(gbk.size());
-    if (uncompress(reinterpret_cast<Bytef*>(gbk.data()), &gbkSize, reinterpret_cast<const Bytef*>(zipped.constData()),
-                   uLong(zipped.size())) != Z_OK)
+    const double read = timer.ms();
+    const std::unique_ptr<unsigned char[]> zipped(new unsigned char[size_t(packed.size()) / 4 * 3 + 3]);
+    const qint64 zippedSize = DecodeBase64(packed, zipped.get());
+    if (zippedSize < 0)
+        throw std::runtime_error("not Base64");
+    const double decoded = timer.ms();
+    steps.base64.push_back(decoded - read);
+    const std::unique_ptr<char[]> gbk(new char[sizes.gbk]);
+    uLongf gbkSize = uLongf(sizes.gbk);
+    if (uncompress(reinterpret_cast<Bytef*>(gbk.get()), &gbkSize, zipped.get(), uLong(zippedSize)) != Z_OK)
         throw std::runtime_error("uncompress failed");
-    const double inflated = Lap(timer);
-    steps.inflate.push_back(inflated - steps.base64.back() - read);
+    const double inflated = timer.ms();
+    steps.inflate.push_back(inflated - decoded);
 
-    utf8.resize(gbkSize * 3 / 2 + 16);
+    const size_t room = gbkSize * 3 / 2 + 16;
+    utf8.reset(new char[room]);
     iconv_t cd = iconv_open("UTF-8", "GBK");
-    char* in = gbk.data();
+    char* in = gbk.get();
     size_t inLeft = gbkSize;
-    char* out = utf8.data();
-    size_t outLeft = utf8.size();
+    char* out = utf8.get();
+    size_t outLeft = room;
     const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
     iconv_close(cd);
     if (rc == size_t(-1))
         throw std::runtime_error("iconv failed");
-    const double converted = Lap(timer);
+    const double converted = timer.ms();
     steps.iconv.push_back(converted - inflated);
-    if (!doc.load_buffer_inplace(utf8.data(), size_t(out - utf8.data())))
+    if (!doc.load_buffer_inplace(utf8.get(), size_t(out - utf8.get())))
         throw std::runtime_error("pugixml failed");
-    steps.parse.push_back(Lap(timer) - converted);
+    steps.parse.push_back(timer.ms() - converted);
 }
 
 RawSizes Measure(const QString& path)
@@ -158,26 +206,26 @@ int main(int argc, char** argv)
 
         std::vector<double> system, raw, unpack;
         RawSteps steps;
-        QElapsedTimer timer;
+        TThreadTimer timer;
         for (int i = 0; i < runs; ++i) {
             {
                 pugi::xml_document doc;
                 timer.start();
                 LoadXMLFile(doc, path);
-                system.push_back(double(timer.nsecsElapsed()) / 1e6);
+                system.push_back(timer.ms());
             }
             {
                 const QByteArray packed = ReadFile(path);
                 timer.start();
                 XTToUnCompressSoapPacket(packed);
-                unpack.push_back(double(timer.nsecsElapsed()) / 1e6);
+                unpack.push_back(timer.ms());
             }
             {
                 pugi::xml_document doc;
-                std::vector<char> utf8;
+                std::unique_ptr<char[]> utf8;
                 timer.start();
                 RawLoad(path, sizes, utf8, doc, steps);
-                raw.push_back(double(timer.nsecsElapsed()) / 1e6);
+                raw.push_back(timer.ms());
             }
         }
         const double s = Median(system), r = Median(raw);
