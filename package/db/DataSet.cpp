@@ -45,6 +45,7 @@ void TDataSet::IndexFields()
 {
     m_names.clear();
     m_foldedNames.clear();
+    m_nameHints.fill(TNameHint());
     for (int i = 0; i < m_fields.size(); ++i) {
         if (!m_names.contains(m_fields[i]))
             m_names.insert(m_fields[i], i);
@@ -54,12 +55,30 @@ void TDataSet::IndexFields()
     }
 }
 
+// A scan reads the same few names row after row, mostly string literals:
+// the field found for a name is kept in a slot chosen by where the name's
+// text lies, and taken from there while that field bears exactly the name.
 int TDataSet::FieldIndex(const QString& name) const
 {
+    TNameHint& hint = m_nameHints[(quintptr(name.constData()) >> 4) % m_nameHints.size()];
+    if (hint.text == name.constData() && hint.field >= 0 && m_fields.at(hint.field) == name)
+        return hint.field;
     const auto exact = m_names.constFind(name);
-    if (exact != m_names.constEnd())
-        return *exact;
-    return m_foldedNames.value(name.toCaseFolded(), -1);
+    if (exact == m_names.constEnd())
+        return m_foldedNames.value(name.toCaseFolded(), -1);
+    hint = {name.constData(), *exact};
+    return *exact;
+}
+
+const QVariant* TDataSet::Cell(int field) const
+{
+    if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
+        return field < m_buffer.size() ? &m_buffer.at(field) : nullptr;
+    const int row = CurrentRow();
+    if (row < 0)
+        return nullptr;
+    const QVariantList& values = m_rows[size_t(row)].values;
+    return field < values.size() ? &values.at(field) : nullptr;
 }
 
 bool TDataSet::FindField(const QString& name, QVariant& value) const
@@ -67,10 +86,8 @@ bool TDataSet::FindField(const QString& name, QVariant& value) const
     const int field = FieldIndex(name);
     if (field < 0)
         return false;
-    if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
-        value = m_buffer.value(field);
-    else
-        value = CurrentRow() < 0 ? QVariant() : m_rows[size_t(CurrentRow())].values.value(field);
+    const QVariant* cell = Cell(field);
+    value = cell ? *cell : QVariant();
     return true;
 }
 
@@ -107,8 +124,8 @@ void TDataSet::Open()
     TDataSetSql::TResult result = db->Open(m_sql, m_params);
     std::vector<TRow> rows(result.rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].values = std::move(result.rows[i]);
-        rows[i].rowId = result.rowIds[i];
+        rows[i].values = std::move(result.rows[i].values);
+        rows[i].rowId = result.rows[i].rowId;
     }
     m_db = std::move(db);
     SetRows(result.fields, std::move(rows));
@@ -307,10 +324,11 @@ void TDataSet::CheckBrowseMode()
 
 QVariant TDataSet::FieldValue(const QString& name) const
 {
-    QVariant value;
-    if (!FindField(name, value))
+    const int field = FieldIndex(name);
+    if (field < 0)
         throw NoField(name);
-    return value;
+    const QVariant* cell = Cell(field);
+    return cell ? *cell : QVariant();
 }
 
 void TDataSet::SetFieldValue(const QString& name, const QVariant& value)
@@ -369,7 +387,7 @@ void TDataSet::PostInsert()
     if (m_cached) {
         if (m_db && !m_db->CanWrite())
             throw CannotWrite();
-        row.pending = std::make_unique<TPending>(TPending{TUpdateStatus::Inserted, {}, m_assigned});
+        row.pending = std::make_unique<TPending>(TPending{TUpdateStatus::Inserted, {}, std::move(m_assigned)});
         row.values = std::move(m_buffer);
     } else if (m_db) {
         QVariantList values = m_buffer;
@@ -496,6 +514,9 @@ void TDataSet::ApplyUpdates()
         return;
     std::vector<TWritten> written;
     if (m_db) {
+        written.reserve(size_t(std::count_if(m_rows.begin(), m_rows.end(), [](const TRow& row) {
+            return row.pending && row.pending->status != TUpdateStatus::Deleted;
+        })));
         m_db->BeginBatch();
         try {
             WritePending(written);
@@ -552,10 +573,9 @@ void TDataSet::Settle(bool cancel)
 {
     const int current = CurrentRow();
     int keep = -1;
-    std::vector<TRow> rows;
-    rows.reserve(m_rows.size());
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        TRow& row = m_rows[size_t(i)];
+    size_t kept = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        TRow& row = m_rows[i];
         if (row.pending) {
             const TUpdateStatus status = row.pending->status;
             if (status == (cancel ? TUpdateStatus::Inserted : TUpdateStatus::Deleted))
@@ -564,10 +584,12 @@ void TDataSet::Settle(bool cancel)
                 row.values = std::move(row.pending->original);
             row.pending.reset();
         }
-        if (i == current)
-            keep = int(rows.size());
-        rows.push_back(std::move(row));
+        if (int(i) == current)
+            keep = int(kept);
+        if (kept != i)
+            m_rows[kept] = std::move(row);
+        ++kept;
     }
-    m_rows = std::move(rows);
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(kept), m_rows.end());
     RebuildView(keep);
 }

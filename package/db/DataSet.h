@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -168,6 +169,8 @@ private:
     };
 
     int CurrentRow() const; // index into m_rows, -1 at the end
+    // The field (a valid index) of the current row or of the row being edited; nullptr past the last row.
+    const QVariant* Cell(int field) const;
     void CheckActive() const;
     void CheckBrowseMode();
     void SetRows(const QStringList& fields, std::vector<TRow> rows);
@@ -191,6 +194,12 @@ private:
     QStringList m_fields;
     QHash<QString, int> m_names;       // field by exact name
     QHash<QString, int> m_foldedNames; // field by case-folded name
+    struct TNameHint
+    {
+        const QChar* text = nullptr; // where the name looked up lay
+        int field = -1;
+    };
+    mutable std::array<TNameHint, 16> m_nameHints; // see FieldIndex
     std::vector<TRow> m_rows;
     std::vector<int> m_view; // rows that pass the filter, in table order
     int m_pos = 0;           // position in m_view; == size at the end

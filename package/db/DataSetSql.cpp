@@ -181,12 +181,12 @@ TDataSetSql::TResult TDataSetSql::Read(const QString& statement, const QVariantL
     for (int i = 0; i < count; ++i)
         result.fields.append(record.fieldName(i));
     while (query.next()) {
-        QVariantList row;
-        row.reserve(count);
+        TResult::TRow& row = result.rows.emplace_back();
+        row.values.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.append(query.value(i));
-        result.rows.push_back(std::move(row));
-        result.rowIds.push_back(withRowId ? query.value(count).toLongLong() : -1);
+            row.values.emplace_back(query.value(i));
+        if (withRowId)
+            row.rowId = query.value(count).toLongLong();
     }
     if (query.lastError().isValid())
         throw EDatabaseError(query.lastError().text());
@@ -317,7 +317,7 @@ qint64 TDataSetSql::Insert(QVariantList& values, const std::vector<bool>& assign
     QSqlQuery& query = Ready(write);
     int at = 0;
     for (int field : write.fields)
-        query.bindValue(at++, values[field]);
+        query.bindValue(at++, values.at(field));
     Execute(query);
     const QVariant id = query.lastInsertId();
     if (!id.isValid())
@@ -337,7 +337,7 @@ void TDataSetSql::Update(qint64 rowId, const QVariantList& original, QVariantLis
     QSqlQuery& query = Ready(write);
     int at = 0;
     for (int field : write.fields)
-        query.bindValue(at++, values[field]);
+        query.bindValue(at++, values.at(field));
     query.bindValue(at++, rowId);
     for (int field : m_keys)
         query.bindValue(at++, original[field]);
@@ -392,15 +392,18 @@ void TDataSetSql::AsStored(qint64 rowId, QVariantList& values, const std::vector
         return;
     }
     // Read back, integers are 64-bit whatever width they were bound with, and
-    // a null is the null text Qt's SQLite driver reads.
+    // a null is the null text Qt's SQLite driver reads. The list is written
+    // (and so copied when shared) only where a value changes.
     for (int i = 0; i < m_columns.size(); ++i) {
-        const int type = values[i].typeId();
         if (!assigned[size_t(i)])
             continue;
-        if (values[i].isNull() && type != QMetaType::QString)
+        const int type = values.at(i).typeId();
+        if (values.at(i).isNull() && type != QMetaType::QString) {
             values[i] = QVariant(QMetaType::fromType<QString>());
-        else if (type == QMetaType::Int || type == QMetaType::UInt)
-            values[i] = values[i].toLongLong();
+        } else if (type == QMetaType::Int || type == QMetaType::UInt) {
+            const qlonglong wide = values.at(i).toLongLong();
+            values[i] = wide;
+        }
     }
 }
 

@@ -34,12 +34,16 @@ class TPlainSelect;
 class QUENDA_EXPORT TDataSetSql
 {
 public:
-    // The rows a statement read; rowIds hold -1 when the rows cannot be written back.
+    // The rows a statement read; rowId is -1 when the rows cannot be written back.
     struct TResult
     {
+        struct TRow
+        {
+            QVariantList values;
+            qint64 rowId = -1;
+        };
         QStringList fields;
-        std::vector<QVariantList> rows;
-        std::vector<qint64> rowIds;
+        std::vector<TRow> rows;
     };
 
     // The connection is named, not held: it may be closed and opened again in between.

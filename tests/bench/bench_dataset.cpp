@@ -1,16 +1,26 @@
-// Appending rows through TDataSet against one prepared QSqlQuery.
+// TDataSet against plain QSqlQuery calls on an SQLite file, with rows of
+// five numbers:
 //
-// Both write N rows of five numbers into a fresh table of an SQLite file in
-// one transaction; the data set appends, assigns the fields by name and
-// posts each row (which also reads the stored row back). Each side runs a
-// few times on a fresh table and its best time counts.
+//   read     Open of "select * from t" over N rows and a scan of every row
+//            reading the five fields by name, against a forward-only
+//            QSqlQuery reading the five columns of each row by position;
+//   cached   N rows appended in cached-updates mode (fields assigned by
+//            name) and written by ApplyUpdates, against one prepared INSERT
+//            run N times in a transaction;
+//   posted   N rows appended and posted one by one in a transaction (each
+//            written as it is posted), against the same prepared INSERT.
 //
-//   bench_dataset [rows] [runs]      (defaults 100000 and 3)
+// Each side of a case runs on a table of its own state (empty for the
+// writes, N rows for the read), alternately, several times; the median of
+// each side counts, in CPU time of the thread.
+//
+//   bench_dataset [rows] [runs]      (defaults 100000 and 5)
+#include "ThreadClock.h"
+
 #include "db/DB.h"
 #include "db/DataSet.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,13 +28,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 // Field names as the system's code passes them: string literals.
 const QString kFields[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
                            QStringLiteral("e")};
+const QString kConnection = QStringLiteral("raw");
 
 void Exec(QSqlDatabase& db, const QString& statement)
 {
@@ -33,75 +46,124 @@ void Exec(QSqlDatabase& db, const QString& statement)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-// A fresh empty table in the file, through a connection of its own.
-void MakeTable(const QString& file)
+// The file's table t made anew, with rows rows, through the raw connection.
+void MakeTable(QSqlDatabase& db, int rows)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw std::runtime_error("cannot open the bench file");
-        Exec(db, QStringLiteral("DROP TABLE IF EXISTS t"));
-        Exec(db, QStringLiteral("CREATE TABLE t (a REAL, b REAL, c REAL, d REAL, e REAL)"));
-        db.close();
+    Exec(db, QStringLiteral("DROP TABLE IF EXISTS t"));
+    Exec(db, QStringLiteral("CREATE TABLE t (a REAL, b REAL, c REAL, d REAL, e REAL)"));
+    Exec(db, QStringLiteral("BEGIN"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO t (a, b, c, d, e) VALUES (?, ?, ?, ?, ?)"));
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < 5; ++i)
+            insert.bindValue(i, double(row) * 5 + i);
+        if (!insert.exec())
+            throw std::runtime_error(insert.lastError().text().toStdString());
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    Exec(db, QStringLiteral("COMMIT"));
 }
 
-qint64 PreparedQuery(const QString& file, int rows)
+double Median(std::vector<double> values)
 {
-    MakeTable(file);
-    qint64 ms = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(file);
-        if (!db.open())
-            throw std::runtime_error("cannot open the bench file");
-        QElapsedTimer timer;
-        timer.start();
-        Exec(db, QStringLiteral("BEGIN"));
-        QSqlQuery insert(db);
-        if (!insert.prepare(QStringLiteral("INSERT INTO t (a, b, c, d, e) VALUES (?, ?, ?, ?, ?)")))
-            throw std::runtime_error(insert.lastError().text().toStdString());
-        for (int row = 0; row < rows; ++row) {
-            for (int i = 0; i < 5; ++i)
-                insert.bindValue(i, double(row) * 5 + i);
-            if (!insert.exec())
-                throw std::runtime_error(insert.lastError().text().toStdString());
-        }
-        Exec(db, QStringLiteral("COMMIT"));
-        ms = timer.elapsed();
-        db.close();
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// ---- the plain side ----------------------------------------------------------------
+
+double RawRead(QSqlDatabase& db, int rows)
+{
+    const TThreadTimer timer;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("select * from t")))
+        throw std::runtime_error(query.lastError().text().toStdString());
+    double sum = 0;
+    int read = 0;
+    while (query.next()) {
+        for (int i = 0; i < 5; ++i)
+            sum += query.value(i).toDouble();
+        ++read;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    const double ms = timer.ms();
+    if (read != rows || sum <= 0)
+        throw std::runtime_error("the query lost rows");
     return ms;
 }
 
-qint64 DataSet(const QString& file, int rows)
+double RawInsert(QSqlDatabase& db, int rows)
 {
-    MakeTable(file);
-    TDB db;
-    if (!db.Connect(GetAccessStrConn(file)))
-        throw std::runtime_error("cannot connect to the bench file");
-    QElapsedTimer timer;
-    timer.start();
-    db.BeginTrans();
+    const TThreadTimer timer;
+    Exec(db, QStringLiteral("BEGIN"));
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO t (a, b, c, d, e) VALUES (?, ?, ?, ?, ?)")))
+        throw std::runtime_error(insert.lastError().text().toStdString());
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < 5; ++i)
+            insert.bindValue(i, double(row) * 5 + i);
+        if (!insert.exec())
+            throw std::runtime_error(insert.lastError().text().toStdString());
+    }
+    Exec(db, QStringLiteral("COMMIT"));
+    return timer.ms();
+}
+
+// ---- the data set side --------------------------------------------------------------
+
+double DataSetRead(TDB& db, int rows)
+{
+    const TThreadTimer timer;
     TDataSet ds;
     ds.SetSQL(QStringLiteral("select * from t"));
     if (!db.OpenSQL(&ds))
         throw std::runtime_error("cannot open the data set");
+    double sum = 0;
+    int read = 0;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        for (const QString& field : kFields)
+            sum += ds.FieldValue(field).toDouble();
+        ++read;
+    }
+    const double ms = timer.ms();
+    if (read != rows || sum <= 0)
+        throw std::runtime_error("the data set lost rows");
+    return ms;
+}
+
+// Appends the rows; cached: all written by ApplyUpdates, else each by its Post.
+double DataSetAppend(TDB& db, int rows, bool cached)
+{
+    const TThreadTimer timer;
+    TDataSet ds;
+    ds.SetSQL(QStringLiteral("select * from t"));
+    if (!db.OpenSQL(&ds))
+        throw std::runtime_error("cannot open the data set");
+    ds.SetCachedUpdates(cached);
+    if (!cached)
+        db.BeginTrans();
     for (int row = 0; row < rows; ++row) {
         ds.Append();
         for (int i = 0; i < 5; ++i)
             ds.SetFieldValue(kFields[i], double(row) * 5 + i);
         ds.Post();
     }
-    db.CommitTrans();
-    const qint64 ms = timer.elapsed();
+    if (cached)
+        ds.ApplyUpdates();
+    else
+        db.CommitTrans();
+    const double ms = timer.ms();
     if (ds.RecordCount() != rows)
         throw std::runtime_error("the data set lost rows");
     return ms;
 }
+
+struct TCase
+{
+    const char* name;
+    int tableRows; // rows in the table before each side runs
+    std::function<double(QSqlDatabase&)> raw;
+    std::function<double(TDB&)> dataSet;
+};
 
 } // namespace
 
@@ -109,22 +171,41 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.mdb"));
     try {
-        qint64 raw = -1;
-        qint64 dataSet = -1;
-        for (int run = 0; run < runs; ++run) {
-            const qint64 r = PreparedQuery(file, rows);
-            const qint64 d = DataSet(file, rows);
-            raw = raw < 0 ? r : std::min(raw, r);
-            dataSet = dataSet < 0 ? d : std::min(dataSet, d);
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+            raw.setDatabaseName(file);
+            if (!raw.open())
+                throw std::runtime_error("cannot open the bench file");
+            TDB db;
+            if (!db.Connect(GetAccessStrConn(file)))
+                throw std::runtime_error("cannot connect to the bench file");
+            const TCase cases[] = {
+                {"read", rows, [rows](QSqlDatabase& r) { return RawRead(r, rows); },
+                 [rows](TDB& d) { return DataSetRead(d, rows); }},
+                {"cached", 0, [rows](QSqlDatabase& r) { return RawInsert(r, rows); },
+                 [rows](TDB& d) { return DataSetAppend(d, rows, true); }},
+                {"posted", 0, [rows](QSqlDatabase& r) { return RawInsert(r, rows); },
+                 [rows](TDB& d) { return DataSetAppend(d, rows, false); }},
+            };
+            std::printf("%d rows of 5 numbers, median of %d runs (CPU time of the thread)\n", rows, runs);
+            for (const TCase& c : cases) {
+                std::vector<double> plain, dataSet;
+                for (int run = 0; run < runs; ++run) {
+                    MakeTable(raw, c.tableRows);
+                    plain.push_back(c.raw(raw));
+                    MakeTable(raw, c.tableRows);
+                    dataSet.push_back(c.dataSet(db));
+                }
+                const double p = Median(plain), d = Median(dataSet);
+                std::printf("  %-7s QSqlQuery %8.2f ms, TDataSet %8.2f ms, ratio %.2f\n", c.name, p, d, d / p);
+            }
+            raw.close();
         }
-        std::printf("append/post of %d rows of 5 numbers in one transaction (best of %d)\n", rows, runs);
-        std::printf("  prepared QSqlQuery: %lld ms\n", static_cast<long long>(raw));
-        std::printf("  TDataSet:           %lld ms\n", static_cast<long long>(dataSet));
-        std::printf("  ratio:              %.2f\n", raw > 0 ? double(dataSet) / double(raw) : 0.0);
+        QSqlDatabase::removeDatabase(kConnection);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_dataset: %s\n", e.what());
         return 1;

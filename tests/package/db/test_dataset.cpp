@@ -43,6 +43,29 @@ TEST_F(MemoryDataSet, WalksTheRowsInOrder)
     EXPECT_EQ(ds.FieldValue("id").toString(), "MM");
 }
 
+TEST_F(MemoryDataSet, NamesFindTheirFieldRowAfterRowAndAfterTheFieldsChange)
+{
+    // The same name objects again and again, as a scan passes them.
+    const QString id = QStringLiteral("id"), k = QStringLiteral("k"), upper = QStringLiteral("UTID");
+    QStringList read;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        EXPECT_EQ(ds.FieldIndex(id), 0);
+        EXPECT_EQ(ds.FieldIndex(k), 2);
+        EXPECT_EQ(ds.FieldIndex(upper), 1) << "without case";
+        read << ds.FieldValue(id).toString() + ds.FieldValue(upper).toString() + ds.FieldValue(k).toString();
+    }
+    EXPECT_EQ(read, QStringList({"NFORCE1", "KNforce1000", "MMLENGTH1", "it'sLENGTH10"}));
+    ds.SetFields({"k", "ID", "id"});
+    EXPECT_EQ(ds.FieldIndex(k), 0);
+    EXPECT_EQ(ds.FieldIndex(id), 2) << "the exact name before one that differs in case";
+    EXPECT_EQ(ds.FieldIndex(upper), -1);
+    ds.SetFields({"id", "id"});
+    EXPECT_EQ(ds.FieldIndex(id), 0) << "of two fields of one name, the first";
+    ds.SetFields({"x"});
+    EXPECT_EQ(ds.FieldIndex(id), -1);
+    EXPECT_THROW(ds.FieldValue(k), EDatabaseError);
+}
+
 TEST_F(MemoryDataSet, LocateComparesTextsWithoutCaseAndKeepsThePlaceOnFailure)
 {
     EXPECT_TRUE(ds.Locate("id", "kn"));
