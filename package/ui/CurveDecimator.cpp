@@ -2,94 +2,78 @@
 
 #include <algorithm>
 #include <array>
-
-TCurveDecimator::TCurveDecimator(int maxBuckets)
-    : m_maxBuckets(std::max(2, maxBuckets))
-{
-    m_buckets.reserve(size_t(m_maxBuckets));
-}
+#include <cmath>
 
 void TCurveDecimator::Clear()
 {
     m_points.clear();
-    m_buckets.clear();
-    m_stride = 1;
-    m_open = TBucket();
-    m_openCount = 0;
+    m_drawn.clear();
+    m_run = TRun();
+    m_runStart = 0;
+    ++m_generation;
 }
 
-void TCurveDecimator::Extend(TBucket& bucket, int index) const
+void TCurveDecimator::SetColumns(double origin, double width, int count)
 {
-    const double y = m_points[size_t(index)].y();
-    if (y < m_points[size_t(bucket.Low)].y())
-        bucket.Low = index;
-    if (y > m_points[size_t(bucket.High)].y())
-        bucket.High = index;
-    bucket.Last = index;
+    if (!(width > 0) || !std::isfinite(width) || !std::isfinite(origin) || count < 1)
+        return;
+    if (origin == m_origin && width == m_width && count == m_count)
+        return;
+    m_origin = origin;
+    m_width = width;
+    m_count = count;
+    m_drawn.clear();
+    m_runStart = 0;
+    for (size_t i = 0; i < m_points.size(); ++i)
+        Take(i);
+    ++m_generation;
 }
 
 void TCurveDecimator::Add(const QPointF& point)
 {
     m_points.push_back(point);
-    const int index = int(m_points.size()) - 1;
-    if (m_openCount == 0)
-        m_open = {index, index, index, index};
-    else
-        Extend(m_open, index);
-    if (++m_openCount < m_stride)
+    Take(m_points.size() - 1);
+}
+
+// A column as a whole number in a double, so that far-off points do not
+// overflow it: -1 left of the columns, count right of them.
+double TCurveDecimator::ColumnOf(const QPointF& point) const
+{
+    const double column = std::floor((point.x() - m_origin) / m_width);
+    if (m_count == 0)
+        return column;
+    if (column < 0)
+        return -1;
+    return column > m_count ? m_count : column;
+}
+
+// The point at index (the last one taken so far) joins the run of its
+// predecessor when it lies in the same column, else it starts a run.
+void TCurveDecimator::Take(size_t index)
+{
+    const QPointF& point = m_points[index];
+    const double column = ColumnOf(point);
+    if (index == 0 || column != m_run.Column) {
+        m_run = {column, index, index, index, index};
+        m_runStart = m_drawn.size();
+        m_drawn.push_back(point);
         return;
-    m_buckets.push_back(m_open);
-    m_openCount = 0;
-    if (int(m_buckets.size()) >= m_maxBuckets)
-        Merge();
+    }
+    if (point.y() < m_points[m_run.Low].y())
+        m_run.Low = index;
+    if (point.y() > m_points[m_run.High].y())
+        m_run.High = index;
+    m_run.Last = index;
+    m_drawn.resize(m_runStart);
+    EmitRun();
 }
 
-void TCurveDecimator::Merge()
+void TCurveDecimator::EmitRun()
 {
-    std::vector<TBucket> merged;
-    merged.reserve(size_t(m_maxBuckets));
-    for (size_t i = 0; i + 1 < m_buckets.size(); i += 2) {
-        TBucket a = m_buckets[i];
-        const TBucket& b = m_buckets[i + 1];
-        if (m_points[size_t(b.Low)].y() < m_points[size_t(a.Low)].y())
-            a.Low = b.Low;
-        if (m_points[size_t(b.High)].y() > m_points[size_t(a.High)].y())
-            a.High = b.High;
-        a.Last = b.Last;
-        merged.push_back(a);
-    }
-    // An odd bucket left over becomes part of the open bucket at the new stride.
-    if (m_buckets.size() % 2 == 1) {
-        const TBucket odd = m_buckets.back();
-        TBucket open = odd;
-        for (int i = m_open.First; m_openCount > 0 && i <= m_open.Last; ++i)
-            Extend(open, i);
-        m_open = open;
-        m_openCount += m_stride;
-    }
-    m_buckets.swap(merged);
-    m_stride *= 2;
-}
-
-void TCurveDecimator::Emit(const TBucket& bucket, std::vector<QPointF>& out) const
-{
-    std::array<int, 4> indices{bucket.First, bucket.Low, bucket.High, bucket.Last};
+    std::array<size_t, 4> indices{m_run.First, m_run.Low, m_run.High, m_run.Last};
     std::sort(indices.begin(), indices.end());
-    int previous = -1;
-    for (int index : indices) {
-        if (index != previous)
-            out.push_back(m_points[size_t(index)]);
-        previous = index;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i == 0 || indices[i] != indices[i - 1])
+            m_drawn.push_back(m_points[indices[i]]);
     }
-}
-
-std::vector<QPointF> TCurveDecimator::Drawn() const
-{
-    std::vector<QPointF> out;
-    out.reserve(m_buckets.size() * 4 + 4);
-    for (const TBucket& bucket : m_buckets)
-        Emit(bucket, out);
-    if (m_openCount > 0)
-        Emit(m_open, out);
-    return out;
 }

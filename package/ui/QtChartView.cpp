@@ -1,7 +1,12 @@
 #include "ui/QtChartView.h"
 
 #include <QChart>
+#include <QGraphicsObject>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
 #include <QLocale>
+#include <QSet>
 #include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -24,10 +29,24 @@ QValueAxis* FirstValueAxis(QChart* chart, Qt::Orientation orientation)
     return axis;
 }
 
-QXYSeries* XYSeries(QChart* chart, int index)
+// Every graphics item under the chart.
+void Descendants(QGraphicsItem* item, QSet<QGraphicsItem*>& found)
 {
-    const QList<QAbstractSeries*> all = chart->series();
-    return index >= 0 && index < all.size() ? qobject_cast<QXYSeries*>(all[index]) : nullptr;
+    for (QGraphicsItem* child : item->childItems()) {
+        found.insert(child);
+        Descendants(child, found);
+    }
+}
+
+// Whether the item draws an XY series: Qt Charts names no public class for it.
+bool DrawsXYSeries(QGraphicsItem* item)
+{
+    const QGraphicsObject* object = item->toGraphicsObject();
+    for (const QMetaObject* meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        if (qstrcmp(meta->className(), "XYChart") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -44,7 +63,10 @@ TQtChartView::TQtChartView(QChart* chart)
     m_chart->setLocalizeNumbers(true);
     m_flush->setSingleShot(true);
     m_flush->setInterval(0);
-    QObject::connect(m_flush.get(), &QTimer::timeout, [this] { Flush(); });
+    QObject::connect(m_flush.get(), &QTimer::timeout, m_flush.get(), [this] { Flush(); });
+    // The pixel columns follow the plot's width and the X range.
+    QObject::connect(m_xAxis, &QValueAxis::rangeChanged, m_flush.get(), [this] { MarkColumnsChanged(); });
+    QObject::connect(m_chart, &QChart::plotAreaChanged, m_flush.get(), [this] { MarkColumnsChanged(); });
 }
 
 TQtChartView::~TQtChartView() = default;
@@ -52,6 +74,21 @@ TQtChartView::~TQtChartView() = default;
 QValueAxis* TQtChartView::Axis(TChartAxis axis) const
 {
     return axis == TChartAxis::X ? m_xAxis : m_yAxis;
+}
+
+// The index-th series of the chart, the view's end series not counted.
+QXYSeries* TQtChartView::Own(int series) const
+{
+    int index = 0;
+    for (QAbstractSeries* candidate : m_chart->series()) {
+        const bool end = std::any_of(m_series.begin(), m_series.end(),
+                                     [candidate](const TSeriesData& data) { return data.End == candidate; });
+        if (end)
+            continue;
+        if (index++ == series)
+            return qobject_cast<QXYSeries*>(candidate);
+    }
+    return nullptr;
 }
 
 TQtChartView::TSeriesData& TQtChartView::Data(int series)
@@ -63,7 +100,10 @@ TQtChartView::TSeriesData& TQtChartView::Data(int series)
 
 int TQtChartView::SeriesCount() const
 {
-    return int(m_chart->series().size());
+    int ends = 0;
+    for (const TSeriesData& data : m_series)
+        ends += data.End ? 1 : 0;
+    return int(m_chart->series().size()) - ends;
 }
 
 void TQtChartView::SetTitle(const QString& title)
@@ -120,22 +160,22 @@ void TQtChartView::SetSeriesMultiplier(int series, TChartAxis axis, double multi
 {
     TSeriesData& data = Data(series);
     (axis == TChartAxis::X ? data.XMultiplier : data.YMultiplier) = multiplier;
-    Replot(series);
+    // The columns are kept in stored units: another X multiplier moves them.
+    UpdateColumns();
+    data.Replot = true;
+    HandOver(series);
 }
 
-void TQtChartView::Replot(int series)
+// The pixel columns of the plot in each series' stored x units.
+void TQtChartView::UpdateColumns()
 {
-    QXYSeries* xy = XYSeries(m_chart, series);
-    if (!xy)
-        return;
-    TSeriesData& data = Data(series);
-    data.Dirty = false;
-    const std::vector<QPointF> drawn = data.Curve.Drawn();
-    QList<QPointF> shown;
-    shown.reserve(qsizetype(drawn.size()));
-    for (const QPointF& p : drawn)
-        shown.append(QPointF(p.x() * data.XMultiplier, p.y() * data.YMultiplier));
-    xy->replace(shown);
+    m_columnsChanged = false;
+    const double min = m_xAxis->min();
+    const double range = m_xAxis->max() - min;
+    const int width = int(m_chart->plotArea().width());
+    const int columns = width >= 1 ? width : kDefaultColumns;
+    for (TSeriesData& data : m_series)
+        data.Curve.SetColumns(min / data.XMultiplier, range / columns / data.XMultiplier, columns);
 }
 
 void TQtChartView::MarkDirty(TSeriesData& data)
@@ -145,12 +185,106 @@ void TQtChartView::MarkDirty(TSeriesData& data)
         m_flush->start();
 }
 
+void TQtChartView::MarkColumnsChanged()
+{
+    m_columnsChanged = true;
+    for (TSeriesData& data : m_series) {
+        if (!data.Curve.Points().empty())
+            MarkDirty(data);
+    }
+}
+
 void TQtChartView::Flush()
 {
     m_flush->stop();
-    for (int i = 0; i < int(m_series.size()); ++i)
-        if (m_series[size_t(i)].Dirty)
-            Replot(i);
+    if (m_columnsChanged)
+        UpdateColumns();
+    for (int i = 0; i < int(m_series.size()); ++i) {
+        const TSeriesData& data = m_series[size_t(i)];
+        if (data.Dirty || data.Generation != data.Curve.Generation())
+            HandOver(i);
+    }
+}
+
+QList<QPointF> TQtChartView::Shown(const TSeriesData& data, const std::vector<QPointF>& points, size_t from,
+                                   size_t to) const
+{
+    QList<QPointF> shown;
+    shown.reserve(qsizetype(to - from));
+    for (size_t i = from; i < to; ++i)
+        shown.append(QPointF(points[i].x() * data.XMultiplier, points[i].y() * data.YMultiplier));
+    return shown;
+}
+
+// The points to the series. A short curve goes whole into its own series, a
+// longer one as its drawn selection. When that is long, the settled points
+// stay in the curve's own series, handed over again only when kEndPoints
+// more have settled or the selection was made anew; the end series takes the
+// rest from the last of them on, so that the line joins up.
+void TQtChartView::HandOver(int series)
+{
+    QXYSeries* own = Own(series);
+    if (!own)
+        return;
+    TSeriesData& data = Data(series);
+    const bool anew = data.Replot || data.Generation != data.Curve.Generation();
+    data.Dirty = false;
+    data.Replot = false;
+    data.Generation = data.Curve.Generation();
+    const std::vector<QPointF>& points = data.Curve.Points();
+    const std::vector<QPointF>& drawn = data.Curve.Drawn();
+    if (points.size() <= size_t(kWholeCurve) || drawn.size() <= size_t(kWholeCurve)) {
+        const std::vector<QPointF>& whole = points.size() <= size_t(kWholeCurve) ? points : drawn;
+        own->replace(Shown(data, whole, 0, whole.size()));
+        data.Committed = 0;
+        if (data.End && data.End->count() > 0)
+            data.End->clear();
+        return;
+    }
+    const size_t settled = std::max<size_t>(data.Curve.Settled(), 1);
+    if (anew || data.Committed == 0 || settled < data.Committed || settled - data.Committed >= size_t(kEndPoints)) {
+        data.Committed = settled;
+        own->replace(Shown(data, drawn, 0, settled));
+    }
+    QXYSeries* end = EndSeries(series, data);
+    if (end->pen() != own->pen())
+        end->setPen(own->pen());
+    end->replace(Shown(data, drawn, data.Committed - 1, drawn.size()));
+}
+
+// The end series of a curve, made on first use like the curve's own series
+// and on its axes. From then on the chart's other XY series are painted from
+// images Qt keeps of them, made again only when they change.
+QXYSeries* TQtChartView::EndSeries(int series, TSeriesData& data)
+{
+    if (data.End)
+        return data.End;
+    QXYSeries* own = Own(series);
+    QSet<QGraphicsItem*> before;
+    Descendants(m_chart, before);
+    auto* end = new QLineSeries(m_chart);
+    end->setPen(own->pen());
+    m_chart->addSeries(end);
+    for (QAbstractAxis* axis : own->attachedAxes())
+        end->attachAxis(axis);
+    for (QLegendMarker* marker : m_chart->legend()->markers(end))
+        marker->setVisible(false);
+    data.End = end;
+    QSet<QGraphicsItem*> after;
+    Descendants(m_chart, after);
+    m_endItems.unite(after.subtract(before));
+    CacheSettledSeries();
+    return end;
+}
+
+void TQtChartView::CacheSettledSeries()
+{
+    QSet<QGraphicsItem*> items;
+    Descendants(m_chart, items);
+    for (QGraphicsItem* item : items) {
+        if (!m_endItems.contains(item) && DrawsXYSeries(item))
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    }
 }
 
 int TQtChartView::StoredCount(int series) const
@@ -160,8 +294,19 @@ int TQtChartView::StoredCount(int series) const
 
 int TQtChartView::DrawnCount(int series) const
 {
-    QXYSeries* xy = XYSeries(m_chart, series);
-    return xy ? int(xy->count()) : 0;
+    return int(DrawnPoints(series).size());
+}
+
+QList<QPointF> TQtChartView::DrawnPoints(int series) const
+{
+    QXYSeries* own = Own(series);
+    if (!own)
+        return {};
+    QList<QPointF> points = own->points();
+    const QXYSeries* end = series < int(m_series.size()) ? m_series[size_t(series)].End : nullptr;
+    if (end && end->count() > 1)
+        points.append(end->points().mid(1));
+    return points;
 }
 
 void TQtChartView::ClearSeries()
@@ -173,6 +318,9 @@ void TQtChartView::ClearSeries()
     for (TSeriesData& data : m_series) {
         data.Curve.Clear();
         data.Dirty = false;
+        data.Replot = true;
+        data.Committed = 0;
+        data.Generation = data.Curve.Generation();
     }
 }
 
@@ -189,16 +337,16 @@ void TQtChartView::FitAutomatic(TChartAxis axis, double value)
 
 void TQtChartView::AddPoint(int series, double x, double y)
 {
-    QXYSeries* xy = XYSeries(m_chart, series);
-    if (!xy)
+    QXYSeries* own = Own(series);
+    if (!own)
         return;
     TSeriesData& data = Data(series);
     data.Curve.Add(QPointF(x, y));
     const QPointF shown(x * data.XMultiplier, y * data.YMultiplier);
-    // Undecimated, the series is the curve itself; from the first merge of
-    // the decimator on, it is redrawn from the selection.
-    if (!data.Dirty && data.Curve.Stride() == 1)
-        xy->append(shown);
+    // A short curve in step with its series takes the point at once.
+    const size_t stored = data.Curve.Points().size();
+    if (!data.Dirty && stored <= size_t(kWholeCurve) && size_t(own->count()) + 1 == stored)
+        own->append(shown);
     else
         MarkDirty(data);
     if (m_xAutomatic)

@@ -3,15 +3,20 @@
 #include "ui/ChartObj.h"
 #include "ui/CurveDecimator.h"
 
+#include <QList>
+#include <QSet>
 #include <QPointF>
 #include <QtGlobal>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 QT_FORWARD_DECLARE_CLASS(QChart)
+QT_FORWARD_DECLARE_CLASS(QGraphicsItem)
 QT_FORWARD_DECLARE_CLASS(QTimer)
 QT_FORWARD_DECLARE_CLASS(QValueAxis)
+QT_FORWARD_DECLARE_CLASS(QXYSeries)
 
 // TChartObj's view of a Qt Charts chart: the first vertical and horizontal
 // value axes (made and attached to every series when missing) and the chart's
@@ -19,17 +24,31 @@ QT_FORWARD_DECLARE_CLASS(QValueAxis)
 // series' stored points and plots them multiplied. Labels show thousands
 // separators in the C locale, with only the decimals an axis step needs.
 //
-// The drawing cost stays bounded however long a curve grows: every point is
-// kept, a decimated selection of them is drawn (TCurveDecimator). A short
-// curve is drawn point by point as it comes; once it is decimated, the series
-// is handed its drawn points at most once per turn of the event loop. It
-// does not own the chart; the chart must outlive it.
+// The cost of a tick stays small however long a curve grows. Every point is
+// kept. A short curve is drawn point by point as it comes; a longer one as
+// the selection of its points for the plot's pixel columns (TCurveDecimator),
+// made anew when the plot's width or the X axis range changes, handed to the
+// chart once per turn of the event loop (Flush). Qt Charts works out and
+// repaints a whole series whenever one point of it changes, so a long
+// selection is drawn by two series: the curve's own series holds the settled
+// part, which changes rarely and is painted from an image Qt keeps of it,
+// and a series of the view's own after it holds the last few dozen points,
+// the only ones a new sample changes.
+// The view does not own the chart; the chart must outlive it.
 class QUENDA_EXPORT TQtChartView : public IChartView
 {
 public:
+    // Points of a curve drawn every one and taken by its own series alone.
+    static constexpr int kWholeCurve = 256;
+    // Settled points the end series gathers before they go to the curve's series.
+    static constexpr int kEndPoints = 64;
+    // Pixel columns assumed while the chart has no plot area (never shown).
+    static constexpr int kDefaultColumns = 1000;
+
     explicit TQtChartView(QChart* chart);
     ~TQtChartView() override;
 
+    // The chart's series without the view's own end series.
     int SeriesCount() const override;
     void SetTitle(const QString& title) override;
     void SetAxisTitle(TChartAxis axis, const QString& title) override;
@@ -41,6 +60,7 @@ public:
     void SetAxisIncrement(TChartAxis axis, double increment) override;
     void SetAxisAutomatic(TChartAxis axis, bool automatic) override;
     void SetAxisLabelDecimals(TChartAxis axis, int decimals) override;
+    // Redraws the series at once in the new multiplier.
     void SetSeriesMultiplier(int series, TChartAxis axis, double multiplier) override;
     void ClearSeries() override;
     void ResetView() override;
@@ -48,9 +68,11 @@ public:
 
     // Hands every changed series its drawn points now.
     void Flush();
-    // Points kept and points drawn of a series.
+    // Points kept and points drawn of a series; the drawn points as shown
+    // (multiplied), across its own series and its end series.
     int StoredCount(int series) const;
     int DrawnCount(int series) const;
+    QList<QPointF> DrawnPoints(int series) const;
 
 private:
     struct TSeriesData
@@ -58,12 +80,22 @@ private:
         TCurveDecimator Curve;
         double XMultiplier = 1.0;
         double YMultiplier = 1.0;
-        bool Dirty = false; // drawn points not handed to the series yet
+        bool Dirty = false;           // drawn points not handed to the series yet
+        bool Replot = true;           // the series take all their points anew at the next hand-over
+        std::uint64_t Generation = 0; // of the selection last handed over
+        size_t Committed = 0;         // leading drawn points the curve's own series holds
+        QXYSeries* End = nullptr;     // the view's end series, owned by the chart
     };
     QValueAxis* Axis(TChartAxis axis) const;
+    QXYSeries* Own(int series) const;
     TSeriesData& Data(int series);
-    void Replot(int series);
+    void HandOver(int series);
+    QList<QPointF> Shown(const TSeriesData& data, const std::vector<QPointF>& points, size_t from, size_t to) const;
+    QXYSeries* EndSeries(int series, TSeriesData& data);
+    void CacheSettledSeries();
+    void UpdateColumns();
     void MarkDirty(TSeriesData& data);
+    void MarkColumnsChanged();
     void FitAutomatic(TChartAxis axis, double value);
 
     QChart* m_chart;
@@ -71,6 +103,8 @@ private:
     QValueAxis* m_yAxis = nullptr;
     bool m_xAutomatic = false;
     bool m_yAutomatic = false;
+    bool m_columnsChanged = true; // the plot's width or the X range changed since the last hand-over
     std::vector<TSeriesData> m_series;
-    std::unique_ptr<QTimer> m_flush; // single shot, zero interval
+    QSet<QGraphicsItem*> m_endItems; // the graphics items of the end series
+    std::unique_ptr<QTimer> m_flush; // single shot, zero interval; context of the chart's signals
 };

@@ -40,6 +40,31 @@ QLabel* DigitLabel(QWidget* parent, const char* name, int pixels, const QString&
     return label;
 }
 
+// A place in the frame's layout that one label fills. A new text or font
+// changes the label's size hint, which in a layout would lay out the frame
+// and every window around it again on each tick; the cell's hints stay as
+// they are, so only the label is painted again.
+class TLabelCell : public QWidget
+{
+public:
+    TLabelCell(QLabel* label, QWidget* parent)
+        : QWidget(parent)
+        , m_label(label)
+    {
+        label->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    QLabel* m_label;
+};
+
 // The label's text at its design size, or smaller where the text would not
 // fit the label's width (digits are never clipped).
 void FitText(QLabel* label, const QString& text)
@@ -103,9 +128,12 @@ void TfrmDispFrame::BuildControls()
     m_txtDigit = DigitLabel(this, "txtDigit", 56, QStringLiteral("当前值"));
     m_txtDigitMax = DigitLabel(this, "txtDigitMax", 32, QStringLiteral("最大值"));
     m_txtUnit = DigitLabel(this, "txtUnit", 19, QStringLiteral("单位"));
-    m_txtDigit->setMinimumHeight(66);
-    m_txtDigitMax->setFixedWidth(82);
-    m_txtUnit->setFixedWidth(82);
+    auto* digitCell = new TLabelCell(m_txtDigit, this);
+    auto* maxCell = new TLabelCell(m_txtDigitMax, this);
+    auto* unitCell = new TLabelCell(m_txtUnit, this);
+    digitCell->setMinimumHeight(66);
+    maxCell->setFixedWidth(82);
+    unitCell->setFixedWidth(82);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(3, 0, 3, 0);
@@ -114,9 +142,9 @@ void TfrmDispFrame::BuildControls()
     auto* values = new QGridLayout;
     values->setContentsMargins(3, 2, 3, 2);
     values->setSpacing(2);
-    values->addWidget(m_txtDigit, 0, 0, 2, 1);
-    values->addWidget(m_txtDigitMax, 0, 1);
-    values->addWidget(m_txtUnit, 1, 1);
+    values->addWidget(digitCell, 0, 0, 2, 1);
+    values->addWidget(maxCell, 0, 1);
+    values->addWidget(unitCell, 1, 1);
     values->setRowStretch(0, 38);
     values->setRowStretch(1, 27);
     auto* layout = new QVBoxLayout(this);

@@ -1,12 +1,10 @@
 // The load-curve chart of a test: kinds and units of the axes from the
 // definition and the unit table, samples fed by the test, the strength axis
-// over the area, redraws from the record, the popups, and the bounded drawing
-// of a long block.
+// over the area, redraws from the record, and the popups.
 #include "Screenshot.h"
 #include "LumoFixture.h"
 
 #include "AxisSettings.h"
-#include "CurveDecimator.h"
 #include "TfrmAxisSettings.h"
 #include "TfrmUIChart.h"
 
@@ -23,33 +21,6 @@
 
 using namespace TestMethod;
 using namespace tmfakes;
-
-TEST(CurveDecimator, KeepsEveryPointAndDrawsABoundedSelectionWithTheExtremes)
-{
-    TCurveDecimator curve(100);
-    for (int i = 0; i < 10; ++i)
-        curve.Add(QPointF(i, i));
-    EXPECT_EQ(curve.Drawn().size(), 10u); // a short curve is drawn whole
-
-    curve.Clear();
-    const int count = 100000;
-    for (int i = 0; i < count; ++i) {
-        // A rising curve with a single sharp peak and a sharp dip.
-        const double y = i == 61234 ? 1e6 : (i == 777 ? -5 : i * 0.01);
-        curve.Add(QPointF(i * 0.1, y));
-    }
-    EXPECT_EQ(curve.Points().size(), size_t(count));
-    const std::vector<QPointF> drawn = curve.Drawn();
-    EXPECT_LE(drawn.size(), 4u * 100 + 4);
-    EXPECT_GE(drawn.size(), 100u);
-    EXPECT_EQ(drawn.front(), curve.Points().front());
-    EXPECT_EQ(drawn.back(), curve.Points().back());
-    auto has = [&drawn](double y) { return std::any_of(drawn.begin(), drawn.end(), [y](const QPointF& p) { return p.y() == y; }); };
-    EXPECT_TRUE(has(1e6));
-    EXPECT_TRUE(has(-5));
-    for (size_t i = 1; i < drawn.size(); ++i)
-        EXPECT_LT(drawn[i - 1].x(), drawn[i].x()) << i; // in order, no point twice
-}
 
 class Chart : public LumoFixture
 {

@@ -144,6 +144,7 @@ void TfrmVekUIChart::Redraw()
     m_chartObj->Clear(true);
     for (const TTestData& sample : m_run->StoredSamples())
         m_chartObj->AddXY(0, m_xKind->SampleValue(sample), m_yKind->SampleValue(sample));
+    m_view->Flush();
 }
 
 void TfrmVekUIChart::AddSample(const TTestData& sample)

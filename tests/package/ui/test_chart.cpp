@@ -1,15 +1,22 @@
-// The axis model of load-curve charts, on a recording view and on Qt Charts.
+// The axis model of load-curve charts, on a recording view and on Qt Charts,
+// and how the Qt Charts view draws a long curve.
 #include "ui/ChartObj.h"
 #include "ui/QtChartView.h"
 
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineSeries>
+#include <QPixmap>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -163,25 +170,128 @@ TEST(ChartAxis, QtChartsViewPlotsInAxisUnits)
     EXPECT_DOUBLE_EQ(yAxis->max(), 10000);
 }
 
+namespace {
+
+// A chart shown offscreen at a fixed size, its first series red; the axes
+// the view makes, X over 0 .. xMax.
+struct ShownChart
+{
+    explicit ShownChart(double xMax)
+    {
+        chart->legend()->hide();
+        series->setColor(Qt::red);
+        chart->addSeries(series);
+        view.setChart(chart);
+        view.resize(800, 500);
+        view.show();
+        chartView = std::make_unique<TQtChartView>(chart);
+        chartView->SetAxisRange(TChartAxis::X, 0, xMax);
+        chartView->SetAxisRange(TChartAxis::Y, 0, 300);
+        QCoreApplication::processEvents();
+    }
+    QChartView view;
+    QChart* chart = new QChart;
+    QLineSeries* series = new QLineSeries;
+    std::unique_ptr<TQtChartView> chartView;
+};
+
+// A rising load with noise, in kN over s.
+double Load(int i)
+{
+    return 250 * (1 - std::exp(-i / 30000.0)) + 3 * std::sin(i * 0.7);
+}
+
+} // namespace
+
 TEST(ChartAxis, QtChartsViewDrawsALongCurveBoundedAndKeepsEveryPoint)
 {
-    QChart qchart;
-    auto* series = new QLineSeries;
-    qchart.addSeries(series);
-    TQtChartView view(&qchart);
+    ShownChart c(1000);
+    TQtChartView& view = *c.chartView;
     const int count = 100000;
     for (int i = 0; i < count; ++i)
-        view.AddPoint(0, i * 0.01, i == 54321 ? 1e6 : std::sin(i * 0.001));
+        view.AddPoint(0, i * 0.01, i == 54321 ? 1e6 : Load(i));
     view.Flush();
     EXPECT_EQ(view.StoredCount(0), count);
-    EXPECT_LE(view.DrawnCount(0), 4 * TCurveDecimator::kDefaultBuckets + 4);
-    bool peak = false;
-    for (int i = 0; i < series->count(); ++i)
-        peak = peak || series->at(i).y() == 1e6;
-    EXPECT_TRUE(peak) << "the decimated curve keeps its peak";
+    const int columns = int(c.chart->plotArea().width());
+    ASSERT_GT(columns, 500);
+    EXPECT_LE(view.DrawnCount(0), 4 * columns + 8);
+    EXPECT_EQ(view.SeriesCount(), 1) << "the view's own series is not the caller's";
+    QList<QPointF> drawn = view.DrawnPoints(0);
+    EXPECT_EQ(drawn.first(), QPointF(0, Load(0)));
+    EXPECT_EQ(drawn.last(), QPointF((count - 1) * 0.01, Load(count - 1)));
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const QPointF& p) { return p.y() == 1e6; }))
+        << "the decimated curve keeps its peak";
+    for (qsizetype i = 1; i < drawn.size(); ++i)
+        ASSERT_GT(drawn[i].x(), drawn[i - 1].x()) << i;
+
     view.SetSeriesMultiplier(0, TChartAxis::Y, 0.001);
-    EXPECT_EQ(view.DrawnCount(0), series->count());
+    drawn = view.DrawnPoints(0);
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const QPointF& p) { return p.y() == 1000; }))
+        << "every drawn point in the new multiplier at once";
+    EXPECT_EQ(drawn.last().y(), Load(count - 1) * 0.001);
+
     view.ClearSeries();
     EXPECT_EQ(view.StoredCount(0), 0);
-    EXPECT_EQ(series->count(), 0);
+    EXPECT_EQ(view.DrawnCount(0), 0);
+    for (QAbstractSeries* series : c.chart->series())
+        EXPECT_EQ(qobject_cast<QXYSeries*>(series)->count(), 0);
+}
+
+TEST(ChartAxis, ALongCurvesOwnSeriesTakesNewSamplesOnlyInSteps)
+{
+    ShownChart c(400);
+    TQtChartView& view = *c.chartView;
+    int i = 0;
+    for (; i < 20000; ++i)
+        view.AddPoint(0, i * 0.01, Load(i));
+    view.Flush();
+    ASSERT_EQ(c.chart->series().size(), 2) << "the curve's series and the view's end series";
+    const QList<QPointF> held = c.series->points();
+    int changes = 0;
+    QList<QPointF> last = held;
+    for (int tick = 0; tick < 3000; ++tick, ++i) {
+        view.AddPoint(0, i * 0.01, Load(i));
+        view.Flush();
+        const QList<QPointF> drawn = view.DrawnPoints(0);
+        ASSERT_EQ(drawn.last(), QPointF(i * 0.01, Load(i))) << tick;
+        ASSERT_LE(drawn.size() - c.series->count(), TQtChartView::kEndPoints + 4) << tick;
+        if (c.series->points() != last) {
+            ++changes;
+            last = c.series->points();
+            ASSERT_TRUE(std::equal(held.begin(), held.end(), last.begin())) << "settled points stay as they were";
+        }
+    }
+    EXPECT_GE(changes, 1);
+    EXPECT_LE(changes, 3000 / 20) << "the curve's own series changes in steps, not with every sample";
+}
+
+TEST(ChartAxis, ACurveSplitAcrossTwoSeriesLooksLikeOneSeriesOfItsPoints)
+{
+    ShownChart c(400);
+    TQtChartView& view = *c.chartView;
+    QChartView reference;
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    auto* whole = new QLineSeries;
+    whole->setColor(Qt::red);
+    chart->addSeries(whole);
+    reference.setChart(chart);
+    reference.resize(c.view.size());
+    reference.show();
+    TQtChartView referenceView(chart);
+    referenceView.SetAxisRange(TChartAxis::X, 0, 400);
+    referenceView.SetAxisRange(TChartAxis::Y, 0, 300);
+
+    int i = 0;
+    for (int samples : {1000, 30000, 30017}) {
+        for (; i < samples; ++i)
+            view.AddPoint(0, i * 0.01, Load(i));
+        view.Flush();
+        whole->replace(view.DrawnPoints(0));
+        QCoreApplication::processEvents();
+        const QImage split = c.view.grab().toImage();
+        const QImage one = reference.grab().toImage();
+        ASSERT_EQ(split.size(), one.size());
+        EXPECT_TRUE(split == one) << samples << " samples";
+    }
 }

@@ -9,10 +9,13 @@
 #include "display/TfrmUIDisplay.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace displaytest;
 
@@ -338,6 +341,45 @@ TEST_F(DisplayWindows, FrameBindsOnTheTickFormatsAndZeroesOnlyOutsideARun)
     sys().SetTestState(tsEntry);
     EXPECT_EQ(force.maxZeros, 1);
     sys().SetTestState(tsNone);
+}
+
+TEST_F(DisplayWindows, NewValuesRepaintTheLabelsWithoutLayingOutTheFrameOrTheWindowAgain)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    FakeChannel& force = AddChannel("T1.EC01", "力值", "FORCE");
+    force.value = 12345;
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    w.showNormal();
+    w.resize(1024, 600);
+    h->resize(800, 110);
+    h->show();
+    w.tmr1Timer();
+    QCoreApplication::processEvents();
+
+    // Layout requests reaching the frame or the window.
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    TfrmDispFrame* frame = h->Frame(0);
+    frame->installEventFilter(&requests);
+    h->installEventFilter(&requests);
+    const QRect digits = frame->txtDigit()->geometry();
+    for (const double value : {1.5, 123456.789, 22.0, 9876543.21}) {
+        force.value = value * 1000;
+        force.max = std::max(force.max, force.value);
+        w.tmr1Timer();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(frame->txtDigit()->text(), "9876543.21");
+    EXPECT_EQ(frame->txtDigit()->geometry(), digits);
+    EXPECT_EQ(requests.count, 0);
 }
 
 TEST_F(DisplayWindows, ChannelMenuOffersTheVisibleDisplayTypesAndRebindsOnChoice)
