@@ -60,7 +60,9 @@ void TDataSet::IndexFields()
 // text lies, and taken from there while that field bears exactly the name.
 int TDataSet::FieldIndex(const QString& name) const
 {
-    TNameHint& hint = m_nameHints[(quintptr(name.constData()) >> 4) % m_nameHints.size()];
+    // Literals lie a few bytes apart: the address is mixed before it picks a slot.
+    const quint64 mixed = quint64(quintptr(name.constData()) / sizeof(QChar)) * 0x9E3779B97F4A7C15ULL;
+    TNameHint& hint = m_nameHints[size_t(mixed >> 60)];
     if (hint.text == name.constData() && hint.field >= 0 && m_fields.at(hint.field) == name)
         return hint.field;
     const auto exact = m_names.constFind(name);
