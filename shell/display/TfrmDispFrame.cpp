@@ -40,10 +40,25 @@ QLabel* DigitLabel(QWidget* parent, const char* name, int pixels, const QString&
     return label;
 }
 
+// The label's text at its design size, or smaller where the text would not
+// fit the label's width (digits are never clipped).
+void FitText(QLabel* label, const QString& text)
+{
+    const int design = label->property("designPixels").toInt();
+    QFont font = label->font();
+    font.setPixelSize(design);
+    const int room = label->contentsRect().width() - 4;
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (room > 0 && needed > room)
+        font.setPixelSize(std::max(8, design * room / needed));
+    label->setFont(font);
+    label->setText(text);
+}
+
 // A place in the frame's layout that one label fills. A new text or font
 // changes the label's size hint, which in a layout would lay out the frame
 // and every window around it again on each tick; the cell's hints stay as
-// they are, so only the label is painted again.
+// they are, so only the label is painted again. A new size fits the text again.
 class TLabelCell : public QWidget
 {
 public:
@@ -59,26 +74,12 @@ protected:
     {
         QWidget::resizeEvent(event);
         m_label->setGeometry(rect());
+        FitText(m_label, m_label->text());
     }
 
 private:
     QLabel* m_label;
 };
-
-// The label's text at its design size, or smaller where the text would not
-// fit the label's width (digits are never clipped).
-void FitText(QLabel* label, const QString& text)
-{
-    const int design = label->property("designPixels").toInt();
-    QFont font = label->font();
-    font.setPixelSize(design);
-    const int room = label->contentsRect().width() - 4;
-    const int needed = QFontMetrics(font).horizontalAdvance(text);
-    if (room > 0 && needed > room)
-        font.setPixelSize(std::max(8, design * room / needed));
-    label->setFont(font);
-    label->setText(text);
-}
 
 void Paint(QLabel* label, quint32 font, quint32 background)
 {
@@ -245,9 +246,13 @@ void TfrmDispFrame::UpdateValue()
 {
     if (!m_value || !m_value->Channel())
         return;
-    FitText(m_txtDigit, m_value->ValueText());
-    FitText(m_txtDigitMax, m_value->MaxText());
-    FitText(m_txtUnit, m_value->UnitText());
+    // Measuring a text is most of a tick's work: only a changed text is fitted
+    // (a new size fits each label again by itself).
+    for (const auto& [label, text] : {std::pair{m_txtDigit, m_value->ValueText()}, std::pair{m_txtDigitMax, m_value->MaxText()},
+                                      std::pair{m_txtUnit, m_value->UnitText()}}) {
+        if (label->text() != text)
+            FitText(label, text);
+    }
 }
 
 void TfrmDispFrame::BuildUnitMenu()
