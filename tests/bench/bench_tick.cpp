@@ -314,13 +314,12 @@ void MainWindowTicks(int ticks)
 // The chart view alone in a chart window of 960 x 600, one sample a tick.
 void ChartAloneTicks(int ticks)
 {
-    QChartView view;
     auto* chart = new QChart;
     chart->legend()->hide();
     auto* series = new QLineSeries;
     series->setColor(Qt::red);
     chart->addSeries(series);
-    view.setChart(chart);
+    QChartView view(chart);
     view.resize(960, 600);
     view.show();
     TQtChartView adapter(chart);

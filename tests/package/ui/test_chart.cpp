@@ -181,7 +181,6 @@ struct ShownChart
         chart->legend()->hide();
         series->setColor(Qt::red);
         chart->addSeries(series);
-        view.setChart(chart);
         view.resize(800, 500);
         view.show();
         chartView = std::make_unique<TQtChartView>(chart);
@@ -189,9 +188,9 @@ struct ShownChart
         chartView->SetAxisRange(TChartAxis::Y, 0, 300);
         QCoreApplication::processEvents();
     }
-    QChartView view;
-    QChart* chart = new QChart;
-    QLineSeries* series = new QLineSeries;
+    QChart* chart = new QChart;        // owned by the view
+    QLineSeries* series = new QLineSeries; // owned by the chart
+    QChartView view{chart};
     std::unique_ptr<TQtChartView> chartView;
 };
 
@@ -269,13 +268,12 @@ TEST(ChartAxis, ACurveSplitAcrossTwoSeriesLooksLikeOneSeriesOfItsPoints)
 {
     ShownChart c(400);
     TQtChartView& view = *c.chartView;
-    QChartView reference;
     auto* chart = new QChart;
     chart->legend()->hide();
     auto* whole = new QLineSeries;
     whole->setColor(Qt::red);
     chart->addSeries(whole);
-    reference.setChart(chart);
+    QChartView reference(chart); // a chart handed to setChart would leave the view's own one behind
     reference.resize(c.view.size());
     reference.show();
     TQtChartView referenceView(chart);
