@@ -208,13 +208,17 @@ QMenu* TfrmDispFrame::ChannelMenu()
     return m_channelMenu;
 }
 
+// A frame without its channel clears on every tick: a label already empty is
+// left alone, since QLabel::clear lays out the frame and the windows around
+// it again even then.
 void TfrmDispFrame::ClearTexts()
 {
-    m_pnlType->clear();
-    m_txtDigit->clear();
-    m_txtDigitMax->clear();
-    m_txtUnit->clear();
-    m_unitMenu->clear();
+    for (QLabel* label : {m_pnlType, m_txtDigit, m_txtDigitMax, m_txtUnit}) {
+        if (!label->text().isEmpty())
+            label->clear();
+    }
+    if (!m_unitMenu->isEmpty())
+        m_unitMenu->clear();
 }
 
 void TfrmDispFrame::OnTime(QObject*)
