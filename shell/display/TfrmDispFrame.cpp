@@ -40,17 +40,37 @@ QLabel* DigitLabel(QWidget* parent, const char* name, int pixels, const QString&
     return label;
 }
 
-// The label's text at its design size, or smaller where the text would not
-// fit the label's width (digits are never clipped).
+// The smallest font a value is shrunk to, px.
+constexpr int kLeastPixels = 4;
+
+// The label's text at its design size, or smaller where it would not fit the
+// label's width or height: a value is never cut, whatever the frame's size.
+// A label not laid out yet keeps its design size until its cell is resized.
 void FitText(QLabel* label, const QString& text)
 {
     const int design = label->property("designPixels").toInt();
     QFont font = label->font();
     font.setPixelSize(design);
-    const int room = label->contentsRect().width() - 4;
-    const int needed = QFontMetrics(font).horizontalAdvance(text);
-    if (room > 0 && needed > room)
-        font.setPixelSize(std::max(8, design * room / needed));
+    const QRect room = label->contentsRect();
+    const int roomWidth = room.width() - 4;
+    const int roomHeight = room.height();
+    if (roomWidth > 0 && roomHeight > 0) {
+        QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(text);
+        if (needed > roomWidth || metrics.height() > roomHeight) {
+            int pixels = design;
+            if (needed > roomWidth)
+                pixels = design * roomWidth / needed;
+            if (metrics.height() > roomHeight)
+                pixels = std::min(pixels, design * roomHeight / metrics.height());
+            font.setPixelSize(std::max(kLeastPixels, pixels));
+            // A font's metrics do not scale exactly with its size: down until it fits.
+            for (metrics = QFontMetrics(font); font.pixelSize() > kLeastPixels
+                 && (metrics.horizontalAdvance(text) > roomWidth || metrics.height() > roomHeight);
+                 metrics = QFontMetrics(font))
+                font.setPixelSize(font.pixelSize() - 1);
+        }
+    }
     label->setFont(font);
     label->setText(text);
 }
@@ -120,6 +140,9 @@ void TfrmDispFrame::BuildControls()
     m_pnlType->setToolTip(QStringLiteral("显示类别"));
     m_pnlType->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pnlType->setFixedHeight(30);
+    // A long channel name gives way to the values in a narrow frame: it is
+    // shortened to the room the layout leaves it (ShowTitle).
+    m_pnlType->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_btnZero = new QPushButton(QStringLiteral("清 零"), this);
     m_btnZero->setObjectName(QStringLiteral("btnZero"));
     m_btnZero->setFixedSize(50, 25);
@@ -132,9 +155,10 @@ void TfrmDispFrame::BuildControls()
     auto* digitCell = new TLabelCell(m_txtDigit, this);
     auto* maxCell = new TLabelCell(m_txtDigitMax, this);
     auto* unitCell = new TLabelCell(m_txtUnit, this);
-    digitCell->setMinimumHeight(66);
-    maxCell->setFixedWidth(82);
-    unitCell->setFixedWidth(82);
+    // The value takes what the maximum and the unit leave; in a narrow frame
+    // those give way too. Every label fits its text to the room it gets.
+    maxCell->setMaximumWidth(82);
+    unitCell->setMaximumWidth(82);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(3, 0, 3, 0);
@@ -148,6 +172,8 @@ void TfrmDispFrame::BuildControls()
     values->addWidget(unitCell, 1, 1);
     values->setRowStretch(0, 38);
     values->setRowStretch(1, 27);
+    values->setColumnStretch(0, 9);
+    values->setColumnStretch(1, 5);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -213,7 +239,9 @@ QMenu* TfrmDispFrame::ChannelMenu()
 // it again even then.
 void TfrmDispFrame::ClearTexts()
 {
-    for (QLabel* label : {m_pnlType, m_txtDigit, m_txtDigitMax, m_txtUnit}) {
+    if (!m_title.isEmpty())
+        ShowTitle(QString());
+    for (QLabel* label : {m_txtDigit, m_txtDigitMax, m_txtUnit}) {
         if (!label->text().isEmpty())
             label->clear();
     }
@@ -241,7 +269,7 @@ void TfrmDispFrame::OnTime(QObject*)
     ISysData* tables = sys().SysData();
     m_value = std::make_unique<TDispValue>(*m_item, *tables->UnitList(), *tables->UnitType());
     m_value->Bind(channel);
-    m_pnlType->setText(m_value->Title());
+    ShowTitle(m_value->Title());
     BuildUnitMenu();
     UpdateValue();
 }
@@ -350,9 +378,23 @@ void TfrmDispFrame::EditBackground()
         m_events.OnSetBackground(background);
 }
 
+void TfrmDispFrame::ShowTitle(const QString& title)
+{
+    m_title = title;
+    const int room = m_pnlType->contentsRect().width();
+    const QString shown = room > 0 ? m_pnlType->fontMetrics().elidedText(title, Qt::ElideRight, room) : title;
+    if (m_pnlType->text() != shown)
+        m_pnlType->setText(shown);
+    const QString tip = shown == title ? QStringLiteral("显示类别") : title;
+    if (m_pnlType->toolTip() != tip)
+        m_pnlType->setToolTip(tip);
+}
+
+// The labels' cells fit their values by themselves; the title is shortened
+// again to its new room.
 void TfrmDispFrame::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    for (QLabel* label : {m_txtDigit, m_txtDigitMax, m_txtUnit})
-        FitText(label, label->text());
+    if (!m_title.isEmpty())
+        ShowTitle(m_title);
 }

@@ -81,6 +81,9 @@ private:
     void BuildFormatMenu(QMenu* menu, bool maximum);
     void BuildUnitMenu();
     void ClearTexts();
+    // The channel's name as the title, shortened with "…" where the frame is
+    // too narrow for it (the whole name is then its tip).
+    void ShowTitle(const QString& title);
     void ShowMenu(QMenu* menu, QWidget* control, const QPoint& at);
 
     TEXUIItem* m_item;
@@ -88,6 +91,7 @@ private:
     TDispFrameEvents m_events;
     TDisplayBackground m_background;
     bool m_running = false;
+    QString m_title;
 
     QLabel* m_pnlType = nullptr;
     QPushButton* m_btnZero = nullptr;

@@ -382,6 +382,51 @@ TEST_F(DisplayWindows, NewValuesRepaintTheLabelsWithoutLayingOutTheFrameOrTheWin
     EXPECT_EQ(requests.count, 0);
 }
 
+TEST_F(DisplayWindows, AValueIsNeverCutWhateverTheFramesSize)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    const QString title = "一号试验机主油缸负荷传感器的力值";
+    FakeChannel& force = AddChannel("T1.EC01", title, "FORCE");
+    force.value = 2987654.32;
+    force.max = 3000000;
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    QWidget host;
+    host.resize(700, 300);
+    auto* frame = new TfrmDispFrame(h->Item(0), &host); // a frame of the window's first item, on its own
+    frame->OnTime(nullptr);
+    host.show();
+    // The design size, a vertical window's row, narrow, short, large.
+    for (const QSize size : {QSize(242, 100), QSize(242, 90), QSize(130, 90), QSize(300, 60), QSize(200, 70),
+                             QSize(110, 56), QSize(600, 240)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        frame->setFixedSize(size);
+        frame->layout()->activate();
+        frame->UpdateValue();
+        for (QLabel* label : {frame->txtDigit(), frame->txtDigitMax(), frame->txtUnit()}) {
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << qPrintable(label->objectName() + " " + at);
+            EXPECT_LE(metrics.height(), room.height()) << qPrintable(label->objectName() + " " + at);
+            EXPECT_TRUE(frame->rect().contains(label->mapTo(frame, label->rect().bottomRight())))
+                << qPrintable(label->objectName() + " inside the frame at " + at);
+        }
+        EXPECT_EQ(frame->txtDigit()->text(), "2987.65") << "the whole value, never elided";
+        EXPECT_EQ(frame->txtUnit()->text(), "kN");
+        // The name is shortened to its room, and whole in its tip.
+        QLabel* name = frame->pnlType();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width()) << qPrintable(at);
+        EXPECT_TRUE(frame->rect().contains(name->geometry())) << qPrintable(at);
+        if (name->text() != title) {
+            EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << qPrintable(name->text());
+            EXPECT_EQ(name->toolTip(), title);
+        }
+        SaveScreenshot(*frame, "display-frame-" + at);
+    }
+    EXPECT_EQ(frame->pnlType()->text(), title) << "the whole name where there is room";
+    EXPECT_EQ(frame->pnlType()->toolTip(), "显示类别");
+}
+
 TEST_F(DisplayWindows, ChannelMenuOffersTheVisibleDisplayTypesAndRebindsOnChoice)
 {
     TfrmMain& w = Started();
