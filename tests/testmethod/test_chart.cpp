@@ -5,10 +5,11 @@
 #include "LumoFixture.h"
 
 #include "AxisSettings.h"
-#include "TfrmAxisSettings.h"
 #include "TfrmUIChart.h"
 
 #include "files/XmlAttribute.h"
+#include "ui/QtChartView.h"
+#include "ui/TfrmAxisSettings.h"
 
 #include <QAbstractAxis>
 #include <QComboBox>
@@ -150,7 +151,8 @@ TEST_F(Chart, TheSettingsDialogShowsTheStoredSettingsAndReadsThemBack)
     });
     const TAxisSettingsData stored = ReadAxisSettings(file);
     EXPECT_EQ(stored, (TAxisSettingsData{"100", "300000", "20", "S", "KN", "MPA", "NOSUCH", "TIME"}));
-    TfrmAxisSettings dialog(*test->AxisList(), stored);
+    TfrmAxisSettings dialog(AxisSettingsGroups(*test->AxisList(), stored));
+    auto data = [&dialog] { return AxisSettingsFrom([&dialog](const QString& key) { return dialog.Text(key); }); };
     EXPECT_EQ(dialog.windowTitle(), "坐标轴设置");
     dialog.show();
     SaveScreenshot(dialog, "axis-settings");
@@ -162,16 +164,16 @@ TEST_F(Chart, TheSettingsDialogShowsTheStoredSettingsAndReadsThemBack)
     EXPECT_EQ(list("TIME_UT")->currentText(), "s");
     EXPECT_EQ(list("X")->currentText(), "时间");
     EXPECT_EQ(list("Y")->currentText(), "NOSUCH");
-    EXPECT_EQ(dialog.Data(), stored) << "unchanged, the record comes back as it was";
+    EXPECT_EQ(data(), stored) << "unchanged, the record comes back as it was";
 
     text("LOAD")->setText("50");
     text("TIME")->setText("60");
     list("LOAD_UT")->setCurrentText("N");
     list("Y")->setCurrentText("应力");
-    TAxisSettingsData edited = dialog.Data();
+    TAxisSettingsData edited = data();
     EXPECT_EQ(edited, (TAxisSettingsData{"60", "50000", "20", "S", "N", "MPA", "STRENGTH", "TIME"}));
     text("LOAD")->setText("50 kN");
-    EXPECT_EQ(dialog.Data().LoadValue, "0") << "a load that is not a number counts as 0";
+    EXPECT_EQ(data().LoadValue, "0") << "a load that is not a number counts as 0";
     EXPECT_EQ(KiloNewtonToNewtonText("0.0125"), "12.5");
     EXPECT_EQ(NewtonToKiloNewtonText("12.5"), "0.013");
 }

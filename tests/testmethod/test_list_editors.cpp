@@ -6,7 +6,7 @@
 #include "Screenshot.h"
 #include "StorageFixture.h"
 #include "TfrmLumoCustomParamName.h"
-#include "TfrmParamGroup.h"
+#include "ParamGroupEditors.h"
 #include "TfrmUITestParamList.h"
 
 #include "files/PackedXml.h"

@@ -1,14 +1,11 @@
 #include "calibration/VekAxisSettings.h"
 
-#include "db/DataSet.h"
-#include "db/SysDataRows.h"
+#include "db/UnitsOfType.h"
 #include "files/Format.h"
 #include "files/PackedXml.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
-#include "intf/SysDataIntf.h"
 #include "model/AxisList.h"
-#include "registry/Sys.h"
 #include "registry/SysException.h"
 
 namespace VekAxisSettings {
@@ -127,30 +124,12 @@ void Apply(TAxisList& axes, const TAxisSettingsData& data)
             axis->SetValue(*Field(values, i));
 }
 
-std::vector<TUnitListItem> UnitsOfType(const QString& unitType)
+TSettingsGroup Group(const std::vector<TAxisSettingsRow>& rows)
 {
-    std::vector<TUnitListItem> units;
-    TDataSet* list = sys().SysData()->UnitList();
-    for (list->First(); !list->Eof(); list->Next()) {
-        TUnitListItem unit;
-        if (unit.LoadFrom(*list) && unit.utid.compare(unitType, Qt::CaseInsensitive) == 0)
-            units.push_back(unit);
-    }
-    return units;
-}
-
-bool FindUnit(const QString& id, const QString& unitType, TUnitListItem& unit)
-{
-    try {
-        for (const TUnitListItem& candidate : UnitsOfType(unitType))
-            if (candidate.id.compare(id, Qt::CaseInsensitive) == 0) {
-                unit = candidate;
-                return true;
-            }
-    } catch (const std::exception&) {
-        // no system tables: no unit
-    }
-    return false;
+    TSettingsGroup group{kCategory, {}};
+    for (const TAxisSettingsRow& row : rows)
+        group.Rows.push_back({row.Key, row.Name, row.Value, {}});
+    return group;
 }
 
 } // namespace VekAxisSettings

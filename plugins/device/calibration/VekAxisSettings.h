@@ -1,11 +1,12 @@
 #pragma once
 
+#include "model/SettingsRows.h"
+
 #include <QString>
 
 #include <vector>
 
 class TAxisList;
-class TUnitListItem;
 
 // The initial axis maxima of a calibration run's chart as the settings
 // dialog edits them: four texts in the base unit, the attribute "value" of
@@ -51,10 +52,7 @@ TAxisSettingsData ReadBack(const std::vector<TAxisSettingsRow>& rows, const QStr
 // The kinds take the four values.
 void Apply(TAxisList& axes, const TAxisSettingsData& data);
 
-// The units of a unit type in table order (the shared UnitList query is
-// read, not filtered).
-std::vector<TUnitListItem> UnitsOfType(const QString& unitType);
-// The unit with the id (and type); false when there is none.
-bool FindUnit(const QString& id, const QString& unitType, TUnitListItem& unit);
+// The rows as the settings dialog shows them, under kCategory.
+TSettingsGroup Group(const std::vector<TAxisSettingsRow>& rows);
 
 } // namespace VekAxisSettings

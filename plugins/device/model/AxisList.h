@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ParamList.h"
+#include "model/AxisKind.h"
 
 // One stored sample of a calibration run (16 bytes, also the layout of the
 // stored curve): time s since the entry, force N, valve opening, loading
@@ -14,21 +14,13 @@ struct TTestData
 };
 static_assert(sizeof(TTestData) == 16);
 
-// A quantity a chart of the calibration run can put on an axis: key, display
-// text, value (the initial axis maximum in the base unit, as text), unit type
-// (attribute "unittype") and the unit in use (attribute "usedunit").
-class TAxisType : public TParam
+// A quantity a chart of the calibration run can put on an axis (see
+// TAxisKind): its value is the initial axis maximum in the base unit.
+class TAxisType : public TAxisKind
 {
 public:
-    using TParam::TParam;
+    using TAxisKind::TAxisKind;
 
-    QString UnitType;
-    QString UsedUnit;
-
-    // The key/display/value attributes, then unittype and usedunit where the element has them.
-    bool LoadFrom(pugi::xml_node element) override;
-    // The key/display/value attributes, then unittype and usedunit where the element has them already.
-    bool SaveTo(pugi::xml_node element) override;
     // The quantity of one sample; 0 in the base class.
     virtual double SampleValue(const TTestData& sample) const;
 };
@@ -64,7 +56,7 @@ public:
 // The axis kinds of the calibration chart, element UICHARTAXIS: "TIME", the
 // load key (the calibrated channel's key), "VALVE" and the load key +
 // "@SPEED", in this order.
-class TAxisList : public TParamList
+class TAxisList : public TAxisKindList
 {
 public:
     // The owner sets the load key before loading.
@@ -74,11 +66,9 @@ public:
     // Reads the list's attributes, then makes the four kinds anew; each reads
     // the child with its key when there is one and is added in any case.
     bool LoadFrom(pugi::xml_node element) override;
-    // Writes only the list's own attributes.
-    bool SaveTo(pugi::xml_node element) override;
 
     TAxisType* Axis(int index) const { return static_cast<TAxisType*>(GetParam(index)); }
-    TAxisType* Axis(const QString& key) const { return static_cast<TAxisType*>(GetParam(key)); }
+    TAxisType* Axis(const QString& key) const { return dynamic_cast<TAxisType*>(GetParam(key)); }
 
 private:
     QString m_loadKey;

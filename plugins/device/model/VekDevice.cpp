@@ -1,5 +1,6 @@
 // The device object: its parts, reading and writing its definition, its
 // registrations with the managers and the query interfaces behind them.
+#include "files/KeyCompare.h"
 #include "model/VekDevice.h"
 
 #include "calibration/VekTest.h"
@@ -28,11 +29,6 @@ pugi::xml_node ChildByTag(pugi::xml_node parent, const char* tag)
 {
     pugi::xml_node node = parent.child(tag);
     return node ? node : parent.append_child(tag);
-}
-
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "ui/TfrmSpeedParam.h"
 
-#include "ui_TfrmSpeedParam.h"
-
 #include "calibration/VekTest.h"
+#include "files/KeyCompare.h"
+#include "intf/DialogIntf.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
 #include "ui/VekParamGrid.h"
@@ -10,59 +10,45 @@
 #include <QTableWidget>
 
 namespace {
-
 const QString kSpeed = QStringLiteral("SPEED");
-
-bool IsSwitch(const QString& key)
-{
-    for (const char* name : {"P00", "P03", "P06"})
-        if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
-
-} // namespace
 
 TfrmSpeedParam::TfrmSpeedParam(TVekTest& run, QWidget* parent)
-    : TfrmBaseForm(parent)
-    , ui(std::make_unique<Ui::TfrmSpeedParam>())
+    : TfrmParamGroup(parent)
     , m_run(run)
 {
-    ui->setupUi(this);
-    VekParamGrid::Setup(ui->grid, 160, 100);
-    connect(ui->btn3, &QPushButton::clicked, this, &TfrmSpeedParam::btn3Click);
-    connect(ui->btn1, &QPushButton::clicked, this, &QDialog::reject);
-    TSampleParam& channel = *run.Channel();
-    m_group = channel.GetChildByKey(kSpeed);
-    if (!m_group)
-        return;
-    setWindowTitle(m_group->GetDisplay());
-    const QString sign = channel.GetUnit().sign;
-    for (int i = 0; i < m_group->Count(); ++i) {
-        const TParamAttrItem& item = *m_group->GetChild(i);
-        VekParamGrid::AddRow(ui->grid, item, sign, false, IsSwitch(item.StoredKey()));
-    }
-    VekParamGrid::Load(ui->grid, *m_group);
+    setObjectName(QStringLiteral("TfrmSpeedParam"));
+    Grid()->setColumnWidth(ParamGrid::kValue, 100);
+    FillGrid();
 }
 
-TfrmSpeedParam::~TfrmSpeedParam() = default;
-
-QTableWidget* TfrmSpeedParam::Grid() const
+TParamAttrItem* TfrmSpeedParam::Group() const
 {
-    return ui->grid;
+    return m_run.Channel()->GetChildByKey(kSpeed);
 }
 
-void TfrmSpeedParam::btn3Click()
+QString TfrmSpeedParam::RowName(const TParamAttrItem& item) const
+{
+    return VekParamGrid::RowName(item, m_run.Channel()->GetUnit().sign, false);
+}
+
+bool TfrmSpeedParam::IsSwitch(const QString& key) const
+{
+    return SameKey(key, "P00") || SameKey(key, "P03") || SameKey(key, "P06");
+}
+
+void TfrmSpeedParam::SaveGroup()
+{
+    m_run.Channel()->SaveGroup(kSpeed);
+}
+
+bool TfrmSpeedParam::AfterSave()
 {
     try {
-        if (m_group) {
-            VekParamGrid::Store(ui->grid, *m_group);
-            m_run.Channel()->SaveGroup(kSpeed);
-        }
         m_run.ApplySpeedCustom(true);
+        return true;
     } catch (const std::exception& error) {
         sys().Dialogs()->ShowError(error);
-        return;
+        return false;
     }
-    accept();
 }

@@ -1,35 +1,27 @@
 #pragma once
 
-#include "ui/BaseForm.h"
+#include "ui/TfrmParamGroup.h"
 
-#include <memory>
-
-class QTableWidget;
-class TParamAttrItem;
 class TVekTest;
 
-namespace Ui {
-class TfrmSpeedParam;
-}
-
-// The speed settings of a calibration run's channel (group SPEED): switches
-// as check boxes, the other values as text. OK writes the group into the
-// device definition and hands the speed record to the run's speed channel.
-class TfrmSpeedParam : public TfrmBaseForm
+// The speed settings of a calibration run's channel (group SPEED): P00, P03
+// and P06 as check boxes, the other values as text. OK writes the group into
+// the device definition and hands the speed record to the run's speed
+// channel; a failure is shown and the dialog stays open.
+class TfrmSpeedParam : public TfrmParamGroup
 {
     Q_OBJECT
 public:
     // run: borrowed; its channel's SPEED group is shown.
     explicit TfrmSpeedParam(TVekTest& run, QWidget* parent = nullptr);
-    ~TfrmSpeedParam() override;
 
-    QTableWidget* Grid() const;
-    // Writes the rows into SPEED, saves the group and applies it; closes
-    // with OK. A save that fails is shown and the dialog stays open.
-    void btn3Click();
+protected:
+    TParamAttrItem* Group() const override;
+    QString RowName(const TParamAttrItem& item) const override;
+    bool IsSwitch(const QString& key) const override;
+    void SaveGroup() override;
+    bool AfterSave() override;
 
 private:
-    std::unique_ptr<Ui::TfrmSpeedParam> ui;
     TVekTest& m_run;
-    TParamAttrItem* m_group = nullptr;
 };

@@ -1,36 +1,27 @@
 #include "ui/TfrmUITestParamList.h"
 
-#include "ui_TfrmUITestParamList.h"
+#include "ui_TfrmVekTestParamList.h"
 
 #include "calibration/VekTest.h"
+#include "files/KeyCompare.h"
+#include "intf/DialogIntf.h"
 #include "model/SampleParam.h"
 #include "registry/Sys.h"
 #include "ui/TfrmSpeedParam.h"
 #include "ui/VekParamGrid.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
 
-namespace {
-
-bool SameKey(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 TfrmUITestParamList::TfrmUITestParamList(TVekTest& run, QWidget* parent)
     : TfrmBaseForm(parent)
-    , ui(std::make_unique<Ui::TfrmUITestParamList>())
+    , ui(std::make_unique<Ui::TfrmVekTestParamList>())
     , m_run(run)
 {
     ui->setupUi(this);
     SetFreeOnClose(true);
     for (QTableWidget* grid : {ui->gParam, ui->gTest, ui->gProtect})
-        VekParamGrid::Setup(grid, 100, 80);
+        ::ParamGrid::Setup(grid, 100, 80);
     TSampleParam& channel = *run.Channel();
     m_param = channel.GetChildByKey(QStringLiteral("PARAM"));
     m_test = channel.GetChildByKey(QStringLiteral("TEST"));
@@ -89,19 +80,10 @@ void TfrmUITestParamList::BuildRows()
 // The speed row (P02) shows its value read-only beside a button that opens the speed dialog.
 void TfrmUITestParamList::AddSpeedButton()
 {
-    const int row = VekParamGrid::Row(ui->gParam, QStringLiteral("P02"));
+    const int row = ::ParamGrid::Row(ui->gParam, QStringLiteral("P02"));
     if (row < 0)
         return;
-    ui->gParam->item(row, VekParamGrid::kValue)->setFlags(Qt::ItemIsEnabled);
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("pSDCS"));
-    button->setText(QStringLiteral("…"));
-    layout->addWidget(button);
-    ui->gParam->setCellWidget(row, VekParamGrid::kValue, box);
+    QToolButton* button = ::ParamGrid::AddButton(ui->gParam, row, QStringLiteral("pSDCS"));
     connect(button, &QToolButton::clicked, this, &TfrmUITestParamList::pSDCSPropertiesButtonClick);
 }
 
@@ -117,7 +99,7 @@ bool TfrmUITestParamList::LoadData()
         {ui->gParam, m_param}, {ui->gTest, m_test}, {ui->gProtect, m_protect}};
     for (const auto& [grid, group] : grids)
         if (group)
-            VekParamGrid::Load(grid, *group);
+            ::ParamGrid::Load(grid, *group);
     return true;
 }
 
@@ -130,7 +112,7 @@ bool TfrmUITestParamList::SaveData()
     for (const auto& [grid, group, key] : grids) {
         if (!group)
             continue;
-        VekParamGrid::Store(grid, *group);
+        ::ParamGrid::Store(grid, *group);
         m_run.Channel()->SaveGroup(key);
     }
     if (!m_run.SendProtectLimits()) {

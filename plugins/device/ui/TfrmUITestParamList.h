@@ -10,7 +10,7 @@ class TParamAttrItem;
 class TVekTest;
 
 namespace Ui {
-class TfrmUITestParamList;
+class TfrmVekTestParamList;
 }
 
 // The run parameters of a calibration run's channel on three pages: PARAM
@@ -47,7 +47,7 @@ private:
     void BuildRows();
     void AddSpeedButton();
 
-    std::unique_ptr<Ui::TfrmUITestParamList> ui;
+    std::unique_ptr<Ui::TfrmVekTestParamList> ui;
     TVekTest& m_run;
     TParamAttrItem* m_param = nullptr;
     TParamAttrItem* m_test = nullptr;

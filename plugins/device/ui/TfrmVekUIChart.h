@@ -1,28 +1,14 @@
 #pragma once
 
 #include "calibration/VekChartListener.h"
-#include "intf/BaseIntf.h"
-#include "ui/BaseForm.h"
-#include "ui/ChartObj.h"
+#include "ui/TfrmAxisChart.h"
 
-#include <memory>
-
-class QMenu;
-class TAxisType;
-class TChartAxisMenus;
-class TChartObj;
-class TQtChartView;
 class TVekTest;
 
-namespace Ui {
-class TfrmVekUIChart;
-}
-
 // A chart of a calibration run: the run's stored samples, one quantity per
-// axis (force over time at first). A right click beside an axis opens its
-// popup: the quantities, the unit submenu "切换单位" (loading speeds in
-// unit/s) and "坐标设置", the initial maxima kept in the device definition.
-class TfrmVekUIChart : public TfrmBaseForm, public virtual IUI, public IVekChartListener
+// axis (force over time at first; loading speeds in unit/s). "坐标设置"
+// edits the initial maxima kept in the device definition.
+class TfrmVekUIChart : public TfrmAxisChart, public IVekChartListener
 {
     Q_OBJECT
 public:
@@ -30,47 +16,18 @@ public:
     explicit TfrmVekUIChart(TVekTest& run, QWidget* parent = nullptr);
     ~TfrmVekUIChart() override;
 
-    // ---- IUI
-    IKeyDisplayValue* GetKDV() override { return nullptr; }
-    QWidget* GetControl() override { return this; }
-    bool LoadData() override;
-    bool SaveData() override { return true; }
-    bool CheckData() override { return true; }
-    bool IsDisplay() override { return true; }
-    void CloseUI() override { close(); }
-
     // ---- IVekChartListener
     void AddSample(const TTestData& sample) override;
-    void ClearChart() override;
+    void ClearChart() override { TfrmAxisChart::ClearChart(); }
 
-    // The kind of an axis by key (none when the list has no such key).
-    void SetYKind(const QString& key, bool force);
-    void SetXKind(const QString& key, bool force);
-    TAxisType* YKind() const { return m_yKind; }
-    TAxisType* XKind() const { return m_xKind; }
-    QMenu* YMenu() const;
-    QMenu* XMenu() const;
-    TChartObj& ChartObj() const { return *m_chartObj; }
-    // Plots the stored samples anew from the kinds' initial maxima.
-    void Redraw();
-    // "坐标设置": the settings dialog; on OK the four values saved and applied.
-    void AxisSettings();
+    // The settings dialog; on OK the four values saved and applied.
+    void EditAxisSettings() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    TAxisKindList* Kinds() const override;
+    void PlotRecord() override;
+    QString UnitCaption(const TAxisKind& kind, const TUnitListItem& unit) const override;
 
 private:
-    void BuildMenu(TChartAxis axis);
-    void SetKind(TChartAxis axis, const QString& key, bool force);
-    void UnitChosen(TChartAxis axis, QAction* entry);
-
-    std::unique_ptr<Ui::TfrmVekUIChart> ui;
     TVekTest* m_run;
-    std::unique_ptr<TQtChartView> m_view;
-    std::unique_ptr<TChartObj> m_chartObj;
-    std::unique_ptr<TChartAxisMenus> m_menus;
-    TAxisType* m_yKind = nullptr;
-    TAxisType* m_xKind = nullptr;
-
-    friend class TVekTest;
 };

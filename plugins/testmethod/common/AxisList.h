@@ -2,25 +2,16 @@
 
 #include "TestSample.h"
 
-#include "model/ParamList.h"
+#include "model/AxisKind.h"
 
 namespace TestMethod {
 
-// One quantity a load-curve chart can put on an axis. Its value is the
-// initial axis maximum in the base unit (s, N, MPa), as text.
-class TAxisType : public TParam
+// One quantity a load-curve chart can put on an axis (see TAxisKind). Its
+// value is the initial axis maximum in the base unit (s, N, MPa), as text;
+// its unit type is set at activation from the channel behind it.
+class TAxisType : public TAxisKind
 {
 public:
-    // The unit type of the quantity ("unittype"); set at activation from the channel behind it.
-    QString UnitType;
-    // The id of the unit in use ("usedunit"), a row of UnitList.
-    QString UsedUnit;
-
-    // The key/display/value attributes, then "unittype" and "usedunit" where the element has them.
-    bool LoadFrom(pugi::xml_node element) override;
-    // The key/display/value attributes, then "unittype" and "usedunit" only
-    // where the element has that attribute already.
-    bool SaveTo(pugi::xml_node element) override;
     // The quantity of one sample; 0 here.
     virtual double SampleValue(const TTestSample& sample) const;
 };
@@ -48,7 +39,7 @@ public:
 };
 
 // The axis kinds of one test: TIME, LOAD and STRENGTH, always in this order.
-class TAxisList : public TParamList
+class TAxisList : public TAxisKindList
 {
 public:
     static constexpr const char* kTime = "TIME";
@@ -58,8 +49,6 @@ public:
     // Its own attributes, then the three kinds anew, each loaded from the
     // child with its key when there is one (keyed by the kind otherwise).
     bool LoadFrom(pugi::xml_node element) override;
-    // Only its own attributes: the chart writes its settings itself.
-    bool SaveTo(pugi::xml_node element) override;
 
     // The kind with that key; nullptr when the list has none.
     TAxisType* Kind(const QString& key) const;

@@ -1,5 +1,9 @@
 #include "AxisSettings.h"
 
+#include "AxisList.h"
+
+#include "db/UnitsOfType.h"
+
 #include "files/Format.h"
 #include "files/PackedXml.h"
 #include "files/SysFunction.h"
@@ -107,6 +111,55 @@ QString NewtonToKiloNewtonText(const QString& newton)
 QString KiloNewtonToNewtonText(const QString& kiloNewton)
 {
     return FormatStr(NumberOrZero(kiloNewton) * 1000, 3);
+}
+
+namespace {
+
+QList<QPair<QString, QString>> UnitChoices(const TAxisList& kinds, const char* key)
+{
+    QList<QPair<QString, QString>> units;
+    if (const TAxisType* kind = kinds.Kind(QString::fromLatin1(key)))
+        for (const TUnitListItem& unit : UnitsOfType(kind->UnitType))
+            units.append({unit.sign, unit.id});
+    return units;
+}
+
+} // namespace
+
+std::vector<TSettingsGroup> AxisSettingsGroups(const TAxisList& kinds, const TAxisSettingsData& data)
+{
+    QList<QPair<QString, QString>> kindChoices;
+    for (const char* key : {TAxisList::kTime, TAxisList::kLoad, TAxisList::kStrength})
+        if (const TAxisType* kind = kinds.Kind(QString::fromLatin1(key)))
+            kindChoices.append({kind->GetDisplay(), QString::fromLatin1(key)});
+    return {
+        {QStringLiteral("1.坐标初始值"),
+         {{QStringLiteral("TIME"), QStringLiteral("时间轴初始值(s)"), data.TimeValue, {}},
+          {QStringLiteral("LOAD"), QStringLiteral("载荷轴初始值(kN)"), NewtonToKiloNewtonText(data.LoadValue), {}},
+          {QStringLiteral("STRENGTH"), QStringLiteral("强度轴初始值(MPa)"), data.StrengthValue, {}}}},
+        {QStringLiteral("2.坐标初始单位"),
+         {{QStringLiteral("TIME_UT"), QStringLiteral("时间轴初始单位"), data.TimeUnit, UnitChoices(kinds, TAxisList::kTime)},
+          {QStringLiteral("LOAD_UT"), QStringLiteral("载荷轴初始单位"), data.LoadUnit, UnitChoices(kinds, TAxisList::kLoad)},
+          {QStringLiteral("STRENGTH_UT"), QStringLiteral("强度轴初始单位"), data.StrengthUnit,
+           UnitChoices(kinds, TAxisList::kStrength)}}},
+        {QStringLiteral("3.坐标轴初始类型"),
+         {{QStringLiteral("Y"), QStringLiteral("Y轴初始类型"), data.YKind, kindChoices},
+          {QStringLiteral("X"), QStringLiteral("X轴初始类型"), data.XKind, kindChoices}}},
+    };
+}
+
+TAxisSettingsData AxisSettingsFrom(const std::function<QString(const QString& key)>& value)
+{
+    TAxisSettingsData data;
+    data.TimeValue = value(QStringLiteral("TIME"));
+    data.LoadValue = KiloNewtonToNewtonText(value(QStringLiteral("LOAD")));
+    data.StrengthValue = value(QStringLiteral("STRENGTH"));
+    data.TimeUnit = value(QStringLiteral("TIME_UT"));
+    data.LoadUnit = value(QStringLiteral("LOAD_UT"));
+    data.StrengthUnit = value(QStringLiteral("STRENGTH_UT"));
+    data.YKind = value(QStringLiteral("Y"));
+    data.XKind = value(QStringLiteral("X"));
+    return data;
 }
 
 } // namespace TestMethod

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/SettingsRows.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace TestMethod {
 
@@ -36,5 +40,15 @@ void WriteAxisSettings(const QString& fileName, const TAxisSettingsData& data);
 // a number counts as 0.
 QString NewtonToKiloNewtonText(const QString& newton);
 QString KiloNewtonToNewtonText(const QString& kiloNewton);
+
+class TAxisList;
+
+// The rows of "坐标轴设置" by key: "1.坐标初始值" TIME, LOAD (in kN),
+// STRENGTH; "2.坐标初始单位" TIME_UT, LOAD_UT, STRENGTH_UT (the units of each
+// kind's unit type, by sign); "3.坐标轴初始类型" Y and X (the kinds, by
+// display text). The kinds are read for their units and captions.
+std::vector<TSettingsGroup> AxisSettingsGroups(const TAxisList& kinds, const TAxisSettingsData& data);
+// The record from the values the dialog gives by row key (the load from kN back to N).
+TAxisSettingsData AxisSettingsFrom(const std::function<QString(const QString& key)>& value);
 
 } // namespace TestMethod

@@ -4,6 +4,7 @@
 #include "TestStorage.h"
 #include "TestText.h"
 
+#include "files/KeyCompare.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
 #include "startup/OnTimeManager.h"
@@ -29,11 +30,6 @@ pugi::xml_node Child(pugi::xml_node root, const char* path)
 pugi::xml_node KeyedChild(pugi::xml_node root, const char* path, const char* key)
 {
     return FindNodeByAttr(Child(root, path), QStringLiteral("key"), QString::fromLatin1(key));
-}
-
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // Loads the packed file; raises what LoadXMLFile raises.

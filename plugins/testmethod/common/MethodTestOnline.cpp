@@ -9,6 +9,7 @@
 #include "TestText.h"
 
 #include "db/DataSet.h"
+#include "files/KeyCompare.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
 #include "registry/SysException.h"
@@ -18,11 +19,6 @@
 namespace TestMethod {
 
 namespace {
-
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // The column of the stored row named by a mapping, as text; empty when the table has no such column.
 QString ColumnText(const TDataSet& row, const QString& column)

@@ -9,6 +9,7 @@
 #include "TestText.h"
 
 #include "files/Format.h"
+#include "files/KeyCompare.h"
 #include "files/SysFunction.h"
 #include "registry/Sys.h"
 
@@ -42,10 +43,6 @@ void ShowError(const QString& text)
     sys().Dialogs()->ShowError(text);
 }
 
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 // ---- commands --------------------------------------------------------------------------------

@@ -3,18 +3,12 @@
 #include "MethodTest.h"
 #include "NumberText.h"
 
+#include "files/KeyCompare.h"
 #include "model/ParamAttrItem.h"
 
 #include <algorithm>
 
 namespace TestMethod {
-
-namespace {
-bool SameKey(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-} // namespace
 
 std::vector<TRunParamRow> RunParamRows(TParamAttrItem* params)
 {

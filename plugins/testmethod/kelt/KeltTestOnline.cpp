@@ -8,16 +8,10 @@
 #include "OnlineRecords.h"
 
 #include "db/DataSet.h"
+#include "files/KeyCompare.h"
 #include "registry/Sys.h"
 
 namespace TestMethod {
-
-namespace {
-bool SameKey(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-} // namespace
 
 std::unique_ptr<TOnlineData> TKeltTest::MakeOnlineData()
 {

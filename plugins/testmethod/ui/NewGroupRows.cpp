@@ -3,6 +3,7 @@
 #include "MethodTest.h"
 #include "NumberText.h"
 
+#include "files/KeyCompare.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
 #include "model/ParamAttrItem.h"
@@ -10,15 +11,6 @@
 #include <algorithm>
 
 namespace TestMethod {
-
-namespace {
-
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 TNewGroupRows::TNewGroupRows(TMethodTest& test)
     : m_test(test)

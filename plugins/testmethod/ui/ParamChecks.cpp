@@ -4,17 +4,13 @@
 #include "TestText.h"
 
 #include "channels/ExportChannelSpeed.h"
+#include "files/KeyCompare.h"
 
 #include <QStringList>
 
 namespace TestMethod {
 
 namespace {
-
-bool SameKey(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 const TParamRow* Find(const std::vector<TParamRow>& rows, const char* key)
 {

@@ -6,19 +6,13 @@
 
 #include "TestParams.h"
 
+#include "model/SettingsRows.h"
+
 #include <QString>
 
 #include <vector>
 
 namespace TestMethod {
-
-// One row of a list editor: the item's key, the name shown and the value typed.
-struct TParamRow
-{
-    QString Key;
-    QString Name;
-    QString Value;
-};
 
 // "<name> 输入有误: 必须是数字!" unless the text reads as a number.
 QString CheckNumber(const TParamRow& row);

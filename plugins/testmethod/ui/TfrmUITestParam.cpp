@@ -10,6 +10,7 @@
 #include "TfrmLumoCustomParam.h"
 
 #include "files/Format.h"
+#include "files/KeyCompare.h"
 #include "files/SysFunction.h"
 #include "files/XmlAttribute.h"
 #include "model/ParamAttrItem.h"
@@ -35,11 +36,6 @@ constexpr int kRecalcDelayMs = 100;
 // results (the blocks of a usual group and its result) never.
 constexpr int kMinParamRows = 4;
 constexpr int kMinResultRows = 6;
-
-bool SameKey(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // The height that shows this many rows under the grid's header.
 int GridHeight(const QTableWidget* grid, int rows)

@@ -4,26 +4,25 @@
 
 #include "MethodTest.h"
 #include "TfrmLumoCustomParamName.h"
-#include "TfrmParamGroup.h"
+#include "ParamGroupEditors.h"
 
-#include "files/XmlAttribute.h"
+#include "files/KeyCompare.h"
+#include "intf/DialogIntf.h"
 #include "model/ParamAttrItem.h"
 #include "registry/Sys.h"
+#include "ui/ParamGrid.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace TestMethod {
 
 namespace {
-enum Column { gcKey = 0, gcName = 1, gcValue = 2 };
 
 bool IsButtonParam(const QString& key)
 {
-    return key == QLatin1String("TP03") || key == QLatin1String("TP04") || key == QLatin1String("TP05");
+    return SameKey(key, "TP03") || SameKey(key, "TP04") || SameKey(key, "TP05");
 }
 } // namespace
 
@@ -36,10 +35,8 @@ TfrmUITestParamList::TfrmUITestParamList(TMethodTest& test, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     m_grids = {ui->gtvSys, ui->gtvReport, ui->gtvWait, ui->gtvBreak};
-    for (QTableWidget* grid : m_grids) {
-        grid->setColumnHidden(gcKey, true);
-        grid->horizontalHeader()->setSectionResizeMode(gcName, QHeaderView::ResizeToContents);
-    }
+    for (QTableWidget* grid : m_grids)
+        ParamGrid::Setup(grid);
     FillGrids();
     LoadData();
     ui->pcMain->setCurrentWidget(ui->tsBreak);
@@ -60,31 +57,11 @@ void TfrmUITestParamList::FillGrids()
 
 void TfrmUITestParamList::AddRow(QTableWidget* grid, const QString& key, const QString& name)
 {
-    const int r = grid->rowCount();
-    grid->setRowCount(r + 1);
-    grid->setItem(r, gcKey, new QTableWidgetItem(key));
-    auto* nameCell = new QTableWidgetItem(name);
-    nameCell->setFlags(nameCell->flags() & ~Qt::ItemIsEditable);
-    grid->setItem(r, gcName, nameCell);
-    auto* value = new QTableWidgetItem();
-    if (IsSwitchParam(key)) {
-        value->setFlags((value->flags() | Qt::ItemIsUserCheckable) & ~Qt::ItemIsEditable);
-        value->setCheckState(Qt::Unchecked);
-    }
-    grid->setItem(r, gcValue, value);
+    const int row = ParamGrid::AddRow(grid, key, name, IsSwitchParam(key));
     if (!IsButtonParam(key))
         return;
     // A read-only field with the button opening the group's editor.
-    value->setFlags(value->flags() & ~Qt::ItemIsEditable);
-    auto* holder = new QWidget(grid);
-    auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addStretch();
-    auto* button = new QToolButton(holder);
-    button->setObjectName(QStringLiteral("btn") + key);
-    button->setText(QStringLiteral("..."));
-    layout->addWidget(button);
-    grid->setCellWidget(r, gcValue, holder);
+    QToolButton* button = ParamGrid::AddButton(grid, row, QStringLiteral("btn") + key);
     connect(button, &QToolButton::clicked, this, [this, key] { OpenGroupEditor(m_test, key); });
 }
 
@@ -99,18 +76,10 @@ void TfrmUITestParamList::OpenEditor(TMethodTest& test, const QString& key)
         TfrmProtectParam(test, parent).exec();
 }
 
-int TfrmUITestParamList::RowOf(QTableWidget* grid, const QString& key) const
-{
-    for (int r = 0; grid && r < grid->rowCount(); ++r)
-        if (grid->item(r, gcKey)->text() == key)
-            return r;
-    return -1;
-}
-
 QTableWidget* TfrmUITestParamList::GridOf(const QString& key) const
 {
     for (QTableWidget* grid : m_grids)
-        if (RowOf(grid, key) >= 0)
+        if (ParamGrid::Row(grid, key) >= 0)
             return grid;
     return nullptr;
 }
@@ -118,24 +87,13 @@ QTableWidget* TfrmUITestParamList::GridOf(const QString& key) const
 QString TfrmUITestParamList::CellText(const QString& key) const
 {
     QTableWidget* grid = GridOf(key);
-    if (!grid)
-        return QString();
-    QTableWidgetItem* cell = grid->item(RowOf(grid, key), gcValue);
-    if (cell->data(Qt::CheckStateRole).isValid())
-        return cell->checkState() == Qt::Checked ? QStringLiteral("True") : QStringLiteral("False");
-    return cell->text();
+    return grid ? ParamGrid::Value(grid, ParamGrid::Row(grid, key)) : QString();
 }
 
 void TfrmUITestParamList::SetCellText(const QString& key, const QString& text)
 {
-    QTableWidget* grid = GridOf(key);
-    if (!grid)
-        return;
-    QTableWidgetItem* cell = grid->item(RowOf(grid, key), gcValue);
-    if (cell->data(Qt::CheckStateRole).isValid())
-        cell->setCheckState(XmlBoolean(text) ? Qt::Checked : Qt::Unchecked);
-    else
-        cell->setText(text);
+    if (QTableWidget* grid = GridOf(key))
+        ParamGrid::SetValue(grid, ParamGrid::Row(grid, key), text);
 }
 
 int TfrmUITestParamList::CurrentPage() const
@@ -154,11 +112,9 @@ bool TfrmUITestParamList::LoadData()
 std::vector<TParamRow> TfrmUITestParamList::Rows() const
 {
     std::vector<TParamRow> rows;
-    for (QTableWidget* grid : m_grids)
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            const QString key = grid->item(r, gcKey)->text();
-            rows.push_back({key, grid->item(r, gcName)->text(), CellText(key)});
-        }
+    for (const QTableWidget* grid : m_grids)
+        for (const TParamRow& row : ParamGrid::Rows(grid))
+            rows.push_back(row);
     return rows;
 }
 

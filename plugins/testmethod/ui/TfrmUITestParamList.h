@@ -58,7 +58,6 @@ public:
 private:
     void FillGrids();
     void AddRow(QTableWidget* grid, const QString& key, const QString& name);
-    int RowOf(QTableWidget* grid, const QString& key) const;
     std::vector<TParamRow> Rows() const;
     static void OpenEditor(TMethodTest& test, const QString& key);
 

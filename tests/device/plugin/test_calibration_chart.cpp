@@ -9,7 +9,7 @@
 
 #include "model/SampleParam.h"
 #include "ui/ChartObj.h"
-#include "ui/TfrmVekAxisSettings.h"
+#include "ui/TfrmAxisSettings.h"
 #include "ui/TfrmVekUIChart.h"
 
 #include <QChartView>
@@ -52,19 +52,20 @@ protected:
     QMenu* Units(QMenu* popup) const { return popup->findChild<QMenu*>(popup->objectName() + QStringLiteral("Units")); }
 
     // The settings dialog answered by the action (cancelled when it leaves it open).
-    void Settings(const std::function<void(TfrmVekAxisSettings&)>& action)
+    void Settings(const std::function<void(TfrmAxisSettings&)>& action)
     {
         ModalDriver driver([&](QDialog& dialog) {
-            auto* settings = qobject_cast<TfrmVekAxisSettings*>(&dialog);
+            auto* settings = qobject_cast<TfrmAxisSettings*>(&dialog);
             ASSERT_NE(settings, nullptr);
             action(*settings);
         });
-        chart->AxisSettings();
+        chart->EditAxisSettings();
     }
 
-    static QString Row(const TfrmVekAxisSettings& settings, int row, int column)
+    // The caption of a row of the only category.
+    static QString Name(const TfrmAxisSettings& settings, int row)
     {
-        return settings.Grid()->topLevelItem(0)->child(row)->text(column);
+        return settings.Grid()->topLevelItem(0)->child(row)->text(2);
     }
 };
 
@@ -74,10 +75,10 @@ TEST_F(CalibrationChart, ForceOverTimeInTheKindsUnitsAndTheRunsSamples)
     EXPECT_EQ(chart->YKind()->StoredKey(), QStringLiteral("SP00"));
     EXPECT_EQ(chart->XKind()->StoredKey(), QStringLiteral("TIME"));
     EXPECT_FLOAT_EQ(chart->ChartObj().YFactor(), 1000.0F);
-    EXPECT_EQ(Entries(chart->YMenu()).mid(0, 4), (QStringList{"时间", "力值", "控制量", "加载速度"}));
-    EXPECT_EQ(Entries(Units(chart->YMenu())), (QStringList{"N", "kN", "MN"}));
+    EXPECT_EQ(Entries(chart->AxisMenu(TChartAxis::Y)).mid(0, 4), (QStringList{"时间", "力值", "控制量", "加载速度"}));
+    EXPECT_EQ(Entries(Units(chart->AxisMenu(TChartAxis::Y))), (QStringList{"N", "kN", "MN"}));
     chart->SetXKind(QStringLiteral("SP00@SPEED"), false);
-    EXPECT_EQ(Entries(Units(chart->XMenu())), (QStringList{"N/s", "kN/s", "MN/s"}));
+    EXPECT_EQ(Entries(Units(chart->AxisMenu(TChartAxis::X))), (QStringList{"N/s", "kN/s", "MN/s"}));
     chart->SetXKind(QStringLiteral("TIME"), false);
 
     ASSERT_TRUE(run->Run());
@@ -92,13 +93,36 @@ TEST_F(CalibrationChart, ForceOverTimeInTheKindsUnitsAndTheRunsSamples)
     run->Stop();
 }
 
+TEST_F(CalibrationChart, ANewKindRedrawsTheStoredSamplesAtOnce)
+{
+    ASSERT_TRUE(run->Run());
+    ASSERT_TRUE(TickUntil(tsTest));
+    ASSERT_TRUE(LoadUntil(10000));
+    run->Stop();
+    const std::vector<TTestData>& samples = run->StoredSamples();
+    ASSERT_GT(samples.size(), 5u);
+
+    // Chosen from the popup: the curve shows the speeds at once, not at the next tick.
+    QAction* speed = nullptr;
+    for (QAction* entry : chart->AxisMenu(TChartAxis::X)->actions())
+        if (entry->text() == QStringLiteral("加载速度"))
+            speed = entry;
+    ASSERT_NE(speed, nullptr);
+    speed->trigger();
+    ASSERT_EQ(chart->XKind()->StoredKey(), QStringLiteral("SP00@SPEED"));
+    auto* series = static_cast<QLineSeries*>(chart->findChild<QChartView*>(QStringLiteral("cht1"))->chart()->series().at(0));
+    ASSERT_EQ(int(series->count()), int(samples.size()));
+    EXPECT_FLOAT_EQ(float(series->at(series->count() - 1).x()), samples.back().loadspeed / chart->ChartObj().XFactor());
+}
+
 TEST_F(CalibrationChart, SettingsShowAndStoreTheMaximaInTheUnitOfEachAxis)
 {
     // The force maximum 300000 N shows as 300 kN; 60 kN stores 60000 N.
-    Settings([](TfrmVekAxisSettings& settings) {
+    Settings([](TfrmAxisSettings& settings) {
         EXPECT_EQ(settings.windowTitle(), QStringLiteral("坐标轴设置"));
-        EXPECT_EQ(Row(settings, 1, 0), QStringLiteral("力值(kN)"));
-        EXPECT_EQ(Row(settings, 1, 1), QStringLiteral("300"));
+        EXPECT_EQ(settings.Grid()->topLevelItem(0)->text(2), QStringLiteral("1.坐标初始值"));
+        EXPECT_EQ(Name(settings, 1), QStringLiteral("力值(kN)"));
+        EXPECT_EQ(settings.Text(QStringLiteral("SP00")), QStringLiteral("300"));
         settings.SetValue(QStringLiteral("SP00"), QStringLiteral("60"));
         SaveScreenshot(settings, QStringLiteral("calibration-axis-settings"));
         settings.accept();
@@ -108,17 +132,17 @@ TEST_F(CalibrationChart, SettingsShowAndStoreTheMaximaInTheUnitOfEachAxis)
     EXPECT_DOUBLE_EQ(chart->ChartObj().InitYMax(), 60000.0);
 
     // With the force axis switched to N the maximum shows and is taken in N.
-    Units(chart->YMenu())->actions().at(0)->trigger();
-    Settings([](TfrmVekAxisSettings& settings) {
-        EXPECT_EQ(Row(settings, 1, 0), QStringLiteral("力值(N)"));
-        EXPECT_EQ(Row(settings, 1, 1), QStringLiteral("60000"));
+    Units(chart->AxisMenu(TChartAxis::Y))->actions().at(0)->trigger();
+    Settings([](TfrmAxisSettings& settings) {
+        EXPECT_EQ(Name(settings, 1), QStringLiteral("力值(N)"));
+        EXPECT_EQ(settings.Text(QStringLiteral("SP00")), QStringLiteral("60000"));
         settings.SetValue(QStringLiteral("SP00"), QStringLiteral("250000"));
         settings.accept();
     });
     EXPECT_EQ(FileValue(file, QStringLiteral("UICHARTAXIS/SP00")), QStringLiteral("250000"));
 
     // Cancelled: nothing changes.
-    Settings([](TfrmVekAxisSettings& settings) { settings.SetValue(QStringLiteral("TIME"), QStringLiteral("5")); });
+    Settings([](TfrmAxisSettings& settings) { settings.SetValue(QStringLiteral("TIME"), QStringLiteral("5")); });
     EXPECT_EQ(FileValue(file, QStringLiteral("UICHARTAXIS/TIME")), QStringLiteral("100"));
     EXPECT_EQ(run->AxisList()->Axis(QStringLiteral("TIME"))->GetValue(), QStringLiteral("100"));
 }

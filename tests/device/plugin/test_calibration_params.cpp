@@ -9,7 +9,7 @@
 #include "model/SampleParam.h"
 #include "ui/TfrmSpeedParam.h"
 #include "ui/TfrmUITestParamList.h"
-#include "ui/VekParamGrid.h"
+#include "ui/ParamGrid.h"
 
 #include <QTabWidget>
 #include <QTableWidget>
@@ -36,7 +36,7 @@ protected:
     {
         QStringList texts;
         for (int row = 0; row < grid->rowCount(); ++row)
-            texts << (column == VekParamGrid::kValue ? VekParamGrid::Value(grid, row) : grid->item(row, column)->text());
+            texts << (column == ParamGrid::kValue ? ParamGrid::Value(grid, row) : grid->item(row, column)->text());
         return texts;
     }
 };
@@ -56,8 +56,8 @@ TEST_F(CalibrationParams, PagesShowTheChannelsGroups)
 
 TEST_F(CalibrationParams, SavingWritesTheGroupsAndSendsTheLimits)
 {
-    VekParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("250"));
-    VekParamGrid::SetValue(panel->TestGrid(), 1, QStringLiteral("6"));
+    ParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("250"));
+    ParamGrid::SetValue(panel->TestGrid(), 1, QStringLiteral("6"));
     ASSERT_TRUE(panel->SaveData());
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/PROTECT/P00")), QStringLiteral("250"));
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/TEST/TEST21")), QStringLiteral("6"));
@@ -65,7 +65,7 @@ TEST_F(CalibrationParams, SavingWritesTheGroupsAndSendsTheLimits)
     EXPECT_TRUE(run->ProtectSent());
 
     link->Down = true;  // the controller does not answer
-    VekParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("240"));
+    ParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("240"));
     EXPECT_FALSE(panel->SaveData());
     EXPECT_EQ(stand.dialog.calls.back(), QStringLiteral("error: 保护参数发送失败!"));
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/PROTECT/P00")), QStringLiteral("240"));  // saved before
@@ -74,7 +74,7 @@ TEST_F(CalibrationParams, SavingWritesTheGroupsAndSendsTheLimits)
 
 TEST_F(CalibrationParams, TheSpeedDialogSavesOnlyItsGroup)
 {
-    VekParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("111"));  // unsaved in the panel
+    ParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("111"));  // unsaved in the panel
     int shown = 0;
     ModalDriver driver([&](QDialog& dialog) {
         auto* speed = qobject_cast<TfrmSpeedParam*>(&dialog);
@@ -82,11 +82,11 @@ TEST_F(CalibrationParams, TheSpeedDialogSavesOnlyItsGroup)
         ++shown;
         QTableWidget* grid = speed->Grid();
         EXPECT_EQ(Column(grid, 1)[4], QStringLiteral("阻尼带宽(kN/s)"));
-        EXPECT_TRUE(grid->item(0, VekParamGrid::kValue)->flags() & Qt::ItemIsUserCheckable);
-        grid->item(0, VekParamGrid::kValue)->setCheckState(Qt::Checked);
-        VekParamGrid::SetValue(grid, 1, QStringLiteral("12"));
+        EXPECT_TRUE(grid->item(0, ParamGrid::kValue)->flags() & Qt::ItemIsUserCheckable);
+        grid->item(0, ParamGrid::kValue)->setCheckState(Qt::Checked);
+        ParamGrid::SetValue(grid, 1, QStringLiteral("12"));
         SaveScreenshot(*speed, QStringLiteral("calibration-speed"));
-        speed->btn3Click();
+        speed->Confirm();
     });
     panel->pSDCSPropertiesButtonClick();
     EXPECT_EQ(shown, 1);
