@@ -1,6 +1,7 @@
 #include "app/TfrmMain.h"
 
 #include "admin/DeviceCommands.h"
+#include "admin/DispButtonEditor.h"
 #include "admin/UserLogin.h"
 #include "app/AppParams.h"
 #include "app/MainActions.h"
@@ -236,11 +237,8 @@ void TfrmMain::ApplyButtonVisibility(TDataSet* dataSet)
         m_ribbon->ApplyButtonVisibility(*dataSet);
         return;
     }
-    TDataSet rows;
-    rows.SetConnection(sys().SysDB()->ADOConnection());
-    rows.SetSQL(QStringLiteral("select * from SysParam where [id] like 'DISPLAYBUTTON_%' order by [id]"));
-    rows.Open();
-    m_ribbon->ApplyButtonVisibility(rows);
+    const TDispButtonEditor stored(*sys().SysDB());
+    m_ribbon->ApplyButtonVisibility(stored.Rows());
 }
 
 void TfrmMain::ConnectDevices()

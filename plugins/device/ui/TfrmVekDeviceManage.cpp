@@ -2,9 +2,7 @@
 
 #include "ui_TfrmVekDeviceManage.h"
 
-#include "db/DataSet.h"
 #include "files/SysFunction.h"
-#include "intf/DBIntf.h"
 #include "link/VekAdapter.h"
 #include "model/ParamAttrItem.h"
 #include "model/VekConvert.h"
@@ -135,29 +133,7 @@ QTableWidget* TfrmVekDeviceManage::ChannelGrid() const
 
 QString TfrmVekDeviceManage::UnitName(const QString& unitType, const QString& unit)
 {
-    const QString name = unitType + QLatin1Char('@') + unit;
-    if (!m_units) {
-        m_units = std::make_unique<QHash<QString, QString>>();
-        try {
-            TDataSet rows;
-            rows.SetConnection(sys().SysDB()->ADOConnection());
-            rows.SetSQL(QStringLiteral("SELECT utid, id, sign, chs FROM UnitList"));
-            rows.Open();
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                const QString entry = rows.FieldValue(QStringLiteral("utid")).toString() + QLatin1Char('@')
-                    + rows.FieldValue(QStringLiteral("id")).toString();
-                if (!m_units->contains(entry.toUpper()))  // the first row of a name, in table order
-                    m_units->insert(entry.toUpper(), rows.FieldValue(QStringLiteral("sign")).toString()
-                                                         + QLatin1Char('(')
-                                                         + rows.FieldValue(QStringLiteral("chs")).toString()
-                                                         + QLatin1Char(')'));
-            }
-        } catch (const std::exception& e) {
-            qWarning("UnitList: %s", qUtf8Printable(ExceptionMessage(e)));
-        }
-    }
-    const auto found = m_units->constFind(name.toUpper());
-    return found != m_units->constEnd() ? *found : QStringLiteral("单位不可识别:") + name;
+    return m_units.Name(unitType, unit);
 }
 
 void TfrmVekDeviceManage::AddChannelRow(const QString& key, const QString& dataIndex, const QString& name,

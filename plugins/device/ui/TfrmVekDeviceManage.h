@@ -1,9 +1,9 @@
 #pragma once
 
 #include "intf/BaseIntf.h"
+#include "model/VekUnitNames.h"
 #include "ui/BaseForm.h"
 
-#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -69,6 +69,6 @@ private:
     std::unique_ptr<Ui::TfrmVekDeviceManage> ui;
     IKeyDisplayValue* m_deviceType;
     QString m_fileName;
-    std::unique_ptr<QHash<QString, QString>> m_units;  // "utid@id" -> "sign(chs)", filled on first use
+    TVekUnitNames m_units;
     TUnitChooser m_chooseUnit;
 };
