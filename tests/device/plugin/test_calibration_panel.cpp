@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -82,7 +83,10 @@ TEST_F(CalibrationPanel, RowsComeFromTheChannelAndEditsReachTheProcedure)
     EXPECT_EQ(gp->item(6, 1)->text(), QStringLiteral("修正校准表"));
     for (int row = 1; row < 6; ++row)
         EXPECT_FALSE(gp->item(row, 1)->text().contains(QStringLiteral("[UNIT]"))) << row;
-    EXPECT_EQ(gp->height(), (7 + 2) * 25);
+    // As high as its rows: every row in sight, no empty band below them.
+    EXPECT_EQ(gp->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(gp->viewport()->height(), 7 * 25);
+    EXPECT_LT(gp->viewport()->height(), 8 * 25);
     EXPECT_EQ(Editor<QComboBox>(QStringLiteral("TEST00"))->currentText(), QStringLiteral("自动加载"));
     EXPECT_NE(panel->findChild<QToolButton*>(QStringLiteral("pXZ")), nullptr);
 
