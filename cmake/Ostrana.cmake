@@ -32,8 +32,7 @@ function(ostrana_add_module target)
       set_target_properties(${target} PROPERTIES BUILD_RPATH "${OSTRANA_PROGRAM_DIR}")
     endif()
   else()
-    # The C entry points' declarations, without the shared library or Qt.
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/package)
+    # The C entry points' declarations (package/abi), without the shared library or Qt.
     set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   endif()
   set_target_properties(${target} PROPERTIES
@@ -59,7 +58,6 @@ function(ostrana_add_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     BUILD_RPATH "${OSTRANA_PROGRAM_DIR}")

@@ -1,8 +1,8 @@
 // Ostrana: the main program of the materials-testing laboratory.
-#include "app/TfrmMain.h"
+#include "shell/app/TfrmMain.h"
 
-#include "registry/Sys.h"
-#include "ui/BaseForm.h"
+#include "package/registry/Sys.h"
+#include "package/ui/BaseForm.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

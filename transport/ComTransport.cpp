@@ -14,8 +14,8 @@
 //
 // Settings: "baud,parity,data bits,stop bits", e.g. "9600,N,8,1"; parity
 // N, E or O; data bits 5..8; stop bits 1 or 2. Empty settings mean 9600,N,8,1.
-#include "abi/TransportAbi.h"
-#include "TransportHandles.h"
+#include "package/abi/TransportAbi.h"
+#include "transport/TransportHandles.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

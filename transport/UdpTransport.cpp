@@ -11,8 +11,8 @@
 // A read hands over whole datagrams only. One larger than the caller's
 // buffer can never be handed over: it is dropped and the read answers 0 with
 // the length -1, so the loss is seen rather than a cut frame delivered.
-#include "abi/TransportAbi.h"
-#include "TransportHandles.h"
+#include "package/abi/TransportAbi.h"
+#include "transport/TransportHandles.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

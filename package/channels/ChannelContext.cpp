@@ -1,7 +1,7 @@
-#include "channels/ChannelContext.h"
+#include "package/channels/ChannelContext.h"
 
-#include "registry/Sys.h"
-#include "intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
+#include "package/intf/ManagerIntf.h"
 
 namespace {
 // The running system: TSys's sample index, channel manager and clock.

@@ -1,7 +1,7 @@
-#include "channels/ExportChannel.h"
+#include "package/channels/ExportChannel.h"
 
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 namespace {
 constexpr const char* kAttrECType = "ectype";

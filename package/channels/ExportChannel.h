@@ -1,8 +1,8 @@
 #pragma once
 
-#include "channels/ChannelContext.h"
-#include "model/KeyDisplayValue.h"
-#include "registry/SysException.h"
+#include "package/channels/ChannelContext.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/SysException.h"
 
 // Channel settings that are refused (a ring size outside the ring).
 QUENDA_DECLARE_EXCEPTION(EChannelError, Exception)

@@ -1,6 +1,6 @@
-#include "channels/ExportChannelExp.h"
+#include "package/channels/ExportChannelExp.h"
 
-#include "formula/ExpEvaluator.h"
+#include "package/formula/ExpEvaluator.h"
 
 TExportChannelExp::TExportChannelExp(IChannelContext* context)
     : TExportChannel(context)

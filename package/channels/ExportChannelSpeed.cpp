@@ -1,7 +1,7 @@
-#include "channels/ExportChannelSpeed.h"
+#include "package/channels/ExportChannelSpeed.h"
 
-#include "files/SysFunction.h"
-#include "intf/DeviceIntf.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DeviceIntf.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "channels/ExportChannelTestTime.h"
+#include "package/channels/ExportChannelTestTime.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 TExportChannelTestTime::TExportChannelTestTime(IChannelContext* context, TTestTimeRoutine routine)
     : TExportChannel(context)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/ExportChannel.h"
+#include "package/channels/ExportChannel.h"
 
 // Which value routine a test-time channel runs. Both correct the clock by the
 // force under a load step; they differ in two points:

@@ -1,4 +1,4 @@
-#include "channels/ExportChannelTime.h"
+#include "package/channels/ExportChannelTime.h"
 
 TExportChannelTime::TExportChannelTime(IChannelContext* context)
     : TExportChannel(context)

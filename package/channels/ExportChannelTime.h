@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/ExportChannel.h"
+#include "package/channels/ExportChannel.h"
 
 // The elapsed time since the channel was made or last zeroed, s. Kind 0;
 // not zeroable unless its "iscanzero" says so.

@@ -1,6 +1,6 @@
-#include "channels/ExportControlChannel.h"
+#include "package/channels/ExportControlChannel.h"
 
-#include "files/XmlAttribute.h"
+#include "package/files/XmlAttribute.h"
 
 namespace {
 constexpr const char* kAttrUnitType = "unittype";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
+#include "package/model/KeyDisplayValue.h"
 
 // A quantity a test can drive on a controller (a load rate, a target): its
 // unit type and the conversion of a value to the controller's base value.

@@ -1,4 +1,4 @@
-#include "channels/FrameWatch.h"
+#include "package/channels/FrameWatch.h"
 
 void TFrameWatch::Bind(IExportChannel* channel)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
+#include "package/intf/BaseIntf.h"
 
 // The readings a run takes from a device channel, one per tick at most, each
 // from a real-time frame newer than the one before. A link that stalls (the

@@ -1,7 +1,7 @@
-#include "db/DB.h"
+#include "package/db/DB.h"
 
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
-#include "intf/DBIntf.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/intf/DBIntf.h"
 
 #include <QStringList>
 

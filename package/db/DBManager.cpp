@@ -1,7 +1,7 @@
-#include "db/DBManager.h"
+#include "package/db/DBManager.h"
 
-#include "db/DB.h"
-#include "files/SysFunction.h"
+#include "package/db/DB.h"
+#include "package/files/SysFunction.h"
 
 TDBManager::TDBManager() = default;
 

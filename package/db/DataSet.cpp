@@ -1,7 +1,7 @@
-#include "db/DataSet.h"
+#include "package/db/DataSet.h"
 
-#include "db/DataSetSql.h"
-#include "files/SysFunction.h"
+#include "package/db/DataSetSql.h"
+#include "package/files/SysFunction.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "registry/QuendaGlobal.h"
-#include "registry/SysException.h"
+#include "package/registry/QuendaGlobal.h"
+#include "package/registry/SysException.h"
 
-#include "db/DataSetFilter.h"
+#include "package/db/DataSetFilter.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "db/DataSetFilter.h"
+#include "package/db/DataSetFilter.h"
 
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "db/DataSetSql.h"
+#include "package/db/DataSetSql.h"
 
-#include "db/DataSet.h"
-#include "db/PlainSelect.h"
+#include "package/db/DataSet.h"
+#include "package/db/PlainSelect.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

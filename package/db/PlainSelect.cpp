@@ -1,4 +1,4 @@
-#include "db/PlainSelect.h"
+#include "package/db/PlainSelect.h"
 
 #include <QSet>
 

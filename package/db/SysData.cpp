@@ -1,10 +1,10 @@
-#include "db/SysData.h"
+#include "package/db/SysData.h"
 
-#include "db/DB.h"
-#include "db/DataSet.h"
-#include "registry/Sys.h"
-#include "files/SysFunction.h"
-#include "intf/DBIntf.h"
+#include "package/db/DB.h"
+#include "package/db/DataSet.h"
+#include "package/registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DBIntf.h"
 
 TSysData::TSysData(IDB* connection)
     : m_connection(connection)

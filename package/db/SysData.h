@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
-#include "intf/SysDataIntf.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/intf/SysDataIntf.h"
 
 #include <QStringList>
 

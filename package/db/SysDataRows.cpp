@@ -1,10 +1,10 @@
-#include "db/SysDataRows.h"
+#include "package/db/SysDataRows.h"
 
-#include "db/DataSet.h"
-#include "registry/Sys.h"
-#include "files/SysFunction.h"
-#include "intf/DBIntf.h"
-#include "intf/SysDataIntf.h"
+#include "package/db/DataSet.h"
+#include "package/registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DBIntf.h"
+#include "package/intf/SysDataIntf.h"
 
 #include <charconv>
 

@@ -1,8 +1,8 @@
-#include "db/UnitsOfType.h"
+#include "package/db/UnitsOfType.h"
 
-#include "db/DataSet.h"
-#include "intf/SysDataIntf.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/intf/SysDataIntf.h"
+#include "package/registry/Sys.h"
 
 std::vector<TUnitListItem> UnitsOfType(const QString& unitType)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/SysDataRows.h"
+#include "package/db/SysDataRows.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "files/Format.h"
+#include "package/files/Format.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <algorithm>
 #include <charconv>

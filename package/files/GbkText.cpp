@@ -1,6 +1,6 @@
-#include "files/GbkText.h"
+#include "package/files/GbkText.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <cerrno>
 #include <cstring>

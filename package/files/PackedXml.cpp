@@ -1,10 +1,10 @@
-#include "files/PackedXml.h"
+#include "package/files/PackedXml.h"
 
-#include "files/GbkText.h"
-#include "files/XmlAttribute.h"
-#include "model/KeyDisplayValue.h"
-#include "model/ParamAttrItem.h"
-#include "registry/SysException.h"
+#include "package/files/GbkText.h"
+#include "package/files/XmlAttribute.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/SysException.h"
 
 #include <QFile>
 #include <QFileInfo>

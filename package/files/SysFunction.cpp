@@ -1,8 +1,8 @@
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
-#include "db/DataSet.h"
-#include "intf/BaseIntf.h"
-#include "registry/SysException.h"
+#include "package/db/DataSet.h"
+#include "package/intf/BaseIntf.h"
+#include "package/registry/SysException.h"
 
 #include <QDir>
 #include <QUuid>

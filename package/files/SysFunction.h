@@ -1,12 +1,12 @@
 #pragma once
 
-#include "registry/QuendaGlobal.h"
+#include "package/registry/QuendaGlobal.h"
 
 // The utility routines every deliverable calls. This header brings their
 // parts along: packed XML files, XML attributes and formatting.
-#include "files/Format.h"
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
+#include "package/files/Format.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "files/XmlAttribute.h"
+#include "package/files/XmlAttribute.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "formula/ExpEvaluator.h"
+#include "package/formula/ExpEvaluator.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 namespace {
 // Bounds of the replacement loops: a value or a result that brings its own

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "formula/ExpParamList.h"
-#include "formula/FuncList.h"
-#include "formula/ExpressionEvaluator.h"
+#include "package/formula/ExpParamList.h"
+#include "package/formula/FuncList.h"
+#include "package/formula/ExpressionEvaluator.h"
 
 #include <memory>
 

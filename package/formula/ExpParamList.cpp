@@ -1,4 +1,4 @@
-#include "formula/ExpParamList.h"
+#include "package/formula/ExpParamList.h"
 
 void TExpParamList::Add(const QString& name, const QString& value)
 {

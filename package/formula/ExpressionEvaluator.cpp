@@ -1,6 +1,6 @@
-#include "formula/ExpressionEvaluator.h"
+#include "package/formula/ExpressionEvaluator.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <QString>
 

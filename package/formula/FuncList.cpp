@@ -1,6 +1,6 @@
-#include "formula/FuncList.h"
+#include "package/formula/FuncList.h"
 
-#include "formula/ExpEvaluator.h"
+#include "package/formula/ExpEvaluator.h"
 
 #include <cmath>
 

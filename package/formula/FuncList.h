@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formula/ItemList.h"
-#include "registry/QuendaGlobal.h"
+#include "package/formula/ItemList.h"
+#include "package/registry/QuendaGlobal.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/Intf.h"
-#include "model/NotifyEvent.h"
+#include "package/intf/Intf.h"
+#include "package/model/NotifyEvent.h"
 
 #include <QString>
 #include <QStringList>

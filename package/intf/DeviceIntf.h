@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
-#include "intf/StepIntf.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/StepIntf.h"
 
 #include <QtGlobal>
 

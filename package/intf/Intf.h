@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/QuendaGlobal.h"
+#include "package/registry/QuendaGlobal.h"
 
 class QObject;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/Intf.h"
+#include "package/intf/Intf.h"
 
 // Ends the lifecycles of the services the registry made.
 class QUENDA_EXPORT ILifecycleHandler : public virtual IInterface

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/Intf.h"
+#include "package/intf/Intf.h"
 
 // Identifier only: nothing implements, registers or calls it.
 class QUENDA_EXPORT ILog : public virtual IInterface

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
+#include "package/intf/BaseIntf.h"
 
 // The main window as the plug-ins see it.
 class QUENDA_EXPORT IMainForm : public virtual IInterface

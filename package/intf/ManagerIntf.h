@@ -1,8 +1,8 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
-#include "intf/DeviceIntf.h"
-#include "intf/TestIntf.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
+#include "package/intf/BaseIntf.h"
 
 // One load step of a test, sent to the controller through IController::RunStep.
 // The channels are borrowed; an empty channel means none.

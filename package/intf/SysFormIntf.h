@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/Intf.h"
+#include "package/intf/Intf.h"
 
 // A system-form interface of the main window whose operations are reserved:
 // each answers 0 and nothing calls them.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/Intf.h"
+#include "package/intf/Intf.h"
 
 #include <QString>
 

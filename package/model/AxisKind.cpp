@@ -1,6 +1,6 @@
-#include "model/AxisKind.h"
+#include "package/model/AxisKind.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ParamList.h"
+#include "package/model/ParamList.h"
 
 // One quantity a chart can put on an axis: key, display text, value (the
 // initial axis maximum in the base unit, as text), the unit type of the

@@ -1,4 +1,4 @@
-#include "model/DelegateEvent.h"
+#include "package/model/DelegateEvent.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
-#include "registry/Registration.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/Registration.h"
 
 #include <memory>
 #include <vector>

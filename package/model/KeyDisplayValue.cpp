@@ -1,6 +1,6 @@
-#include "model/KeyDisplayValue.h"
+#include "package/model/KeyDisplayValue.h"
 
-#include "files/XmlAttribute.h"
+#include "package/files/XmlAttribute.h"
 
 namespace {
 constexpr const char* kAttrKey = "key";

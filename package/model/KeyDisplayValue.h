@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
+#include "package/intf/BaseIntf.h"
 
 #include <pugixml.hpp>
 

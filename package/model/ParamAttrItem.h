@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ParamList.h"
+#include "package/model/ParamList.h"
 
 // One element of a parameter tree: the four named fields, the element's other
 // attributes as attribute items in document order, and its child items. The

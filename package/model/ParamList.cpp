@@ -1,6 +1,6 @@
-#include "model/ParamList.h"
+#include "package/model/ParamList.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 TParamList::~TParamList()
 {

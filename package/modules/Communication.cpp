@@ -1,8 +1,8 @@
-#include "modules/Communication.h"
+#include "package/modules/Communication.h"
 
-#include "modules/SharedLibrary.h"
-#include "registry/IntfObj.h"
-#include "registry/SysException.h"
+#include "package/modules/SharedLibrary.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/SysException.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/DeviceIntf.h"
-#include "abi/TransportAbi.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/abi/TransportAbi.h"
 
 #include <QString>
 

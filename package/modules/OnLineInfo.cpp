@@ -1,7 +1,7 @@
-#include "modules/OnLineInfo.h"
+#include "package/modules/OnLineInfo.h"
 
-#include "registry/IntfObj.h"
-#include "registry/SysException.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/SysException.h"
 
 #include <QFileInfo>
 

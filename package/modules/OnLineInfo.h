@@ -1,8 +1,8 @@
 #pragma once
 
-#include "abi/OnLineAbi.h"
-#include "intf/OnLineIntf.h"
-#include "modules/SharedLibrary.h"
+#include "package/abi/OnLineAbi.h"
+#include "package/intf/OnLineIntf.h"
+#include "package/modules/SharedLibrary.h"
 
 #include <QString>
 #include <QStringList>

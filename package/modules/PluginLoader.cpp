@@ -1,7 +1,7 @@
-#include "modules/PluginLoader.h"
+#include "package/modules/PluginLoader.h"
 
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modules/SharedLibrary.h"
+#include "package/modules/SharedLibrary.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "modules/SharedLibrary.h"
+#include "package/modules/SharedLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>

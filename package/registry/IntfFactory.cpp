@@ -1,6 +1,6 @@
-#include "registry/IntfFactory.h"
+#include "package/registry/IntfFactory.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <cxxabi.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "intf/LifecycleHandlerIntf.h"
-#include "registry/Registration.h"
-#include "registry/SysException.h"
+#include "package/intf/LifecycleHandlerIntf.h"
+#include "package/registry/Registration.h"
+#include "package/registry/SysException.h"
 
 #include <QHash>
 #include <QString>
@@ -242,7 +242,7 @@ std::vector<TIntfId> OwnIntfsOf()
 } // namespace intf_detail
 
 // TIntfObj is needed to tell its descendants apart.
-#include "registry/IntfObj.h"
+#include "package/registry/IntfObj.h"
 
 template <class T>
 TIntfClass TIntfClass::Of()

@@ -1,7 +1,7 @@
-#include "registry/IntfObj.h"
+#include "package/registry/IntfObj.h"
 
-#include "registry/Sys.h"
-#include "files/SysFunction.h"
+#include "package/registry/Sys.h"
+#include "package/files/SysFunction.h"
 
 #include <QCoreApplication>
 #include <QDir>

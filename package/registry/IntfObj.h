@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/IntfFactory.h"
-#include "intf/SysRootIntf.h"
+#include "package/registry/IntfFactory.h"
+#include "package/intf/SysRootIntf.h"
 
 #include <QString>
 

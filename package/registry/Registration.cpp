@@ -1,6 +1,6 @@
-#include "registry/Registration.h"
+#include "package/registry/Registration.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <utility>
 

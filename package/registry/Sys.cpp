@@ -1,8 +1,8 @@
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
-#include "files/SysFunction.h"
-#include "modules/Communication.h"
-#include "startup/StartupState.h"
+#include "package/files/SysFunction.h"
+#include "package/modules/Communication.h"
+#include "package/startup/StartupState.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "registry/SysClock.h"
+#include "package/registry/SysClock.h"
 
 #include <chrono>
 #include <thread>

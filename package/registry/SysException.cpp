@@ -1,4 +1,4 @@
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 Exception::Exception(QString message)
     : m_message(std::move(message))

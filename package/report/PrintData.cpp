@@ -1,6 +1,6 @@
-#include "report/PrintData.h"
+#include "package/report/PrintData.h"
 
-#include "db/DataSet.h"
+#include "package/db/DataSet.h"
 
 // ---- TPrintUserDS ------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/QuendaGlobal.h"
-#include "registry/SysException.h"
+#include "package/registry/QuendaGlobal.h"
+#include "package/registry/SysException.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "startup/DefinitionManagers.h"
+#include "package/startup/DefinitionManagers.h"
 
-#include "registry/Sys.h"
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "registry/IntfObj.h"
-#include "startup/MainInfo.h"
-#include "intf/ManagerIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/startup/MainInfo.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "startup/MainInfo.h"
+#include "package/startup/MainInfo.h"
 
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
-#include "intf/ManagerIntf.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/ManagerIntf.h"
 
 void TMainInfo::SetActivate(bool active)
 {

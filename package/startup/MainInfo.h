@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/ParamAttrItem.h"
-#include "intf/DeviceIntf.h"
-#include "intf/TestIntf.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <functional>
 

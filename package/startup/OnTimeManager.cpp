@@ -1,4 +1,4 @@
-#include "startup/OnTimeManager.h"
+#include "package/startup/OnTimeManager.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "registry/IntfObj.h"
-#include "registry/Registration.h"
-#include "intf/ManagerIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Registration.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <vector>
 

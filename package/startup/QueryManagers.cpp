@@ -1,7 +1,7 @@
-#include "startup/QueryManagers.h"
+#include "package/startup/QueryManagers.h"
 
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 // ---- TQueryManager -----------------------------------------------------------------------------
 

@@ -1,15 +1,15 @@
-#include "startup/Startup.h"
+#include "package/startup/Startup.h"
 
-#include "db/DBManager.h"
-#include "db/SysData.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "startup/DefinitionManagers.h"
-#include "startup/OnTimeManager.h"
-#include "startup/QueryManagers.h"
-#include "startup/StartupState.h"
-#include "startup/TypeManagers.h"
-#include "ui/Dialogs.h"
+#include "package/db/DBManager.h"
+#include "package/db/SysData.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/startup/DefinitionManagers.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/startup/QueryManagers.h"
+#include "package/startup/StartupState.h"
+#include "package/startup/TypeManagers.h"
+#include "package/ui/Dialogs.h"
 
 void AfterLoadPackage(IMainForm* mainForm)
 {

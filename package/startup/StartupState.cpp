@@ -1,8 +1,8 @@
-#include "startup/StartupState.h"
+#include "package/startup/StartupState.h"
 
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
-#include "startup/TypeManagers.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
+#include "package/startup/TypeManagers.h"
 
 namespace {
 

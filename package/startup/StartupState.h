@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modules/PluginLoader.h"
-#include "registry/Registration.h"
+#include "package/modules/PluginLoader.h"
+#include "package/registry/Registration.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "startup/TypeManagers.h"
+#include "package/startup/TypeManagers.h"
 
-#include "model/KeyDisplayValue.h"
-#include "registry/SysException.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/SysException.h"
 
 template <class IType, class IManager, class TClass>
 int TTypeManager<IType, IManager, TClass>::IndexOf(const QString& key) const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/IntfObj.h"
-#include "intf/ManagerIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "startup/TypeRegistration.h"
+#include "package/startup/TypeRegistration.h"
 
-#include "modules/PluginLoader.h"
-#include "registry/Sys.h"
+#include "package/modules/PluginLoader.h"
+#include "package/registry/Sys.h"
 
 TDeviceTypeReg::TDeviceTypeReg(const TDeviceTypeClass& typeClass)
     : m_key(TSharedLibrary::FileNameOf(this))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/ManagerIntf.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "ui/BaseForm.h"
+#include "package/ui/BaseForm.h"
 
 #include <QEvent>
 #include <QKeyEvent>

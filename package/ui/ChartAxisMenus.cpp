@@ -1,4 +1,4 @@
-#include "ui/ChartAxisMenus.h"
+#include "package/ui/ChartAxisMenus.h"
 
 #include <QMenu>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ChartObj.h"
+#include "package/ui/ChartObj.h"
 
 #include <QString>
 #include <QtGlobal>

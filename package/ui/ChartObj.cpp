@@ -1,4 +1,4 @@
-#include "ui/ChartObj.h"
+#include "package/ui/ChartObj.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/CurveDecimator.h"
+#include "package/ui/CurveDecimator.h"
 
 #include <algorithm>
 #include <array>

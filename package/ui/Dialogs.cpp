@@ -1,8 +1,8 @@
-#include "ui/Dialogs.h"
+#include "package/ui/Dialogs.h"
 
-#include "ui/MessageForm.h"
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/ui/MessageForm.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 #include <QInputDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/IntfObj.h"
-#include "intf/DialogIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/intf/DialogIntf.h"
 
 // The dialog service over the system's message boxes (MessageForm): every
 // message, error and question of the system goes through it. Registered

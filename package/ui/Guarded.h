@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/DialogIntf.h"
-#include "registry/Sys.h"
+#include "package/intf/DialogIntf.h"
+#include "package/registry/Sys.h"
 
 #include <exception>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "ui/MessageForm.h"
+#include "package/ui/MessageForm.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ui/ParamGrid.h"
+#include "package/ui/ParamGrid.h"
 
-#include "files/KeyCompare.h"
-#include "files/XmlAttribute.h"
-#include "model/ParamAttrItem.h"
+#include "package/files/KeyCompare.h"
+#include "package/files/XmlAttribute.h"
+#include "package/model/ParamAttrItem.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/SettingsRows.h"
-#include "registry/QuendaGlobal.h"
+#include "package/model/SettingsRows.h"
+#include "package/registry/QuendaGlobal.h"
 
 #include <vector>
 

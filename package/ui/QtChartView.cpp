@@ -1,4 +1,4 @@
-#include "ui/QtChartView.h"
+#include "package/ui/QtChartView.h"
 
 #include <QChart>
 #include <QGraphicsObject>

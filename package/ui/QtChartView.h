@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/ChartObj.h"
-#include "ui/CurveDecimator.h"
+#include "package/ui/ChartObj.h"
+#include "package/ui/CurveDecimator.h"
 
 #include <QList>
 #include <QSet>

@@ -1,12 +1,12 @@
-#include "ui/TfrmAxisChart.h"
+#include "package/ui/TfrmAxisChart.h"
 
-#include "db/UnitsOfType.h"
-#include "files/KeyCompare.h"
-#include "files/SysFunction.h"
-#include "model/AxisKind.h"
-#include "ui/ChartAxisMenus.h"
-#include "ui/Guarded.h"
-#include "ui/QtChartView.h"
+#include "package/db/UnitsOfType.h"
+#include "package/files/KeyCompare.h"
+#include "package/files/SysFunction.h"
+#include "package/model/AxisKind.h"
+#include "package/ui/ChartAxisMenus.h"
+#include "package/ui/Guarded.h"
+#include "package/ui/QtChartView.h"
 
 #include <QChart>
 #include <QChartView>

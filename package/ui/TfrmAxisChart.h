@@ -1,8 +1,8 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
-#include "ui/BaseForm.h"
-#include "ui/ChartObj.h"
+#include "package/intf/BaseIntf.h"
+#include "package/ui/BaseForm.h"
+#include "package/ui/ChartObj.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ui/TfrmAxisSettings.h"
+#include "package/ui/TfrmAxisSettings.h"
 
 #include "ui_TfrmAxisSettings.h"
 
-#include "files/KeyCompare.h"
+#include "package/files/KeyCompare.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/SettingsRows.h"
-#include "ui/BaseForm.h"
+#include "package/model/SettingsRows.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 

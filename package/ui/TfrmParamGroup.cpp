@@ -1,11 +1,11 @@
-#include "ui/TfrmParamGroup.h"
+#include "package/ui/TfrmParamGroup.h"
 
 #include "ui_TfrmParamGroup.h"
 
-#include "intf/DialogIntf.h"
-#include "model/ParamAttrItem.h"
-#include "registry/Sys.h"
-#include "ui/ParamGrid.h"
+#include "package/intf/DialogIntf.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/Sys.h"
+#include "package/ui/ParamGrid.h"
 
 TfrmParamGroup::TfrmParamGroup(QWidget* parent)
     : QDialog(parent)

@@ -1,10 +1,10 @@
-#include "ui/TfrmUnitSelect.h"
+#include "package/ui/TfrmUnitSelect.h"
 
 #include "ui_TfrmUnitSelect.h"
 
-#include "db/DataSet.h"
-#include "intf/DBIntf.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/intf/DBIntf.h"
+#include "package/registry/Sys.h"
 
 #include <QTableWidget>
 

@@ -1,10 +1,10 @@
 // The plug-in Vek: the loading machine's device type, registered under the
 // library's own file name while the library loads (and unregistered by the
 // loader before it frees the library), and the plug-in's entry points.
-#include "intf/MainFormIntf.h"
-#include "model/VekDeviceType.h"
-#include "startup/TypeRegistration.h"
-#include "ui/TfrmVekCheckParam.h"
+#include "package/intf/MainFormIntf.h"
+#include "plugins/device/model/VekDeviceType.h"
+#include "package/startup/TypeRegistration.h"
+#include "plugins/device/ui/params/TfrmVekCheckParam.h"
 
 namespace {
 

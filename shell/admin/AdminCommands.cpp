@@ -1,16 +1,16 @@
-#include "admin/AdminCommands.h"
+#include "shell/admin/AdminCommands.h"
 
-#include "admin/DeviceCommands.h"
-#include "admin/TfrmAPPParamSettings.h"
-#include "admin/TfrmDeviceManage.h"
-#include "admin/TfrmDispButton.h"
-#include "admin/TfrmTestManage.h"
-#include "admin/TfrmUnitSettings.h"
-#include "app/MainActions.h"
-#include "app/TfrmMain.h"
-#include "services/AppConfig.h"
+#include "shell/admin/devices/DeviceCommands.h"
+#include "shell/admin/settings/TfrmAPPParamSettings.h"
+#include "shell/admin/devices/TfrmDeviceManage.h"
+#include "shell/admin/settings/TfrmDispButton.h"
+#include "shell/admin/tests/TfrmTestManage.h"
+#include "shell/admin/units/TfrmUnitSettings.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/TfrmMain.h"
+#include "shell/services/AppConfig.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 #include <QAction>
 

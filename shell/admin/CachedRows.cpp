@@ -1,7 +1,7 @@
-#include "admin/CachedRows.h"
+#include "shell/admin/CachedRows.h"
 
-#include "db/DataSet.h"
-#include "intf/DBIntf.h"
+#include "package/db/DataSet.h"
+#include "package/intf/DBIntf.h"
 
 std::unique_ptr<TDataSet> OpenCachedRows(IDB& db, const QString& statement, const QVariantList& values)
 {

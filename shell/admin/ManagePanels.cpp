@@ -1,7 +1,7 @@
-#include "admin/ManagePanels.h"
+#include "shell/admin/ManagePanels.h"
 
-#include "intf/BaseIntf.h"
-#include "ui/BaseForm.h"
+#include "package/intf/BaseIntf.h"
+#include "package/ui/BaseForm.h"
 
 #include <QWidget>
 

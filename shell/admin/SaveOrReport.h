@@ -2,8 +2,8 @@
 // The save step the administration dialogs share: the editor writes its
 // pending changes; a failure is shown as "保存失败!" and the changes stay
 // pending, so the dialog can stay open and the operator can try again.
-#include "registry/Sys.h"
-#include "ui/BaseForm.h"
+#include "package/registry/Sys.h"
+#include "package/ui/BaseForm.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "admin/TfrmAbout.h"
+#include "shell/admin/TfrmAbout.h"
 
 #include "ui_TfrmAbout.h"
 
-#include "db/SysData.h"
-#include "registry/Sys.h"
+#include "package/db/SysData.h"
+#include "package/registry/Sys.h"
 
 TAfterSalesContact TAfterSalesContact::FromSysParam()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BaseForm.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "admin/TfrmUIContainer.h"
+#include "shell/admin/TfrmUIContainer.h"
 
 #include "ui_TfrmUIContainer.h"
 
-#include "intf/DialogIntf.h"
-#include "registry/Sys.h"
+#include "package/intf/DialogIntf.h"
+#include "package/registry/Sys.h"
 
 TfrmUIContainer::TfrmUIContainer(QWidget* parent)
     : TfrmBaseForm(parent)

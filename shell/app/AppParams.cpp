@@ -1,6 +1,6 @@
-#include "app/AppParams.h"
+#include "shell/app/AppParams.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "app/MainActions.h"
+#include "shell/app/MainActions.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <QAction>
 #include <QVariant>

@@ -1,10 +1,10 @@
-#include "app/MainRibbon.h"
+#include "shell/app/MainRibbon.h"
 
-#include "app/MainActions.h"
-#include "app/RibbonIcons.h"
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
-#include "intf/ManagerIntf.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/RibbonIcons.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/TestIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <QHash>
 #include <QObject>

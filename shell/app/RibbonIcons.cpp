@@ -1,4 +1,4 @@
-#include "app/RibbonIcons.h"
+#include "shell/app/RibbonIcons.h"
 
 #include <QHash>
 #include <QPainter>

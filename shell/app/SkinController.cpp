@@ -1,4 +1,4 @@
-#include "app/SkinController.h"
+#include "shell/app/SkinController.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,9 +1,9 @@
-#include "app/StartupSteps.h"
+#include "shell/app/StartupSteps.h"
 
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
-#include "intf/ManagerIntf.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
 
 void ConnectDevices(IDeviceManager& devices, const std::function<bool(int failedDevice)>& connectDialog)
 {

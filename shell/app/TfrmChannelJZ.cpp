@@ -1,11 +1,11 @@
-#include "app/TfrmChannelJZ.h"
+#include "shell/app/TfrmChannelJZ.h"
 
 #include "ui_TfrmChannelJZ.h"
 
-#include "files/SysFunction.h"
-#include "intf/DeviceIntf.h"
-#include "intf/ManagerIntf.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
 
 #include <QPushButton>
 #include <QScrollArea>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "intf/MainFormIntf.h"
-#include "intf/TestIntf.h"
-#include "model/DelegateEvent.h"
-#include "services/MainServices.h"
+#include "package/intf/MainFormIntf.h"
+#include "package/intf/TestIntf.h"
+#include "package/model/DelegateEvent.h"
+#include "shell/services/MainServices.h"
 
 #include <QMainWindow>
 

@@ -1,11 +1,11 @@
-#include "display/DispTypeItem.h"
+#include "shell/display/DispTypeItem.h"
 
-#include "channels/ExportChannelExp.h"
-#include "channels/ExportChannelSpeed.h"
-#include "files/SysFunction.h"
-#include "files/XmlAttribute.h"
-#include "intf/ManagerIntf.h"
-#include "registry/Sys.h"
+#include "package/channels/ExportChannelExp.h"
+#include "package/channels/ExportChannelSpeed.h"
+#include "package/files/SysFunction.h"
+#include "package/files/XmlAttribute.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
 
 TDispTypeItem::TDispTypeItem() = default;
 

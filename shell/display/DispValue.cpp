@@ -1,9 +1,9 @@
-#include "display/DispValue.h"
+#include "shell/display/DispValue.h"
 
-#include "db/DataSet.h"
-#include "files/Format.h"
-#include "intf/BaseIntf.h"
-#include "channels/ExportChannel.h"
+#include "package/db/DataSet.h"
+#include "package/files/Format.h"
+#include "package/intf/BaseIntf.h"
+#include "package/channels/ExportChannel.h"
 
 namespace {
 

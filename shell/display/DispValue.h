@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/EXUIItem.h"
+#include "shell/display/EXUIItem.h"
 
 #include <QList>
 #include <QString>

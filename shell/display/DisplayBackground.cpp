@@ -1,7 +1,7 @@
-#include "display/DisplayBackground.h"
+#include "shell/display/DisplayBackground.h"
 
-#include "files/Format.h"
-#include "files/XmlAttribute.h"
+#include "package/files/Format.h"
+#include "package/files/XmlAttribute.h"
 
 #include <array>
 

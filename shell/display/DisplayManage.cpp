@@ -1,17 +1,17 @@
-#include "display/DisplayManage.h"
+#include "shell/display/DisplayManage.h"
 
-#include "display/TfrmDispManage.h"
-#include "display/TfrmUIDisplay.h"
+#include "shell/display/TfrmDispManage.h"
+#include "shell/display/TfrmUIDisplay.h"
 
-#include "channels/ExportChannelTime.h"
-#include "files/Format.h"
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
-#include "intf/ManagerIntf.h"
-#include "registry/Sys.h"
-#include "registry/SysException.h"
-#include "startup/OnTimeManager.h"
-#include "startup/QueryManagers.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/files/Format.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/startup/QueryManagers.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "display/DispTypeItem.h"
-#include "intf/BaseIntf.h"
-#include "intf/TestIntf.h"
-#include "model/ParamList.h"
-#include "registry/Registration.h"
+#include "shell/display/DispTypeItem.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/TestIntf.h"
+#include "package/model/ParamList.h"
+#include "package/registry/Registration.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "display/DisplayStore.h"
+#include "shell/display/DisplayStore.h"
 
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
 
 #include <algorithm>
 

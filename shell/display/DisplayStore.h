@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/DisplayBackground.h"
-#include "display/EXUIItem.h"
+#include "shell/display/DisplayBackground.h"
+#include "shell/display/EXUIItem.h"
 
 #include <memory>
 #include <vector>

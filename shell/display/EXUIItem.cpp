@@ -1,6 +1,6 @@
-#include "display/EXUIItem.h"
+#include "shell/display/EXUIItem.h"
 
-#include "files/XmlAttribute.h"
+#include "package/files/XmlAttribute.h"
 
 namespace {
 

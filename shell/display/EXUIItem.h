@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/SysDataRows.h"
-#include "model/KeyDisplayValue.h"
+#include "package/db/SysDataRows.h"
+#include "package/model/KeyDisplayValue.h"
 
 // One value shown on the test screen: the channel it shows (by key), the
 // unit it is shown in and the number formats of the current value and of the

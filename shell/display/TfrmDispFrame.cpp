@@ -1,12 +1,12 @@
-#include "display/TfrmDispFrame.h"
+#include "shell/display/TfrmDispFrame.h"
 
-#include "display/TfrmDisplayBackgroundSettings.h"
+#include "shell/display/TfrmDisplayBackgroundSettings.h"
 
-#include "db/DataSet.h"
-#include "intf/ManagerIntf.h"
-#include "intf/SysDataIntf.h"
-#include "registry/Sys.h"
-#include "ui/BaseForm.h"
+#include "package/db/DataSet.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/intf/SysDataIntf.h"
+#include "package/registry/Sys.h"
+#include "package/ui/BaseForm.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "display/DispValue.h"
-#include "display/DisplayBackground.h"
-#include "intf/BaseIntf.h"
-#include "intf/TestIntf.h"
+#include "shell/display/DispValue.h"
+#include "shell/display/DisplayBackground.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <QFrame>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "display/TfrmDispManage.h"
+#include "shell/display/TfrmDispManage.h"
 #include "ui_TfrmDispManage.h"
 
 #include <QHeaderView>

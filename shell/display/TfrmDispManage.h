@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/DisplayManage.h"
-#include "ui/BaseForm.h"
+#include "shell/display/DisplayManage.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "display/TfrmDisplayBackgroundSettings.h"
+#include "shell/display/TfrmDisplayBackgroundSettings.h"
 #include "ui_TfrmDisplayBackgroundSettings.h"
 
-#include "files/Format.h"
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
-#include "registry/Sys.h"
-#include "registry/SysException.h"
+#include "package/files/Format.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "display/DisplayBackground.h"
-#include "ui/BaseForm.h"
+#include "shell/display/DisplayBackground.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "display/TfrmUIDisplay.h"
+#include "shell/display/TfrmUIDisplay.h"
 
-#include "display/DisplayManage.h"
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmDisplayBackgroundSettings.h"
+#include "shell/display/DisplayManage.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmDisplayBackgroundSettings.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>

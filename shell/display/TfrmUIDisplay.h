@@ -1,11 +1,11 @@
 #pragma once
 
-#include "display/DisplayBackground.h"
-#include "display/DisplayStore.h"
-#include "display/EXUIItem.h"
-#include "intf/BaseIntf.h"
-#include "intf/TestIntf.h"
-#include "ui/BaseForm.h"
+#include "shell/display/DisplayBackground.h"
+#include "shell/display/DisplayStore.h"
+#include "shell/display/EXUIItem.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/TestIntf.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "report/CurvePicture.h"
+#include "shell/report/CurvePicture.h"
 
-#include "files/Format.h"
-#include "ui/BaseForm.h"
+#include "package/files/Format.h"
+#include "package/ui/BaseForm.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "report/CurveTextObject.h"
+#include "shell/report/CurveTextObject.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>

@@ -1,4 +1,4 @@
-#include "report/PlaceholderParser.h"
+#include "shell/report/PlaceholderParser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportTemplate.h"
+#include "shell/report/ReportTemplate.h"
 
 // A syntax error in template text: the position (index into the text) and why.
 struct TPlaceholderSyntaxError

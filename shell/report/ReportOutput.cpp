@@ -1,8 +1,8 @@
-#include "report/ReportOutput.h"
+#include "shell/report/ReportOutput.h"
 
-#include "report/CurveTextObject.h"
-#include "report/TemplateLimits.h"
-#include "ui/BaseForm.h"
+#include "shell/report/CurveTextObject.h"
+#include "shell/report/TemplateLimits.h"
+#include "package/ui/BaseForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>

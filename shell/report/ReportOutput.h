@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportRenderer.h"
+#include "shell/report/ReportRenderer.h"
 
 #include <QImage>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "report/ReportPreview.h"
+#include "shell/report/ReportPreview.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "report/ReportRenderer.h"
+#include "shell/report/ReportRenderer.h"
 
-#include "report/ReportSource.h"
-#include "report/TemplateLimits.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/TemplateLimits.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/CurvePicture.h"
-#include "report/ReportTemplate.h"
+#include "shell/report/CurvePicture.h"
+#include "shell/report/ReportTemplate.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "report/ReportSource.h"
+#include "shell/report/ReportSource.h"
 
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PrintData.h"
+#include "package/report/PrintData.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "report/ReportTemplate.h"
+#include "shell/report/ReportTemplate.h"
 
-#include "report/PlaceholderParser.h"
-#include "report/TemplateLimits.h"
+#include "shell/report/PlaceholderParser.h"
+#include "shell/report/TemplateLimits.h"
 
 #include <QRectF>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "report/TemplateLimits.h"
+#include "shell/report/TemplateLimits.h"
 
 #include <QHash>
 #include <QRegularExpression>

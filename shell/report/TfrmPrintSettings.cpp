@@ -1,12 +1,12 @@
-#include "report/TfrmPrintSettings.h"
+#include "shell/report/TfrmPrintSettings.h"
 
-#include "report/PrintData.h"
-#include "report/ReportOutput.h"
-#include "report/ReportPreview.h"
-#include "report/ReportSource.h"
-#include "report/TfrmReportDesigner.h"
+#include "package/report/PrintData.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportPreview.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/TfrmReportDesigner.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/PrintIntf.h"
-#include "ui/BaseForm.h"
+#include "package/intf/PrintIntf.h"
+#include "package/ui/BaseForm.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "report/TfrmReportDesigner.h"
+#include "shell/report/TfrmReportDesigner.h"
 
 #include "ui_TfrmReportDesigner.h"
 
-#include "report/ReportOutput.h"
-#include "report/ReportSource.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportSource.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "screen/LayoutDesignerModel.h"
+#include "shell/screen/LayoutDesignerModel.h"
 
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
 
 #include <QFileInfo>
 

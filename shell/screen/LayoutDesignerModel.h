@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/UIItem.h"
+#include "shell/screen/UIItem.h"
 
 #include <pugixml.hpp>
 

@@ -1,4 +1,4 @@
-#include "screen/TfrmLayoutProp.h"
+#include "shell/screen/TfrmLayoutProp.h"
 
 #include "ui_TfrmLayoutProp.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screen/LayoutDesignerModel.h"
-#include "ui/BaseForm.h"
+#include "shell/screen/LayoutDesignerModel.h"
+#include "package/ui/BaseForm.h"
 
 #include <memory>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "screen/TfrmUILayout.h"
+#include "shell/screen/TfrmUILayout.h"
 
 #include "ui_TfrmUILayout.h"
 
-#include "screen/TfrmLayoutProp.h"
+#include "shell/screen/TfrmLayoutProp.h"
 
-#include "intf/DialogIntf.h"
-#include "intf/ManagerIntf.h"
-#include "intf/TestIntf.h"
-#include "registry/Sys.h"
+#include "package/intf/DialogIntf.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/intf/TestIntf.h"
+#include "package/registry/Sys.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screen/LayoutDesignerModel.h"
-#include "intf/BaseIntf.h"
-#include "ui/BaseForm.h"
+#include "shell/screen/LayoutDesignerModel.h"
+#include "package/intf/BaseIntf.h"
+#include "package/ui/BaseForm.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "screen/TfrmUILayoutSettings.h"
+#include "shell/screen/TfrmUILayoutSettings.h"
 
 #include "ui_TfrmUILayoutSettings.h"
 
-#include "screen/TfrmUILayout.h"
+#include "shell/screen/TfrmUILayout.h"
 
-#include "ui/BaseForm.h"
+#include "package/ui/BaseForm.h"
 
 TfrmUILayoutSettings::TfrmUILayoutSettings(QWidget* parent)
     : QDialog(parent)

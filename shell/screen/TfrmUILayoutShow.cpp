@@ -1,9 +1,9 @@
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
-#include "intf/ManagerIntf.h"
-#include "registry/Sys.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/registry/Sys.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screen/UIItem.h"
-#include "intf/BaseIntf.h"
-#include "ui/BaseForm.h"
+#include "shell/screen/UIItem.h"
+#include "package/intf/BaseIntf.h"
+#include "package/ui/BaseForm.h"
 
 #include <QHash>
 

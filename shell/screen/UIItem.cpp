@@ -1,6 +1,6 @@
-#include "screen/UIItem.h"
+#include "shell/screen/UIItem.h"
 
-#include "files/XmlAttribute.h"
+#include "package/files/XmlAttribute.h"
 
 namespace {
 

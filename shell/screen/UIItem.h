@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
+#include "package/model/KeyDisplayValue.h"
 
 class QWidget;
 

@@ -1,10 +1,10 @@
-#include "services/AppConfig.h"
+#include "shell/services/AppConfig.h"
 
-#include "services/AppXmlUpgrade.h"
+#include "shell/services/AppXmlUpgrade.h"
 
-#include "files/SysFunction.h"
-#include "registry/IntfObj.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/SysException.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/KeyDisplayValue.h"
-#include "model/ParamAttrItem.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/model/ParamAttrItem.h"
 
 #include <QString>
 #include <QStringList>

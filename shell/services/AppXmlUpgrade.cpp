@@ -1,7 +1,7 @@
-#include "services/AppXmlUpgrade.h"
+#include "shell/services/AppXmlUpgrade.h"
 
-#include "files/XmlAttribute.h"
-#include "registry/SysException.h"
+#include "package/files/XmlAttribute.h"
+#include "package/registry/SysException.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
-#include "services/MainServices.h"
+#include "shell/services/MainServices.h"
 
-#include "report/TfrmPrintSettings.h"
+#include "shell/report/TfrmPrintSettings.h"
 
-#include "services/AppConfig.h"
-#include "services/OnLine.h"
-#include "services/WaitForms.h"
+#include "shell/services/AppConfig.h"
+#include "shell/services/OnLine.h"
+#include "shell/services/WaitForms.h"
 
 TMainServices::TMainServices(QWidget* centreOn)
     : m_appConfig(std::make_unique<TAPPConfig>())

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "intf/BaseIntf.h"
-#include "intf/OnLineIntf.h"
-#include "intf/PrintIntf.h"
-#include "intf/SysFormIntf.h"
-#include "intf/WaitFormIntf.h"
+#include "package/intf/BaseIntf.h"
+#include "package/intf/OnLineIntf.h"
+#include "package/intf/PrintIntf.h"
+#include "package/intf/SysFormIntf.h"
+#include "package/intf/WaitFormIntf.h"
 
 #include <memory>
 

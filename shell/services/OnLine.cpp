@@ -1,9 +1,9 @@
-#include "services/OnLine.h"
+#include "shell/services/OnLine.h"
 
-#include "files/SysFunction.h"
-#include "model/ParamAttrItem.h"
-#include "modules/OnLineInfo.h"
-#include "registry/IntfObj.h"
+#include "package/files/SysFunction.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/modules/OnLineInfo.h"
+#include "package/registry/IntfObj.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/OnLineIntf.h"
-#include "model/KeyDisplayValue.h"
+#include "package/intf/OnLineIntf.h"
+#include "package/model/KeyDisplayValue.h"
 
 #include <QString>
 

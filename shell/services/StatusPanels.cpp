@@ -1,6 +1,6 @@
-#include "services/StatusPanels.h"
+#include "shell/services/StatusPanels.h"
 
-#include "services/OwnedText.h"
+#include "shell/services/OwnedText.h"
 
 #include <QEvent>
 #include <QLabel>

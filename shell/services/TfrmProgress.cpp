@@ -1,4 +1,4 @@
-#include "services/TfrmProgress.h"
+#include "shell/services/TfrmProgress.h"
 
 #include "ui_TfrmProgress.h"
 

@@ -1,8 +1,8 @@
-#include "services/TfrmShowState.h"
+#include "shell/services/TfrmShowState.h"
 
 #include "ui_TfrmShowState.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 TfrmShowState::TfrmShowState(QWidget* owner)
     : QDialog(owner)

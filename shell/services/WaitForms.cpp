@@ -1,7 +1,7 @@
-#include "services/WaitForms.h"
+#include "shell/services/WaitForms.h"
 
-#include "services/OwnedText.h"
-#include "services/TfrmProgress.h"
+#include "shell/services/OwnedText.h"
+#include "shell/services/TfrmProgress.h"
 
 TWaitForms::TWaitForms(QWidget* centreOn)
     : m_centreOn(centreOn)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "intf/WaitFormIntf.h"
+#include "package/intf/WaitFormIntf.h"
 
 #include <QString>
 

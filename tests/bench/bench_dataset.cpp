@@ -15,10 +15,10 @@
 // each side counts, in CPU time of the thread.
 //
 //   bench_dataset [rows] [runs]      (defaults 100000 and 5)
-#include "ThreadClock.h"
+#include "tests/bench/ThreadClock.h"
 
-#include "db/DB.h"
-#include "db/DataSet.h"
+#include "package/db/DB.h"
+#include "package/db/DataSet.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

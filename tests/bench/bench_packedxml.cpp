@@ -11,9 +11,9 @@
 // counts, in CPU time of the thread.
 //
 //   bench_packedxml [packed MB] [runs]      (defaults 1 and 31)
-#include "ThreadClock.h"
+#include "tests/bench/ThreadClock.h"
 
-#include "files/PackedXml.h"
+#include "package/files/PackedXml.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

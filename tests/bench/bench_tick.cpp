@@ -19,21 +19,21 @@
 // chart window of its own, painted the same way.
 //
 //   QT_QPA_PLATFORM=offscreen bench/bench_tick [ticks]      (default 50)
-#include "ThreadClock.h"
-#include "VekSimProcess.h"
+#include "tests/bench/ThreadClock.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "RecordingDialog.h"
+#include "tests/support/RecordingDialog.h"
 
-#include "app/MainActions.h"
-#include "app/TfrmMain.h"
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/TfrmMain.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "files/PackedXml.h"
-#include "intf/DialogIntf.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "ui/ChartObj.h"
-#include "ui/QtChartView.h"
+#include "package/files/PackedXml.h"
+#include "package/intf/DialogIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/ui/ChartObj.h"
+#include "package/ui/QtChartView.h"
 
 #include <QApplication>
 #include <QChart>

@@ -3,15 +3,15 @@
 // its own databases, reaches the machine and is deleted with its data
 // files; a start-up whose controller does not answer opens the connection
 // dialog.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "AdminFixture.h"
-#include "Screenshot.h"
-#include "VekSimProcess.h"
+#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "files/PackedXml.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "package/files/PackedXml.h"
 
 #include <QAction>
 #include <QCheckBox>

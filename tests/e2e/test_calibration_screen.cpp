@@ -3,20 +3,20 @@
 // the screen is built from the device definition's layout for the chosen
 // channel, its panels come from the run and the display manager, and the
 // load curve rises in it while the machine loads.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "Screenshot.h"
-#include "VekSimProcess.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "app/MainActions.h"
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmUIDisplay.h"
-#include "screen/TfrmUILayoutShow.h"
-#include "services/StatusPanels.h"
+#include "shell/app/MainActions.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmUIDisplay.h"
+#include "shell/screen/TfrmUILayoutShow.h"
+#include "shell/services/StatusPanels.h"
 
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
-#include "intf/ManagerIntf.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 // the device connects, its parameters agree with the controller's without a
 // window, the controller is initialised, the force channel follows the load
 // and zeroes once and for all.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "services/StatusPanels.h"
-#include "startup/DefinitionManagers.h"
+#include "shell/services/StatusPanels.h"
+#include "package/startup/DefinitionManagers.h"
 
-#include "DefinitionFiles.h"
-#include "ModalDriver.h"
-#include "VekSimProcess.h"
+#include "tests/device/DefinitionFiles.h"
+#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/VekSimProcess.h"
 
 #include <QPushButton>
 #include <QScreen>

@@ -4,11 +4,11 @@
 // result by its rule, uploaded to the sample online module (each block's
 // stored curve sample by sample before its record) and printed to PDF; then
 // the modulus test is chosen and runs its group, uploaded and printed likewise.
-#include "E2EProgram.h"
+#include "tests/support/E2EProgram.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "report/TfrmPrintSettings.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "shell/report/TfrmPrintSettings.h"
 
 #include <QMenu>
 

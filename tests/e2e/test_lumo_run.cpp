@@ -3,7 +3,7 @@
 // the test, the run panel shows the results, and the test's two databases
 // hold what was run; a completed group reaches the sample online module.
 // Faults of the controller during loading end the run as the stop command does.
-#include "E2EProgram.h"
+#include "tests/support/E2EProgram.h"
 
 #include <algorithm>
 #include <csignal>

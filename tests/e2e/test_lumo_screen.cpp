@@ -2,17 +2,17 @@
 // UDPDLL.so, the main program started on a copy of the program folder: the
 // load curve in the centre slot grows and rises with the force, and the
 // value displays across the top follow the run.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "Screenshot.h"
-#include "VekSimProcess.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "app/MainActions.h"
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmUIDisplay.h"
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/app/MainActions.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmUIDisplay.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "files/PackedXml.h"
+#include "package/files/PackedXml.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

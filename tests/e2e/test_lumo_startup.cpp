@@ -3,18 +3,18 @@
 // vek-sim: the default test is selected, opens its databases from the
 // templates and binds to the default device's channels, and its commands
 // reach the controller.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "Screenshot.h"
-#include "VekSimProcess.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmUIDisplay.h"
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmUIDisplay.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
-#include "intf/ManagerIntf.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <QLabel>
 

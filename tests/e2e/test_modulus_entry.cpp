@@ -6,7 +6,7 @@
 //
 // OSTRANA_ENTRY_BLOCKS sets how many blocks are started (3 by default, about
 // 4 s each); the entry was tried with 20 in a row by hand.
-#include "E2EProgram.h"
+#include "tests/support/E2EProgram.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // killed during the rise of a strength block, ticks faster than the frames,
 // a tick held back at the peak, and the shipped modulus test started block
 // after block at the default tick.
-#include "E2EProgram.h"
+#include "tests/support/E2EProgram.h"
 
 #include <QThread>
 

@@ -3,15 +3,15 @@
 // its entry force stops the machine, the tick goes on under a question asked
 // inside a tick, and a test unloaded after a block uses nothing that was
 // freed before it (the sanitizer build checks).
-#include "E2EProgram.h"
+#include "tests/support/E2EProgram.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmUIDisplay.h"
-#include "screen/TfrmUILayoutShow.h"
-#include "services/StatusPanels.h"
-#include "startup/OnTimeManager.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmUIDisplay.h"
+#include "shell/screen/TfrmUILayoutShow.h"
+#include "shell/services/StatusPanels.h"
+#include "package/startup/OnTimeManager.h"
 
 #include <QEventLoop>
 #include <QLabel>

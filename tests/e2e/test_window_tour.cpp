@@ -1,14 +1,14 @@
 // The windows of the default installation opened the way an operator opens
 // them, through the main window's commands with the real plug-ins and
 // vek-sim: each window with pages shows the page its user meets first.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "AdminFixture.h"
-#include "VekSimProcess.h"
+#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "files/PackedXml.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "package/files/PackedXml.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 // libFuzzer's entry points over the report-template fuzz target, for a
 // build with clang (-DOSTRANA_LIBFUZZER=ON, see README.md).
-#include "ReportTemplateFuzz.h"
+#include "tests/fuzz/ReportTemplateFuzz.h"
 
 #include <QGuiApplication>
 

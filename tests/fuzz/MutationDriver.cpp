@@ -9,7 +9,7 @@
 //
 //   report_template_fuzz [--runs N] [--seed S] [--max-len BYTES] [--crash FILE] SEED_FILE...
 //   report_template_fuzz --replay FILE
-#include "ReportTemplateFuzz.h"
+#include "tests/fuzz/ReportTemplateFuzz.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "ReportTemplateFuzz.h"
+#include "tests/fuzz/ReportTemplateFuzz.h"
 
-#include "db/DataSet.h"
-#include "report/PrintData.h"
-#include "report/ReportOutput.h"
-#include "report/ReportRenderer.h"
-#include "report/ReportSource.h"
-#include "report/ReportTemplate.h"
+#include "package/db/DataSet.h"
+#include "package/report/PrintData.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportRenderer.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/ReportTemplate.h"
 
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 // mkdb as the build runs it: makes the installation database when it is
 // missing, and otherwise adds only the schema steps the file lacks.
-#include "DbFixture.h"
+#include "tests/support/DbFixture.h"
 
 #include <QDir>
 #include <QFile>

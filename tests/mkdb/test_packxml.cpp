@@ -1,7 +1,7 @@
 // packxml as the build runs it: every plain XML source of data/ becomes a
 // packed file of a fresh program folder, whose text is GBK and says so.
-#include "files/PackedXml.h"
-#include "files/XmlAttribute.h"
+#include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // App.xml, the fixture plug-ins on request, definitions written by the test,
 // and a main window whose dialog service records instead of showing boxes.
 
-#include "app/TfrmMain.h"
-#include "FakeSysServices.h"
-#include "RecordingDialog.h"
+#include "shell/app/TfrmMain.h"
+#include "tests/support/FakeSysServices.h"
+#include "tests/support/RecordingDialog.h"
 
-#include "files/SysFunction.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
 
 #include <QApplication>
 #include <QDir>

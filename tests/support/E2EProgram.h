@@ -6,12 +6,12 @@
 // (UDPDLL.so), the administrator logged in without a dialog, and the main
 // window's tick driven by the case.
 
-#include "ShellFixture.h"
-#include "VekSimProcess.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "channels/ExportChannelTime.h"
-#include "files/PackedXml.h"
-#include "startup/QueryManagers.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/files/PackedXml.h"
+#include "package/startup/QueryManagers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 // Small stand-ins for the managers, devices, controllers and tests that the
 // system object drives, recording what was asked of them.
 
-#include "model/KeyDisplayValue.h"
-#include "registry/SysException.h"
-#include "intf/DBIntf.h"
-#include "intf/DeviceIntf.h"
-#include "intf/ManagerIntf.h"
-#include "intf/TestIntf.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/SysException.h"
+#include "package/intf/DBIntf.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <QStringList>
 

@@ -4,12 +4,12 @@
 // their root key and count what they are asked. A root attribute "raise"
 // makes the load raise a conversion error with its text, as a bad value
 // deep in a real definition does.
-#include "model/ParamAttrItem.h"
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
-#include "FakeSysServices.h"
-#include "intf/DeviceIntf.h"
-#include "intf/TestIntf.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "tests/support/FakeSysServices.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/TestIntf.h"
 
 #include <QStringList>
 

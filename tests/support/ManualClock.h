@@ -6,7 +6,7 @@
 //   fakes::ManualClock* time = clock.get();
 //   sys().SetClock(std::move(clock));
 
-#include "registry/SysClock.h"
+#include "package/registry/SysClock.h"
 
 namespace fakes {
 

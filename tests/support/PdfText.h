@@ -3,9 +3,9 @@
 // installed by scripts/setup) extracts from a PDF file, and the numbers a
 // report shows on its pages, in its text and in its curves' axis labels.
 
-#include "report/CurvePicture.h"
-#include "report/ReportOutput.h"
-#include "report/ReportRenderer.h"
+#include "shell/report/CurvePicture.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportRenderer.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -5,9 +5,9 @@
 // Register it in place of TDialogs:
 //   TRegistration reg = RegUser<IDialog>(sys(), &dialog);
 
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
-#include "intf/DialogIntf.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DialogIntf.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 // A transport library opened through the system's module loader, for tests
 // that call its C entry points directly.
 
-#include "abi/TransportAbi.h"
-#include "modules/SharedLibrary.h"
+#include "package/abi/TransportAbi.h"
+#include "package/modules/SharedLibrary.h"
 
 #include <QFile>
 

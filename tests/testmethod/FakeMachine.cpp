@@ -1,7 +1,7 @@
-#include "FakeMachine.h"
+#include "tests/testmethod/FakeMachine.h"
 
-#include "registry/Sys.h"
-#include "startup/QueryManagers.h"
+#include "package/registry/Sys.h"
+#include "package/startup/QueryManagers.h"
 
 namespace tmfakes {
 

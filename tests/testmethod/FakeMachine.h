@@ -5,13 +5,13 @@
 // channel VEK01.EC01 (a value the test sets), the force's speed channel
 // VEK01.EC01@SPEED and the control channel VEK01.ECC01.
 
-#include "channels/ExportChannel.h"
-#include "channels/ExportControlChannel.h"
-#include "intf/DeviceIntf.h"
-#include "intf/ManagerIntf.h"
-#include "model/KeyDisplayValue.h"
-#include "registry/Registration.h"
-#include "registry/SysException.h"
+#include "package/channels/ExportChannel.h"
+#include "package/channels/ExportControlChannel.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/Registration.h"
+#include "package/registry/SysException.h"
 
 #include <QStringList>
 

@@ -4,10 +4,10 @@
 // (edited per case) activated against the fake machine, with a rise prompt
 // that records what it is asked and a clock the case moves.
 
-#include "LumoTest.h"
-#include "TestSystem.h"
+#include "plugins/testmethod/lumo/LumoTest.h"
+#include "tests/testmethod/TestSystem.h"
 
-#include "ManualClock.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // by hand ("TP01"), so every recorded sample counts for the break; forces
 // in kN as the definition gives them.
 
-#include "LumoFixture.h"
+#include "tests/testmethod/LumoFixture.h"
 
-#include "channels/ExportChannelTime.h"
-#include "startup/QueryManagers.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/startup/QueryManagers.h"
 
 namespace tmfakes {
 

@@ -3,7 +3,7 @@
 // A loaded elastic-modulus test whose blocks the case finishes itself, over
 // the test's real databases.
 
-#include "LumoFixture.h"
+#include "tests/testmethod/LumoFixture.h"
 
 namespace tmfakes {
 

@@ -1,10 +1,10 @@
-#include "TestSystem.h"
+#include "tests/testmethod/TestSystem.h"
 
-#include "db/DB.h"
-#include "db/SysData.h"
-#include "files/SysFunction.h"
-#include "registry/IntfObj.h"
-#include "startup/Startup.h"
+#include "package/db/DB.h"
+#include "package/db/SysData.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/IntfObj.h"
+#include "package/startup/Startup.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,11 @@
 // its status bar and owns the two events a test attaches to, a recording
 // dialog service, and the loading machine of FakeMachine.h.
 
-#include "FakeMachine.h"
-#include "RecordingDialog.h"
+#include "tests/testmethod/FakeMachine.h"
+#include "tests/support/RecordingDialog.h"
 
-#include "model/DelegateEvent.h"
-#include "registry/Sys.h"
+#include "package/model/DelegateEvent.h"
+#include "package/registry/Sys.h"
 
 #include <QMap>
 #include <QStringList>

@@ -2,13 +2,13 @@
 // strength test KELT01: their definitions as the build packs them, against
 // the default device VEK01, each plug-in's template databases, and the
 // values their runs read.
-#include "LumoFixture.h"
-#include "kelt/KeltFixture.h"
+#include "tests/testmethod/LumoFixture.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
 
-#include "NumberText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
 
-#include "files/PackedXml.h"
-#include "files/SysFunction.h"
+#include "package/files/PackedXml.h"
+#include "package/files/SysFunction.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>

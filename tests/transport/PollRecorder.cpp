@@ -1,6 +1,6 @@
 // <poll.h> is not included: its fortified inline wrapper would clash with
 // the definition of poll() below.
-#include "PollRecorder.h"
+#include "tests/transport/PollRecorder.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // The transport libraries through their C entry points: UDP on loopback
 // against a plain socket, serial over a pseudo-terminal mapped to a port.
-#include "PollRecorder.h"
-#include "TransportLibrary.h"
+#include "tests/transport/PollRecorder.h"
+#include "tests/support/TransportLibrary.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The simulator's options: malformed values are refused with a reason, never
 // read as a default; the program itself ends with the reason or the usage.
-#include "SimCommandLine.h"
+#include "tools/vek-sim/SimCommandLine.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 // The simulator's console for tests that run it as a process: the host
 // frames it took, reported on standard output, and the load changed from
 // standard input.
-#include "SimConsole.h"
+#include "tools/vek-sim/SimConsole.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The simulated controller without a process: protocol handling on a
 // synthetic clock, and the machine it drives.
-#include "SimController.h"
-#include "SimStateFile.h"
+#include "tools/vek-sim/SimController.h"
+#include "tools/vek-sim/SimStateFile.h"
 
 #include <QFile>
 #include <QProcess>

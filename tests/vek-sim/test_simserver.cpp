@@ -1,6 +1,6 @@
 // The simulator's main loop over a real UDP socket on loopback: where the
 // answers go, and how much a turn takes in.
-#include "SimServer.h"
+#include "tools/vek-sim/SimServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -3,7 +3,7 @@
 // tests load to failure, but lets a calibration take a proving device to
 // every check point of either channel. The host's step sequences are played
 // on a synthetic clock.
-#include "SimCommandLine.h"
+#include "tools/vek-sim/SimCommandLine.h"
 
 #include <gtest/gtest.h>
 

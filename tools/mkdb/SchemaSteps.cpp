@@ -1,4 +1,4 @@
-#include "SchemaSteps.h"
+#include "tools/mkdb/SchemaSteps.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 // (an empty pwd, which no typed password matches): the first login sets it.
 // An existing database's accounts are never touched, whatever the settings
 // say now.
-#include "SchemaSteps.h"
+#include "tools/mkdb/SchemaSteps.h"
 
 #include <QCoreApplication>
 #include <QFile>

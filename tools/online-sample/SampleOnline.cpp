@@ -1,7 +1,7 @@
 // The sample online module: offers the group numbers of "Sample.groups",
 // asks for a fixed set of fields per occasion, records every call in its
 // record file and accepts every record unless told to refuse (README.md).
-#include "abi/OnLineAbi.h"
+#include "package/abi/OnLineAbi.h"
 
 #include <dlfcn.h>
 

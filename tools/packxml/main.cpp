@@ -9,8 +9,8 @@
 // through the system's own packed-file writer, which writes GBK text declared
 // as GBK and replaces the target through a temporary file, so a failed run
 // leaves no half file.
-#include "files/SysFunction.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/SysException.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "SimCommandLine.h"
-#include "SimEndpoint.h"
+#include "tools/vek-sim/SimCommandLine.h"
+#include "tools/vek-sim/SimEndpoint.h"
 
 #include <array>
 #include <charconv>

@@ -5,7 +5,7 @@
 // option or a malformed address is refused with the reason, never read as
 // a default (a bad port must not bind some other port).
 
-#include "SimController.h"
+#include "tools/vek-sim/SimController.h"
 
 #include <string>
 #include <vector>

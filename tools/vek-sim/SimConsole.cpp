@@ -1,4 +1,4 @@
-#include "SimConsole.h"
+#include "tools/vek-sim/SimConsole.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 //   force N     a fresh specimen carries N newtons from now on
 // Unknown or malformed lines are answered on standard error and ignored.
 
-#include "SimController.h"
+#include "tools/vek-sim/SimController.h"
 
 #include <cstdint>
 #include <string>

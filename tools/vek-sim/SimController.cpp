@@ -1,4 +1,4 @@
-#include "SimController.h"
+#include "tools/vek-sim/SimController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // the simulated machine. Fault options drop, delay or corrupt its frames.
 // Times in ms of the caller's monotonic clock.
 
-#include "SimMachine.h"
+#include "tools/vek-sim/SimMachine.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "SimEndpoint.h"
+#include "tools/vek-sim/SimEndpoint.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

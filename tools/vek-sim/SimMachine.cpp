@@ -1,4 +1,4 @@
-#include "SimMachine.h"
+#include "tools/vek-sim/SimMachine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The fresh parameter store of the simulated controller: the defaults of the
 // default installation's device definition, and the --set option that
 // changes one channel's store for a test.
-#include "SimController.h"
+#include "tools/vek-sim/SimController.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "SimServer.h"
+#include "tools/vek-sim/SimServer.h"
 
 TSimServer::TSimServer(TSimEndpoint& endpoint, TSimController& controller)
     : m_endpoint(endpoint)

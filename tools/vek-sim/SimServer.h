@@ -5,8 +5,8 @@
 // due. The work of a turn is bounded, so a flood of datagrams or bytes
 // neither piles up in memory nor keeps the machine from being advanced.
 
-#include "SimController.h"
-#include "SimEndpoint.h"
+#include "tools/vek-sim/SimController.h"
+#include "tools/vek-sim/SimEndpoint.h"
 
 class TSimServer
 {

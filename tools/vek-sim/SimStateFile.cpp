@@ -1,4 +1,4 @@
-#include "SimStateFile.h"
+#include "tools/vek-sim/SimStateFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // --set line per parameter and channel, so it reads like the command line
 // and can be edited or deleted by hand; a missing file is a fresh store.
 
-#include "SimController.h"
+#include "tools/vek-sim/SimController.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // vek-sim: the loading machine's controller, simulated, over UDP or a
 // pseudo-terminal. See README.md for the options and every choice made
 // where the protocol leaves the controller's behaviour open.
-#include "SimCommandLine.h"
-#include "SimConsole.h"
-#include "SimController.h"
-#include "SimEndpoint.h"
-#include "SimServer.h"
-#include "SimStateFile.h"
+#include "tools/vek-sim/SimCommandLine.h"
+#include "tools/vek-sim/SimConsole.h"
+#include "tools/vek-sim/SimController.h"
+#include "tools/vek-sim/SimEndpoint.h"
+#include "tools/vek-sim/SimServer.h"
+#include "tools/vek-sim/SimStateFile.h"
 
 #include <fcntl.h>
 #include <poll.h>

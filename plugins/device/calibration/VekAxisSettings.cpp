@@ -1,12 +1,12 @@
-#include "calibration/VekAxisSettings.h"
+#include "plugins/device/calibration/VekAxisSettings.h"
 
-#include "db/UnitsOfType.h"
-#include "files/Format.h"
-#include "files/PackedXml.h"
-#include "files/SysFunction.h"
-#include "files/XmlAttribute.h"
-#include "model/AxisList.h"
-#include "registry/SysException.h"
+#include "package/db/UnitsOfType.h"
+#include "package/files/Format.h"
+#include "package/files/PackedXml.h"
+#include "package/files/SysFunction.h"
+#include "package/files/XmlAttribute.h"
+#include "plugins/device/model/AxisList.h"
+#include "package/registry/SysException.h"
 
 namespace VekAxisSettings {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/SettingsRows.h"
+#include "package/model/SettingsRows.h"
 
 #include <QString>
 

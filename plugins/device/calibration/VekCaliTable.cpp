@@ -1,9 +1,9 @@
-#include "calibration/VekCaliTable.h"
+#include "plugins/device/calibration/VekCaliTable.h"
 
-#include "files/Format.h"
-#include "files/SysFunction.h"
-#include "model/SampleParam.h"
-#include "registry/SysException.h"
+#include "package/files/Format.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/SampleParam.h"
+#include "package/registry/SysException.h"
 
 #include <QFile>
 #include <QSaveFile>

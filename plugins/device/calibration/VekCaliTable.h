@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VekClass.h"
+#include "plugins/device/model/VekClass.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AxisList.h"
+#include "plugins/device/model/AxisList.h"
 
 // A chart of a calibration run: told of every sample the run stores and of
 // every reset of the samples. Charts enrol with the run and leave it before

@@ -1,9 +1,9 @@
-#include "calibration/VekProcedure.h"
+#include "plugins/device/calibration/VekProcedure.h"
 
-#include "calibration/VekCaliTable.h"
-#include "files/SysFunction.h"
-#include "model/SampleParam.h"
-#include "registry/Sys.h"
+#include "plugins/device/calibration/VekCaliTable.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/SampleParam.h"
+#include "package/registry/Sys.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AxisList.h"
+#include "plugins/device/model/AxisList.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "calibration/VekRecordStore.h"
+#include "plugins/device/calibration/VekRecordStore.h"
 
-#include "db/DB.h"
-#include "db/DataSet.h"
-#include "files/PackedXml.h"
-#include "files/SysFunction.h"
-#include "report/PrintData.h"
-#include "registry/Sys.h"
-#include "registry/SysException.h"
+#include "package/db/DB.h"
+#include "package/db/DataSet.h"
+#include "package/files/PackedXml.h"
+#include "package/files/SysFunction.h"
+#include "package/report/PrintData.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 #include <QDateTime>
 #include <QDir>

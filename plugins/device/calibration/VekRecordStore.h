@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calibration/VekProcedure.h"
+#include "plugins/device/calibration/VekProcedure.h"
 
 #include <QDate>
 #include <QString>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "calibration/VekProcedure.h"
-#include "calibration/VekRecordStore.h"
-#include "channels/FrameWatch.h"
-#include "intf/TestIntf.h"
-#include "model/AxisList.h"
-#include "model/KeyDisplayValue.h"
-#include "registry/Registration.h"
+#include "plugins/device/calibration/VekProcedure.h"
+#include "plugins/device/calibration/VekRecordStore.h"
+#include "package/channels/FrameWatch.h"
+#include "package/intf/TestIntf.h"
+#include "plugins/device/model/AxisList.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/Registration.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,18 +1,18 @@
 // The calibration run's states: start, entry detection, recording, load
 // steps towards the check points, captures and stop.
 
-#include "calibration/VekTest.h"
+#include "plugins/device/calibration/VekTest.h"
 
-#include "calibration/VekChartListener.h"
-#include "calibration/VekTestView.h"
-#include "channels/ExportChannelTestTime.h"
-#include "files/Format.h"
-#include "files/SysFunction.h"
-#include "link/VekClock.h"
-#include "model/Controller.h"
-#include "model/SampleParam.h"
-#include "model/VekDevice.h"
-#include "registry/Sys.h"
+#include "plugins/device/calibration/VekChartListener.h"
+#include "plugins/device/calibration/VekTestView.h"
+#include "package/channels/ExportChannelTestTime.h"
+#include "package/files/Format.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/link/VekClock.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekDevice.h"
+#include "package/registry/Sys.h"
 
 #include <algorithm>
 #include <cmath>

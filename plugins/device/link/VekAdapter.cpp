@@ -1,7 +1,7 @@
-#include "link/VekAdapter.h"
+#include "plugins/device/link/VekAdapter.h"
 
-#include "registry/SysException.h"
-#include "intf/DeviceIntf.h"
+#include "package/registry/SysException.h"
+#include "package/intf/DeviceIntf.h"
 
 #include <algorithm>
 #include <cstring>

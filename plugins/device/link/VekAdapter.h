@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/VekClock.h"
-#include "link/VekCommands.h"
-#include "link/VekProtocol.h"
+#include "plugins/device/link/VekClock.h"
+#include "plugins/device/link/VekCommands.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <QString>
 

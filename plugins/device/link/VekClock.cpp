@@ -1,6 +1,6 @@
-#include "link/VekClock.h"
+#include "plugins/device/link/VekClock.h"
 
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 quint32 TSystemClock::Now()
 {

@@ -1,4 +1,4 @@
-#include "link/VekCommands.h"
+#include "plugins/device/link/VekCommands.h"
 
 #include <array>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/VekProtocol.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <QString>
 

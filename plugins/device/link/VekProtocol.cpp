@@ -1,4 +1,4 @@
-#include "link/VekProtocol.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <algorithm>
 #include <cfenv>

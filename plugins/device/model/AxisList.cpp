@@ -1,4 +1,4 @@
-#include "model/AxisList.h"
+#include "plugins/device/model/AxisList.h"
 
 double TAxisType::SampleValue(const TTestData&) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/AxisKind.h"
+#include "package/model/AxisKind.h"
 
 // One stored sample of a calibration run (16 bytes, also the layout of the
 // stored curve): time s since the entry, force N, valve opening, loading

@@ -1,11 +1,11 @@
-#include "model/Controller.h"
+#include "plugins/device/model/Controller.h"
 
-#include "intf/WaitFormIntf.h"
-#include "model/MonitorList.h"
-#include "model/SampleParam.h"
-#include "model/StepRule.h"
-#include "model/VekConvert.h"
-#include "model/VekDeviceContext.h"
+#include "package/intf/WaitFormIntf.h"
+#include "plugins/device/model/MonitorList.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/StepRule.h"
+#include "plugins/device/model/VekConvert.h"
+#include "plugins/device/model/VekDeviceContext.h"
 
 #include <cmath>
 

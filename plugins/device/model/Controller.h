@@ -1,9 +1,9 @@
 #pragma once
 
-#include "intf/DeviceIntf.h"
-#include "link/VekAdapter.h"
-#include "model/KeyDisplayValue.h"
-#include "registry/SysException.h"
+#include "package/intf/DeviceIntf.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/registry/SysException.h"
 
 #include <QStringList>
 

@@ -2,12 +2,12 @@
 // PID of one channel, converted from the definition's texts to the
 // controller's integers. Every value of a send is read and converted before
 // its first write, so a missing key or a malformed text sends nothing.
-#include "model/Controller.h"
+#include "plugins/device/model/Controller.h"
 
-#include "intf/WaitFormIntf.h"
-#include "model/SampleParam.h"
-#include "model/VekConvert.h"
-#include "model/VekDeviceContext.h"
+#include "package/intf/WaitFormIntf.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekConvert.h"
+#include "plugins/device/model/VekDeviceContext.h"
 
 using namespace Vek;
 

@@ -1,7 +1,7 @@
-#include "model/DeviceSettings.h"
+#include "plugins/device/model/DeviceSettings.h"
 
-#include "files/SysFunction.h"
-#include "model/VekConvert.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/VekConvert.h"
 
 namespace {
 constexpr const char* kTag = "DEVICESETTINGS";

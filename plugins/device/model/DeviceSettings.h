@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/VekAdapter.h"
-#include "model/ParamAttrItem.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "package/model/ParamAttrItem.h"
 
 // The connection settings of a device, element DEVICESETTINGS of its
 // definition: attributes "link" ("COM", "UDP"), "port" and "settings" (handed

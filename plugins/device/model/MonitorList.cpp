@@ -1,4 +1,4 @@
-#include "model/MonitorList.h"
+#include "plugins/device/model/MonitorList.h"
 
 #include <algorithm>
 

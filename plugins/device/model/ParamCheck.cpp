@@ -1,12 +1,12 @@
 // The reconciliation's grids: the program side from the definition, the
 // comparison, the operator's choices and saving the chosen side.
-#include "model/ParamCheck.h"
+#include "plugins/device/model/ParamCheck.h"
 
-#include "files/SysFunction.h"
-#include "model/SampleParam.h"
-#include "model/VekConvert.h"
-#include "model/VekDevice.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekConvert.h"
+#include "plugins/device/model/VekDevice.h"
+#include "package/registry/Sys.h"
 
 #include <optional>
 

@@ -1,14 +1,14 @@
 // The reconciliation's talk with the controller: reading its parameters,
 // writing the program side, and the controller's initialisation.
-#include "model/ParamCheck.h"
+#include "plugins/device/model/ParamCheck.h"
 
-#include "files/SysFunction.h"
-#include "intf/WaitFormIntf.h"
-#include "model/Controller.h"
-#include "model/SampleParam.h"
-#include "model/VekConvert.h"
-#include "model/VekDevice.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/WaitFormIntf.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekConvert.h"
+#include "plugins/device/model/VekDevice.h"
+#include "package/registry/Sys.h"
 
 using namespace Vek;
 

@@ -1,9 +1,9 @@
-#include "model/ParamSend.h"
+#include "plugins/device/model/ParamSend.h"
 
-#include "intf/WaitFormIntf.h"
-#include "model/Controller.h"
-#include "model/SampleParam.h"
-#include "model/VekDeviceContext.h"
+#include "package/intf/WaitFormIntf.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekDeviceContext.h"
 
 namespace {
 

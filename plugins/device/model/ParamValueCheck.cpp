@@ -1,7 +1,7 @@
-#include "model/ParamValueCheck.h"
+#include "plugins/device/model/ParamValueCheck.h"
 
-#include "files/SysFunction.h"
-#include "link/VekProtocol.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <cmath>
 #include <limits>

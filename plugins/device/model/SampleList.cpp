@@ -1,8 +1,8 @@
-#include "model/SampleList.h"
+#include "plugins/device/model/SampleList.h"
 
-#include "files/SysFunction.h"
-#include "model/VekConvert.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/VekConvert.h"
+#include "package/registry/SysException.h"
 
 TSampleList::TSampleList(IVekDeviceContext* device)
     : m_device(device)

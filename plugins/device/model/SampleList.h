@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/ParamList.h"
-#include "model/SampleParam.h"
+#include "package/model/ParamList.h"
+#include "plugins/device/model/SampleParam.h"
 
 class IVekDeviceContext;
 

@@ -1,10 +1,10 @@
-#include "model/SampleParam.h"
+#include "plugins/device/model/SampleParam.h"
 
-#include "files/SysFunction.h"
-#include "model/Controller.h"
-#include "model/VekConvert.h"
-#include "model/VekDeviceContext.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/VekConvert.h"
+#include "plugins/device/model/VekDeviceContext.h"
+#include "package/registry/SysException.h"
 
 namespace {
 

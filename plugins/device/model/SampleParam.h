@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/SysDataRows.h"
-#include "model/ParamAttrItem.h"
-#include "model/VekClass.h"
+#include "package/db/SysDataRows.h"
+#include "package/model/ParamAttrItem.h"
+#include "plugins/device/model/VekClass.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "intf/StepIntf.h"
-#include "model/KeyDisplayValue.h"
+#include "package/intf/StepIntf.h"
+#include "package/model/KeyDisplayValue.h"
 
 // The controller's step rule: a placeholder that nothing calls.
 class TStepRule : public TKeyDisplayValue, public virtual IStepRule

@@ -1,4 +1,4 @@
-#include "model/VekClass.h"
+#include "plugins/device/model/VekClass.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // calibration points of a channel, their check and the conversion of a raw
 // reading into a force through them.
 
-#include "link/VekProtocol.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <QString>
 

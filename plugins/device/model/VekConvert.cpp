@@ -1,8 +1,8 @@
-#include "model/VekConvert.h"
+#include "plugins/device/model/VekConvert.h"
 
-#include "files/SysFunction.h"
-#include "link/VekProtocol.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/link/VekProtocol.h"
+#include "package/registry/SysException.h"
 
 #include <cmath>
 #include <limits>

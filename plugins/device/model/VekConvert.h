@@ -4,8 +4,8 @@
 // number of the kind asked for raises EConvertError with the text in the
 // message; nothing falls back to a default here.
 
-#include "files/SysFunction.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/SysException.h"
 
 #include <QString>
 #include <QtGlobal>

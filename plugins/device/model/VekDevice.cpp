@@ -1,14 +1,14 @@
 // The device object: its parts, reading and writing its definition, its
 // registrations with the managers and the query interfaces behind them.
-#include "files/KeyCompare.h"
-#include "model/VekDevice.h"
+#include "package/files/KeyCompare.h"
+#include "plugins/device/model/VekDevice.h"
 
-#include "calibration/VekTest.h"
-#include "files/SysFunction.h"
-#include "model/Controller.h"
-#include "registry/Sys.h"
-#include "startup/OnTimeManager.h"
-#include "startup/QueryManagers.h"
+#include "plugins/device/calibration/VekTest.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/Controller.h"
+#include "package/registry/Sys.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/startup/QueryManagers.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "intf/DeviceIntf.h"
-#include "model/DeviceSettings.h"
-#include "model/KeyDisplayValue.h"
-#include "model/SampleList.h"
-#include "model/VekDeviceContext.h"
-#include "model/VekExportChannels.h"
-#include "registry/Registration.h"
+#include "package/intf/DeviceIntf.h"
+#include "plugins/device/model/DeviceSettings.h"
+#include "package/model/KeyDisplayValue.h"
+#include "plugins/device/model/SampleList.h"
+#include "plugins/device/model/VekDeviceContext.h"
+#include "plugins/device/model/VekExportChannels.h"
+#include "package/registry/Registration.h"
 
 #include <functional>
 #include <memory>

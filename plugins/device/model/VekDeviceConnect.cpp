@@ -1,12 +1,12 @@
 // The device at work: connecting, reconciling, the readiness checks before a
 // run, the tick and the status line.
-#include "model/VekDevice.h"
+#include "plugins/device/model/VekDevice.h"
 
-#include "files/SysFunction.h"
-#include "model/Controller.h"
-#include "model/ParamCheck.h"
-#include "model/VekConvert.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/ParamCheck.h"
+#include "plugins/device/model/VekConvert.h"
+#include "package/registry/Sys.h"
 
 namespace {
 

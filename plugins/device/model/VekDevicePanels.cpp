@@ -1,15 +1,15 @@
 // The panels a device hands out: the channel parameter editors and their
 // containers, the connection panel, the bar and the controller monitor. The model asks the device for them (IVekDeviceContext), so
 // that it stays free of widgets.
-#include "model/VekDevice.h"
+#include "plugins/device/model/VekDevice.h"
 
-#include "ui/TfrmUIConnect.h"
-#include "ui/TfrmUIController.h"
-#include "ui/TfrmUIDeviceParamAll.h"
-#include "ui/TfrmUISPCALI.h"
-#include "ui/TfrmUISPKeyValue.h"
-#include "ui/TfrmUISampleParam.h"
-#include "ui/TfrmVekBar.h"
+#include "plugins/device/ui/connection/TfrmUIConnect.h"
+#include "plugins/device/ui/connection/TfrmUIController.h"
+#include "plugins/device/ui/params/TfrmUIDeviceParamAll.h"
+#include "plugins/device/ui/params/TfrmUISPCALI.h"
+#include "plugins/device/ui/params/TfrmUISPKeyValue.h"
+#include "plugins/device/ui/params/TfrmUISampleParam.h"
+#include "plugins/device/ui/connection/TfrmVekBar.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "model/VekDeviceType.h"
+#include "plugins/device/model/VekDeviceType.h"
 
-#include "files/SysFunction.h"
-#include "model/VekClass.h"
-#include "registry/SysException.h"
-#include "ui/TfrmVekDeviceManage.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/VekClass.h"
+#include "package/registry/SysException.h"
+#include "plugins/device/ui/params/TfrmVekDeviceManage.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "intf/DeviceIntf.h"
-#include "model/KeyDisplayValue.h"
-#include "model/VekDevice.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/model/KeyDisplayValue.h"
+#include "plugins/device/model/VekDevice.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "model/VekExportChannels.h"
+#include "plugins/device/model/VekExportChannels.h"
 
-#include "files/SysFunction.h"
-#include "model/Controller.h"
-#include "model/SampleParam.h"
-#include "model/VekDevice.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekDevice.h"
 
 #include <limits>
 #include <utility>

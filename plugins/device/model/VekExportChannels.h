@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channels/ExportChannel.h"
-#include "channels/ExportControlChannel.h"
+#include "package/channels/ExportChannel.h"
+#include "package/channels/ExportControlChannel.h"
 
 class TSampleParam;
 class TVekDevice;

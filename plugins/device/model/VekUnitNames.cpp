@@ -1,9 +1,9 @@
-#include "model/VekUnitNames.h"
+#include "plugins/device/model/VekUnitNames.h"
 
-#include "db/DataSet.h"
-#include "intf/DBIntf.h"
-#include "registry/Sys.h"
-#include "registry/SysException.h"
+#include "package/db/DataSet.h"
+#include "package/intf/DBIntf.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 namespace {
 

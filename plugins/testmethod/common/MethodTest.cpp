@@ -1,14 +1,14 @@
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
-#include "TestStorage.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/storage/TestStorage.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/KeyCompare.h"
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
-#include "startup/OnTimeManager.h"
-#include "startup/QueryManagers.h"
+#include "package/files/KeyCompare.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/startup/QueryManagers.h"
 
 #include <QFileInfo>
 

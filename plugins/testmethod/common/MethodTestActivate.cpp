@@ -1,16 +1,16 @@
 // Activation of a test: its databases, its bindings to the loading machine,
 // the parameters of the newest stored group; and the speed channels and
 // protection limits set up on the way.
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
-#include "TestText.h"
-#include "TestDatabases.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/TestText.h"
+#include "plugins/testmethod/common/storage/TestDatabases.h"
 
-#include "channels/ExportChannel.h"
-#include "db/DataSet.h"
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
+#include "package/channels/ExportChannel.h"
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
 
 namespace TestMethod {
 

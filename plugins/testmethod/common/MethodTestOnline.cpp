@@ -2,17 +2,17 @@
 // the field values of the records, the on-time record, the upload of a
 // stored group and the link test. Records go through the main window's
 // online service (IOnLine) to the module the ONLINE element names.
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
-#include "OnlineRecords.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/online/OnlineRecords.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "db/DataSet.h"
-#include "files/KeyCompare.h"
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
-#include "registry/SysException.h"
+#include "package/db/DataSet.h"
+#include "package/files/KeyCompare.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 #include <optional>
 

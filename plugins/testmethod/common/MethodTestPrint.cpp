@@ -1,14 +1,14 @@
 // The report side of a test: the report job of a stored group, and the
 // main window's report commands.
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
-#include "PrintDataBuilder.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/print/PrintDataBuilder.h"
 
-#include "files/SysFunction.h"
-#include "intf/PrintIntf.h"
-#include "registry/Sys.h"
-#include "report/PrintData.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/PrintIntf.h"
+#include "package/registry/Sys.h"
+#include "package/report/PrintData.h"
 
 namespace TestMethod {
 

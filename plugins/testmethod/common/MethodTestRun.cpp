@@ -2,16 +2,16 @@
 // the loading, the stop, the end of a block and of a group, and the
 // automatic start of the next block. Everything runs on the main window's
 // tick and command handlers; times come from the system's clock.
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
-#include "TestStorage.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/storage/TestStorage.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/Format.h"
-#include "files/KeyCompare.h"
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
+#include "package/files/Format.h"
+#include "package/files/KeyCompare.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
 
 #include <algorithm>
 

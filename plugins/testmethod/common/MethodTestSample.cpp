@@ -1,13 +1,13 @@
 // Parameter values, the specimen area and the samples of a block.
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "NumberText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
 
-#include "channels/ExportChannel.h"
-#include "files/SysFunction.h"
-#include "files/XmlAttribute.h"
-#include "formula/ExpEvaluator.h"
-#include "registry/Sys.h"
+#include "package/channels/ExportChannel.h"
+#include "package/files/SysFunction.h"
+#include "package/files/XmlAttribute.h"
+#include "package/formula/ExpEvaluator.h"
+#include "package/registry/Sys.h"
 
 #include <cmath>
 

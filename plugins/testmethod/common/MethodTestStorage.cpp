@@ -1,18 +1,18 @@
 // The per-test storage of TMethodTest: the record code, the rows of a
 // block and of a group, the group result and the deletion of the last block.
 
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "GroupRules.h"
-#include "NumberText.h"
-#include "TestStorage.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/run/GroupRules.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/storage/TestStorage.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "db/DataSet.h"
-#include "files/Format.h"
-#include "files/SysFunction.h"
-#include "files/XmlAttribute.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/files/Format.h"
+#include "package/files/SysFunction.h"
+#include "package/files/XmlAttribute.h"
+#include "package/registry/Sys.h"
 
 #include <QDateTime>
 

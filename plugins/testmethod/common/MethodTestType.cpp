@@ -1,8 +1,8 @@
-#include "MethodTestType.h"
+#include "plugins/testmethod/common/MethodTestType.h"
 
-#include "TestText.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/SysFunction.h"
+#include "package/files/SysFunction.h"
 
 #include <QFileInfo>
 

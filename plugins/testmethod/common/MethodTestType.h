@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
-#include "intf/TestIntf.h"
-#include "model/KeyDisplayValue.h"
+#include "package/intf/TestIntf.h"
+#include "package/model/KeyDisplayValue.h"
 
 #include <memory>
 #include <vector>

@@ -3,9 +3,9 @@
 // What the test asks of its windows. The windows live in the plug-in's ui/
 // part; the test, which must run without a display, sees only these.
 
-#include "TestSample.h"
+#include "plugins/testmethod/common/run/TestSample.h"
 
-#include "intf/BaseIntf.h"
+#include "package/intf/BaseIntf.h"
 
 #include <functional>
 #include <memory>

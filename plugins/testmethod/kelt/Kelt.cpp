@@ -1,6 +1,6 @@
-#include "Kelt.h"
+#include "plugins/testmethod/kelt/Kelt.h"
 
-#include "KeltTest.h"
+#include "plugins/testmethod/kelt/KeltTest.h"
 
 namespace TestMethod {
 

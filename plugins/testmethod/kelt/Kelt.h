@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MethodTestType.h"
+#include "plugins/testmethod/common/MethodTestType.h"
 
 namespace TestMethod {
 

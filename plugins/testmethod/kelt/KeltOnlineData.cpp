@@ -1,4 +1,4 @@
-#include "KeltOnlineData.h"
+#include "plugins/testmethod/kelt/KeltOnlineData.h"
 
 namespace TestMethod {
 

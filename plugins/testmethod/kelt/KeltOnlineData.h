@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnlineData.h"
+#include "plugins/testmethod/common/online/OnlineData.h"
 
 #include <vector>
 

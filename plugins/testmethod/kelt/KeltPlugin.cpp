@@ -1,12 +1,12 @@
 // The plug-in Kelt.so: the strength test method. Loading the library
 // registers its type under the library's file name; the loader unregisters
 // it before freeing the library.
-#include "Kelt.h"
-#include "StandardTestForms.h"
-#include "TfrmKeltUITestParam.h"
+#include "plugins/testmethod/kelt/Kelt.h"
+#include "plugins/testmethod/ui/StandardTestForms.h"
+#include "plugins/testmethod/kelt/TfrmKeltUITestParam.h"
 
-#include "intf/MainFormIntf.h"
-#include "startup/TypeRegistration.h"
+#include "package/intf/MainFormIntf.h"
+#include "package/startup/TypeRegistration.h"
 
 namespace {
 

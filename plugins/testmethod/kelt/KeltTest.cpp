@@ -1,13 +1,13 @@
-#include "KeltTest.h"
+#include "plugins/testmethod/kelt/KeltTest.h"
 
-#include "NumberText.h"
-#include "PrintDataFields.h"
-#include "StrengthResult.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/print/PrintDataFields.h"
+#include "plugins/testmethod/kelt/StrengthResult.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/Format.h"
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
+#include "package/files/Format.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
 
 namespace TestMethod {
 

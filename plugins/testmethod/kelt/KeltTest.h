@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MethodTest.h"
+#include "plugins/testmethod/common/MethodTest.h"
 
 namespace TestMethod {
 

@@ -1,15 +1,15 @@
 // The strength test's online upload: the sample table an online module may
 // offer with its group numbers, the per-block field list fetched afresh, and
 // each stored block's curve uploaded sample by sample before its record.
-#include "KeltTest.h"
+#include "plugins/testmethod/kelt/KeltTest.h"
 
-#include "KeltOnlineData.h"
-#include "NumberText.h"
-#include "OnlineRecords.h"
+#include "plugins/testmethod/kelt/KeltOnlineData.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/online/OnlineRecords.h"
 
-#include "db/DataSet.h"
-#include "files/KeyCompare.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/files/KeyCompare.h"
+#include "package/registry/Sys.h"
 
 namespace TestMethod {
 

@@ -1,6 +1,6 @@
-#include "OnlineSelection.h"
+#include "plugins/testmethod/kelt/OnlineSelection.h"
 
-#include "model/ParamAttrItem.h"
+#include "package/model/ParamAttrItem.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "StrengthResult.h"
+#include "plugins/testmethod/kelt/StrengthResult.h"
 
-#include "NumberText.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/Format.h"
+#include "package/files/Format.h"
 
 namespace TestMethod {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GroupRules.h"
-#include "TestSample.h"
+#include "plugins/testmethod/common/run/GroupRules.h"
+#include "plugins/testmethod/common/run/TestSample.h"
 
 #include <QString>
 

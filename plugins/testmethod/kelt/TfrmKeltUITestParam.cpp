@@ -1,13 +1,13 @@
-#include "TfrmKeltUITestParam.h"
+#include "plugins/testmethod/kelt/TfrmKeltUITestParam.h"
 
-#include "KeltOnlineData.h"
-#include "KeltTest.h"
-#include "OnlineSelection.h"
-#include "TestText.h"
-#include "TfrmOnLineSelect.h"
+#include "plugins/testmethod/kelt/KeltOnlineData.h"
+#include "plugins/testmethod/kelt/KeltTest.h"
+#include "plugins/testmethod/kelt/OnlineSelection.h"
+#include "plugins/testmethod/common/TestText.h"
+#include "plugins/testmethod/kelt/TfrmOnLineSelect.h"
 
-#include "model/ParamAttrItem.h"
-#include "registry/Sys.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/Sys.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

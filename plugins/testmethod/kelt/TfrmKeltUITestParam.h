@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TfrmUITestParam.h"
+#include "plugins/testmethod/ui/run/TfrmUITestParam.h"
 
 class QPushButton;
 

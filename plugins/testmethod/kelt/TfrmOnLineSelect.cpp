@@ -1,4 +1,4 @@
-#include "TfrmOnLineSelect.h"
+#include "plugins/testmethod/kelt/TfrmOnLineSelect.h"
 
 #include "ui_TfrmOnLineSelect.h"
 

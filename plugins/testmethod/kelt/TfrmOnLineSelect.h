@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnlineSelection.h"
+#include "plugins/testmethod/kelt/OnlineSelection.h"
 
 #include <QDialog>
 

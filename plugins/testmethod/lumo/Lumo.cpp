@@ -1,6 +1,6 @@
-#include "Lumo.h"
+#include "plugins/testmethod/lumo/Lumo.h"
 
-#include "LumoTest.h"
+#include "plugins/testmethod/lumo/LumoTest.h"
 
 namespace TestMethod {
 

@@ -1,12 +1,12 @@
 // The plug-in Lumo.so: the elastic-modulus test method. Loading the library
 // registers its type under the library's file name; the loader unregisters
 // it before freeing the library.
-#include "Lumo.h"
-#include "StandardTestForms.h"
-#include "TfrmUITestParam.h"
+#include "plugins/testmethod/lumo/Lumo.h"
+#include "plugins/testmethod/ui/StandardTestForms.h"
+#include "plugins/testmethod/ui/run/TfrmUITestParam.h"
 
-#include "intf/MainFormIntf.h"
-#include "startup/TypeRegistration.h"
+#include "package/intf/MainFormIntf.h"
+#include "package/startup/TypeRegistration.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "LumoTest.h"
+#include "plugins/testmethod/lumo/LumoTest.h"
 
-#include "ModulusResult.h"
-#include "NumberText.h"
-#include "TestText.h"
+#include "plugins/testmethod/lumo/ModulusResult.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "files/SysFunction.h"
-#include "registry/Sys.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/Sys.h"
 
 namespace TestMethod {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MethodTest.h"
-#include "StepList.h"
+#include "plugins/testmethod/common/MethodTest.h"
+#include "plugins/testmethod/common/run/StepList.h"
 
 #include <memory>
 

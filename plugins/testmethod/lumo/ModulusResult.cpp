@@ -1,7 +1,7 @@
-#include "ModulusResult.h"
+#include "plugins/testmethod/lumo/ModulusResult.h"
 
-#include "NumberText.h"
-#include "TestText.h"
+#include "plugins/testmethod/common/definition/NumberText.h"
+#include "plugins/testmethod/common/TestText.h"
 
 #include <cmath>
 

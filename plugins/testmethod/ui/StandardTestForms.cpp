@@ -1,13 +1,13 @@
-#include "StandardTestForms.h"
+#include "plugins/testmethod/ui/StandardTestForms.h"
 
-#include "TfrmLumoCustomParam.h"
-#include "TfrmLumoPrintQuery.h"
-#include "TfrmLumoTestManage.h"
-#include "TfrmMCL.h"
-#include "TfrmNewTest.h"
-#include "TfrmOnLineUpload.h"
-#include "TfrmUIChart.h"
-#include "TfrmUITestParamList.h"
+#include "plugins/testmethod/ui/run/TfrmLumoCustomParam.h"
+#include "plugins/testmethod/ui/print/TfrmLumoPrintQuery.h"
+#include "plugins/testmethod/ui/definition/TfrmLumoTestManage.h"
+#include "plugins/testmethod/ui/run/TfrmMCL.h"
+#include "plugins/testmethod/ui/run/TfrmNewTest.h"
+#include "plugins/testmethod/ui/online/TfrmOnLineUpload.h"
+#include "plugins/testmethod/ui/chart/TfrmUIChart.h"
+#include "plugins/testmethod/ui/run/TfrmUITestParamList.h"
 
 namespace TestMethod {
 

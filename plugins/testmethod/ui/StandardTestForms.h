@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestPanels.h"
+#include "plugins/testmethod/common/TestPanels.h"
 
 namespace TestMethod {
 

@@ -1,6 +1,6 @@
-#include "FakeLink.h"
+#include "tests/device/link/FakeLink.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // tick, and a transport loader that records what is written and delivers
 // scripted bytes when the test clock reaches their time.
 
-#include "link/VekClock.h"
-#include "intf/DeviceIntf.h"
+#include "plugins/device/link/VekClock.h"
+#include "package/intf/DeviceIntf.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // The controller link against vek-sim through the system's transport loader
 // and the real transport libraries: UDPDLL.so on loopback and COMDLL.so over
 // a pseudo-terminal.
-#include "link/VekAdapter.h"
-#include "modules/Communication.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "package/modules/Communication.h"
 
 #include <QProcess>
 

@@ -1,9 +1,9 @@
 // The controller link: framing and trailer, echo wait and retry, the
 // sequence/check pair, keep-alive, real-time frames, queries and opening
 // the link, on a test clock and a scripted transport.
-#include "FakeLink.h"
-#include "link/VekAdapter.h"
-#include "FakeSysServices.h"
+#include "tests/device/link/FakeLink.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The command set: the payload of every command and query on the wire, the
 // decoding of replies, and the refusal of values a field cannot carry.
-#include "FakeLink.h"
-#include "link/VekAdapter.h"
+#include "tests/device/link/FakeLink.h"
+#include "plugins/device/link/VekAdapter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Codec pieces of the controller protocol: field ranges, rounding, the PID
 // table layout and the backwards scan for controller frames.
-#include "FakeLink.h"
-#include "link/VekProtocol.h"
+#include "tests/device/link/FakeLink.h"
+#include "plugins/device/link/VekProtocol.h"
 
 #include <gtest/gtest.h>
 

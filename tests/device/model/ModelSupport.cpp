@@ -1,12 +1,12 @@
-#include "ModelSupport.h"
+#include "tests/device/model/ModelSupport.h"
 
-#include "db/DB.h"
-#include "db/DBManager.h"
-#include "db/SysData.h"
-#include "link/VekAdapter.h"
-#include "model/SampleList.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
+#include "package/db/DB.h"
+#include "package/db/DBManager.h"
+#include "package/db/SysData.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "plugins/device/model/SampleList.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
 
 #include <QFile>
 

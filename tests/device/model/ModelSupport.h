@@ -4,9 +4,9 @@
 // the installation's SysData.mdb, a device stand-in, a recording wait window,
 // a controller monitor that keeps the frames, and the default definition.
 
-#include "intf/WaitFormIntf.h"
-#include "model/MonitorList.h"
-#include "model/VekDeviceContext.h"
+#include "package/intf/WaitFormIntf.h"
+#include "plugins/device/model/MonitorList.h"
+#include "plugins/device/model/VekDeviceContext.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

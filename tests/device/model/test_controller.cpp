@@ -1,15 +1,15 @@
 // The controller object over a scripted link on a test clock: load steps,
 // protections, the poll with its status codes, the wait after a stop and
 // the parameter group sends.
-#include "FakeLink.h"
-#include "FakeSysServices.h"
-#include "ModelSupport.h"
+#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeSysServices.h"
+#include "tests/device/model/ModelSupport.h"
 
-#include "channels/ExportControlChannel.h"
-#include "files/SysFunction.h"
-#include "model/Controller.h"
-#include "model/SampleList.h"
-#include "model/StepRule.h"
+#include "package/channels/ExportControlChannel.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/SampleList.h"
+#include "plugins/device/model/StepRule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The controller object against vek-sim through UDPDLL.so, with the channels
 // of the default device definition: load steps and their rates, protections,
 // the four group sends read back by query, and the status codes 254 and 255.
-#include "ModelSupport.h"
-#include "VekSimProcess.h"
+#include "tests/device/model/ModelSupport.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "channels/ExportControlChannel.h"
-#include "link/VekClock.h"
-#include "model/Controller.h"
-#include "model/DeviceSettings.h"
-#include "model/SampleList.h"
-#include "model/VekConvert.h"
-#include "modules/Communication.h"
+#include "package/channels/ExportControlChannel.h"
+#include "plugins/device/link/VekClock.h"
+#include "plugins/device/model/Controller.h"
+#include "plugins/device/model/DeviceSettings.h"
+#include "plugins/device/model/SampleList.h"
+#include "plugins/device/model/VekConvert.h"
+#include "package/modules/Communication.h"
 
 #include <gtest/gtest.h>
 

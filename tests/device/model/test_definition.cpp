@@ -1,14 +1,14 @@
 // The device definition: settings, channel list, channel parameters with
 // their calibration points and unit, the axis list, the save operations that
 // rewrite only their own element, and the default definition of the installation.
-#include "ModelSupport.h"
+#include "tests/device/model/ModelSupport.h"
 
-#include "FakeSysServices.h"
-#include "files/SysFunction.h"
-#include "model/AxisList.h"
-#include "model/DeviceSettings.h"
-#include "model/SampleList.h"
-#include "registry/SysException.h"
+#include "tests/support/FakeSysServices.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/model/AxisList.h"
+#include "plugins/device/model/DeviceSettings.h"
+#include "plugins/device/model/SampleList.h"
+#include "package/registry/SysException.h"
 
 #include <QDir>
 #include <QFile>

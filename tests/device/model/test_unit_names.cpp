@@ -1,9 +1,9 @@
 // The unit names of the device editor, read from the UnitList table of a real
 // SQLite file: the first row of a unit type and id wins, letter case is
 // ignored, and an unknown pair or an unreadable table names no unit.
-#include "DbFixture.h"
+#include "tests/support/DbFixture.h"
 
-#include "model/VekUnitNames.h"
+#include "plugins/device/model/VekUnitNames.h"
 
 #include <QSqlDatabase>
 

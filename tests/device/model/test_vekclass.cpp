@@ -1,5 +1,5 @@
 // Calibration points: raw readings to forces, the table check, and the device-type key.
-#include "model/VekClass.h"
+#include "plugins/device/model/VekClass.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -4,20 +4,20 @@
 // panel is asked for by the key the test screen uses, the points are set and
 // captured through the panel's commands while the run loads the machine,
 // and the stored record is found again through the run's report query.
-#include "DefinitionFiles.h"
-#include "FakeMainWindow.h"
-#include "ModalDriver.h"
-#include "RecordingDialog.h"
-#include "VekSimProcess.h"
+#include "tests/device/DefinitionFiles.h"
+#include "tests/device/FakeMainWindow.h"
+#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/RecordingDialog.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "db/DB.h"
-#include "files/SysFunction.h"
-#include "intf/ManagerIntf.h"
-#include "intf/TestIntf.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "registry/SysClock.h"
-#include "startup/Startup.h"
+#include "package/db/DB.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/intf/TestIntf.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysClock.h"
+#include "package/startup/Startup.h"
 
 #include <QAction>
 #include <QComboBox>

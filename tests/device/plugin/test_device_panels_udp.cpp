@@ -4,17 +4,17 @@
 // query; a calibration table that is not monotonic refused; the connection
 // panel moving the device to a serial link (a pseudo-terminal through
 // COMDLL.so) and back to UDP; the monitor showing the frames of a stop.
-#include "DefinitionFiles.h"
-#include "FakeMainWindow.h"
-#include "RecordingDialog.h"
-#include "VekSimProcess.h"
+#include "tests/device/DefinitionFiles.h"
+#include "tests/device/FakeMainWindow.h"
+#include "tests/support/RecordingDialog.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "db/DB.h"
-#include "files/SysFunction.h"
-#include "link/VekAdapter.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "startup/Startup.h"
+#include "package/db/DB.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/startup/Startup.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,18 +2,18 @@
 // from a scratch program folder, the device of the default definition is
 // activated and connected to vek-sim through UDPDLL.so. The reconciliation
 // window is the plug-in's own, answered here as an operator would.
-#include "DefinitionFiles.h"
-#include "FakeMainWindow.h"
-#include "ModalDriver.h"
-#include "RecordingDialog.h"
-#include "VekSimProcess.h"
+#include "tests/device/DefinitionFiles.h"
+#include "tests/device/FakeMainWindow.h"
+#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/RecordingDialog.h"
+#include "tests/support/VekSimProcess.h"
 
-#include "db/DB.h"
-#include "files/SysFunction.h"
-#include "link/VekAdapter.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "startup/Startup.h"
+#include "package/db/DB.h"
+#include "package/files/SysFunction.h"
+#include "plugins/device/link/VekAdapter.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/startup/Startup.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
-#include "test_channel_support.h"
+#include "tests/package/channels/test_channel_support.h"
 
-#include "formula/ExpEvaluator.h"
-#include "channels/ExportChannelExp.h"
-#include "channels/ExportChannelTime.h"
-#include "channels/ExportControlChannel.h"
+#include "package/formula/ExpEvaluator.h"
+#include "package/channels/ExportChannelExp.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/channels/ExportControlChannel.h"
 
 #include <gtest/gtest.h>
 

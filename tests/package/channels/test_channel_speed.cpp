@@ -1,7 +1,7 @@
-#include "test_channel_support.h"
+#include "tests/package/channels/test_channel_support.h"
 
-#include "channels/ExportChannelSpeed.h"
-#include "intf/DeviceIntf.h"
+#include "package/channels/ExportChannelSpeed.h"
+#include "package/intf/DeviceIntf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channels/ExportChannel.h"
+#include "package/channels/ExportChannel.h"
 
 #include <QMap>
 

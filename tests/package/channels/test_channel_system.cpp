@@ -1,9 +1,9 @@
-#include "channels/ExportChannelExp.h"
-#include "channels/ExportChannelTime.h"
-#include "registry/IntfFactory.h"
-#include "registry/Sys.h"
-#include "intf/ManagerIntf.h"
-#include "ManualClock.h"
+#include "package/channels/ExportChannelExp.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/registry/IntfFactory.h"
+#include "package/registry/Sys.h"
+#include "package/intf/ManagerIntf.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The elapsed-time channel of a run on a recorded series of clock and force values.
-#include "channels/ExportChannelTestTime.h"
-#include "registry/Sys.h"
+#include "package/channels/ExportChannelTestTime.h"
+#include "package/registry/Sys.h"
 
 #include <gtest/gtest.h>
 

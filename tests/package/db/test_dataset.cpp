@@ -1,9 +1,9 @@
 // The data set: navigation, locate, filter, editing in memory and written back to a table.
-#include "db/DB.h"
-#include "db/DataSet.h"
-#include "DbFixture.h"
-#include "FakeSysServices.h"
-#include "files/SysFunction.h"
+#include "package/db/DB.h"
+#include "package/db/DataSet.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/FakeSysServices.h"
+#include "package/files/SysFunction.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Connections: the connection string, connecting, commands, values and nested transactions.
-#include "db/DB.h"
-#include "db/DBManager.h"
-#include "db/DataSet.h"
-#include "DbFixture.h"
+#include "package/db/DB.h"
+#include "package/db/DBManager.h"
+#include "package/db/DataSet.h"
+#include "tests/support/DbFixture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Which statements read one plain table, read as SQL tokens rather than as text.
-#include "db/PlainSelect.h"
+#include "package/db/PlainSelect.h"
 
 #include <gtest/gtest.h>
 

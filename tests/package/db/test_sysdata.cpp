@@ -1,13 +1,13 @@
 // The system tables: shared queries, SysParam routines, rows, the dictionary and the default database.
-#include "db/DB.h"
-#include "db/DBManager.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "db/DataSet.h"
-#include "DbFixture.h"
-#include "db/SysData.h"
-#include "db/SysDataRows.h"
-#include "files/SysFunction.h"
+#include "package/db/DB.h"
+#include "package/db/DBManager.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "tests/support/DbFixture.h"
+#include "package/db/SysData.h"
+#include "package/db/SysDataRows.h"
+#include "package/files/SysFunction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // An online module for the loader's tests. GetZHList offers two groups and
 // sets the flag; DownloadParam asks for one field per occasion; UpLoadParam
 // accepts a record whose first value is not "bad".
-#include "abi/OnLineAbi.h"
+#include "package/abi/OnLineAbi.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 // with "dropping" it drops what is waiting and answers 0 with the length -1,
 // as UDPDLL.so does with a datagram larger than the buffer.
 // "FakeFreedHandles" tells which handles were freed, in order.
-#include "abi/TransportAbi.h"
+#include "package/abi/TransportAbi.h"
 
 #include <algorithm>
 #include <cstring>

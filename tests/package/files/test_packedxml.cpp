@@ -1,7 +1,7 @@
-#include "model/KeyDisplayValue.h"
-#include "model/ParamAttrItem.h"
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "files/SysFunction.h"
-#include "db/DataSet.h"
-#include "registry/SysException.h"
+#include "package/files/SysFunction.h"
+#include "package/db/DataSet.h"
+#include "package/registry/SysException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formula/ExpEvaluator.h"
+#include "package/formula/ExpEvaluator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "model/DelegateEvent.h"
-#include "model/ParamAttrItem.h"
-#include "registry/SysException.h"
-#include "files/SysFunction.h"
+#include "package/model/DelegateEvent.h"
+#include "package/model/ParamAttrItem.h"
+#include "package/registry/SysException.h"
+#include "package/files/SysFunction.h"
 
 #include <gtest/gtest.h>
 

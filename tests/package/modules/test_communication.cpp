@@ -1,10 +1,10 @@
 // The transport loader against fake transport libraries built beside the tests.
-#include "modules/Communication.h"
+#include "package/modules/Communication.h"
 
-#include "modules/SharedLibrary.h"
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "FakeSysServices.h"
+#include "package/modules/SharedLibrary.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The online-module loader against fake modules built beside the tests.
-#include "modules/OnLineInfo.h"
+#include "package/modules/OnLineInfo.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The one shared-library class of the loaders.
-#include "modules/SharedLibrary.h"
+#include "package/modules/SharedLibrary.h"
 
 #include <gtest/gtest.h>
 

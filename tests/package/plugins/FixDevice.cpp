@@ -1,8 +1,8 @@
 // A device-type plug-in for the start-up tests.
-#include "FixtureLog.h"
-#include "model/KeyDisplayValue.h"
-#include "startup/TypeRegistration.h"
-#include "files/SysFunction.h"
+#include "tests/package/plugins/FixtureLog.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/startup/TypeRegistration.h"
+#include "package/files/SysFunction.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // A device-type plug-in whose type object names itself: its GetKey is not
 // the key it is registered under (it is no TKeyDisplayValue, so the type
 // manager cannot give it that key).
-#include "startup/TypeRegistration.h"
+#include "package/startup/TypeRegistration.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A test-type plug-in for the start-up tests; it has no "AfterLoadDll".
-#include "FixtureLog.h"
-#include "model/KeyDisplayValue.h"
-#include "startup/TypeRegistration.h"
+#include "tests/package/plugins/FixtureLog.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/startup/TypeRegistration.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 // The fixture plug-ins tell the test what happens to them through the status
 // bar of the main window they find in sys().
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
 // The text is copied to the heap: a literal's data lives in the plug-in and
 // would be gone once the library is freed, while the test still holds the text.

@@ -1,10 +1,10 @@
 // The one registration handle: registry, event and manager registrations,
 // undone once, and harmless when what they were made in has gone first.
-#include "model/DelegateEvent.h"
-#include "registry/IntfFactory.h"
-#include "registry/IntfObj.h"
-#include "startup/OnTimeManager.h"
-#include "startup/QueryManagers.h"
+#include "package/model/DelegateEvent.h"
+#include "package/registry/IntfFactory.h"
+#include "package/registry/IntfObj.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/startup/QueryManagers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The interface registry: lifetimes, refused registrations and lookup errors.
-#include "registry/IntfFactory.h"
-#include "registry/IntfObj.h"
+#include "package/registry/IntfFactory.h"
+#include "package/registry/IntfObj.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The system object: service accessors, the current test, the test state,
 // Stop/Reset over the controllers, cached connections and the end of the process.
-#include "registry/Sys.h"
+#include "package/registry/Sys.h"
 
-#include "registry/IntfObj.h"
-#include "FakeSysServices.h"
+#include "package/registry/IntfObj.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Report jobs: lazy containers, ownership, clearing and the user data sets.
-#include "db/DataSet.h"
-#include "report/PrintData.h"
+#include "package/db/DataSet.h"
+#include "package/report/PrintData.h"
 
 #include <gtest/gtest.h>
 

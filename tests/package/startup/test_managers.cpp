@@ -1,8 +1,8 @@
 // Type managers, definition managers and their entries.
-#include "FakeTypes.h"
-#include "startup/DefinitionManagers.h"
-#include "startup/TypeManagers.h"
-#include "registry/SysException.h"
+#include "tests/support/FakeTypes.h"
+#include "package/startup/DefinitionManagers.h"
+#include "package/startup/TypeManagers.h"
+#include "package/registry/SysException.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The timer-listener manager and its registration handle.
-#include "startup/OnTimeManager.h"
-#include "registry/SysException.h"
+#include "package/startup/OnTimeManager.h"
+#include "package/registry/SysException.h"
 
 #include <gtest/gtest.h>
 

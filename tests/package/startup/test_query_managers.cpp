@@ -1,7 +1,7 @@
 // Channel, control-channel and panel managers with their registration handles.
-#include "model/KeyDisplayValue.h"
-#include "startup/QueryManagers.h"
-#include "registry/SysException.h"
+#include "package/model/KeyDisplayValue.h"
+#include "package/startup/QueryManagers.h"
+#include "package/registry/SysException.h"
 
 #include <gtest/gtest.h>
 

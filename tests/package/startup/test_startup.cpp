@@ -1,9 +1,9 @@
 // Start-up and shutdown with two fixture plug-ins in a scratch program folder.
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
-#include "startup/Startup.h"
-#include "startup/StartupState.h"
-#include "RecordingDialog.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
+#include "package/startup/Startup.h"
+#include "package/startup/StartupState.h"
+#include "tests/support/RecordingDialog.h"
 
 #include <QDir>
 #include <QFile>

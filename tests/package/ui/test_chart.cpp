@@ -1,7 +1,7 @@
 // The axis model of load-curve charts, on a recording view and on Qt Charts,
 // and how the Qt Charts view draws a long curve.
-#include "ui/ChartObj.h"
-#include "ui/QtChartView.h"
+#include "package/ui/ChartObj.h"
+#include "package/ui/QtChartView.h"
 
 #include <gtest/gtest.h>
 

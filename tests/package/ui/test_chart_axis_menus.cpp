@@ -1,6 +1,6 @@
 // The axis popups of chart forms: their entries and commands, the unit a
 // refilled unit submenu selects, and where a right press opens which popup.
-#include "ui/ChartAxisMenus.h"
+#include "package/ui/ChartAxisMenus.h"
 
 #include <gtest/gtest.h>
 

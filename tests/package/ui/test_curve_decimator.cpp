@@ -1,7 +1,7 @@
 // The selection of a curve's points for a plot's pixel columns: bounded,
 // every column's extremes and the curve's ends kept, in order, made the same
 // point by point as all at once, and settled ahead of the last run.
-#include "ui/CurveDecimator.h"
+#include "package/ui/CurveDecimator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The message boxes and the dialog service under the offscreen platform. Boxes
 // that are shown modally are answered by a key that a timer sends into them.
-#include "ui/Dialogs.h"
-#include "ui/MessageForm.h"
+#include "package/ui/Dialogs.h"
+#include "package/ui/MessageForm.h"
 
-#include "registry/Sys.h"
-#include "registry/SysException.h"
-#include "RecordingDialog.h"
-#include "Screenshot.h"
+#include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
+#include "tests/support/RecordingDialog.h"
+#include "tests/support/Screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The base form's house style and the hosting of embedded panels.
-#include "ui/BaseForm.h"
+#include "package/ui/BaseForm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The container dialog that hosts a settings panel (sizing, OK only on valid
 // data, the save after OK, the panel closed in every case) and the
 // after-sales window with the installation's contact.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "admin/TfrmAbout.h"
-#include "admin/TfrmUIContainer.h"
+#include "shell/admin/TfrmAbout.h"
+#include "shell/admin/TfrmUIContainer.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 using namespace shelltest;
 

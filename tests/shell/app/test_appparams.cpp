@@ -1,7 +1,7 @@
 // Timer and window settings as the main window reads them.
-#include "app/AppParams.h"
+#include "shell/app/AppParams.h"
 
-#include "registry/SysException.h"
+#include "package/registry/SysException.h"
 
 #include <gtest/gtest.h>
 

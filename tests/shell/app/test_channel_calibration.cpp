@@ -2,14 +2,14 @@
 // channel chosen in TfrmChannelJZ (a page per device, a button per channel)
 // and its device asked for the calibration run under the device-and-channel
 // key, which then is the current test.
-#include "ShellFixture.h"
-#include "Screenshot.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/Screenshot.h"
 
-#include "app/MainActions.h"
-#include "app/TfrmChannelJZ.h"
-#include "files/SysFunction.h"
-#include "intf/DeviceIntf.h"
-#include "intf/ManagerIntf.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/TfrmChannelJZ.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DeviceIntf.h"
+#include "package/intf/ManagerIntf.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -1,17 +1,17 @@
 // The commands that open the shell's dialogs: the container dialog on the
 // loaded test's panels, the after-sales window, the skin commands; and what
 // the commands do with no test loaded.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "app/SkinController.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "shell/app/SkinController.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 using namespace shelltest;
 

@@ -1,13 +1,13 @@
 // The ribbon and the commands of the main window: every command with its
 // caption, the unavailable ones disabled, forwarding to the loaded test,
 // the timer toggles, the stop check, closing during a run, the devices.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "services/StatusPanels.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "shell/services/StatusPanels.h"
 
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>

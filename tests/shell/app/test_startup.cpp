@@ -1,13 +1,13 @@
 // The start-up and shutdown of the main window on a scratch program folder:
 // login, menus from definitions, the last test, the tick, and what is saved.
-#include "Screenshot.h"
-#include "ShellFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "app/MainActions.h"
-#include "app/MainRibbon.h"
-#include "app/SkinController.h"
-#include "services/StatusPanels.h"
-#include "services/WaitForms.h"
+#include "shell/app/MainActions.h"
+#include "shell/app/MainRibbon.h"
+#include "shell/app/SkinController.h"
+#include "shell/services/StatusPanels.h"
+#include "shell/services/WaitForms.h"
 
 #include <QLabel>
 

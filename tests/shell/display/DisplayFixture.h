@@ -4,13 +4,13 @@
 // T1, whose definition the test extends with its own XML; a channel and
 // panels of the test's own, registered like a test plug-in would.
 
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "display/DisplayManage.h"
-#include "files/PackedXml.h"
-#include "intf/ManagerIntf.h"
-#include "startup/QueryManagers.h"
-#include "ui/BaseForm.h"
+#include "shell/display/DisplayManage.h"
+#include "package/files/PackedXml.h"
+#include "package/intf/ManagerIntf.h"
+#include "package/startup/QueryManagers.h"
+#include "package/ui/BaseForm.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

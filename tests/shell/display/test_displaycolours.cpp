@@ -2,11 +2,11 @@
 // stands out from what is behind it, by a contrast ratio of at least 4.5
 // (as for body text on screens), in every skin, idle and running, with the
 // colours of a new display window and those the default definitions ship.
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
-#include "app/SkinController.h"
-#include "display/TfrmDispFrame.h"
-#include "registry/Sys.h"
+#include "shell/app/SkinController.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "package/registry/Sys.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The display manager: the display part of App.xml, its registrations, the
 // display types of the loaded test and the display type editor.
-#include "Screenshot.h"
-#include "DisplayFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/shell/display/DisplayFixture.h"
 
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmDispManage.h"
-#include "display/TfrmUIDisplay.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmDispManage.h"
+#include "shell/display/TfrmUIDisplay.h"
 
-#include "channels/ExportChannelTime.h"
-#include "startup/OnTimeManager.h"
+#include "package/channels/ExportChannelTime.h"
+#include "package/startup/OnTimeManager.h"
 
-#include "channels/ExportChannelSpeed.h"
-#include "files/XmlAttribute.h"
+#include "package/channels/ExportChannelSpeed.h"
+#include "package/files/XmlAttribute.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

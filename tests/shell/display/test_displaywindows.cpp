@@ -1,12 +1,12 @@
 // The display windows and their value frames: the items and colours kept in
 // the running test's definition, relative keys, arranging, deleting, the
 // menus and the frame's refresh, zeroing and state colours.
-#include "Screenshot.h"
-#include "DisplayFixture.h"
+#include "tests/support/Screenshot.h"
+#include "tests/shell/display/DisplayFixture.h"
 
-#include "display/TfrmDispFrame.h"
-#include "display/TfrmDisplayBackgroundSettings.h"
-#include "display/TfrmUIDisplay.h"
+#include "shell/display/TfrmDispFrame.h"
+#include "shell/display/TfrmDisplayBackgroundSettings.h"
+#include "shell/display/TfrmUIDisplay.h"
 
 #include <QAction>
 #include <QCoreApplication>

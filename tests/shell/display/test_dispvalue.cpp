@@ -1,12 +1,12 @@
 // The value a frame shows: unit factors from the system tables of the
 // installation, number formats, zero and negative values, the unit chosen
 // when the stored one does not fit, and speed channels with their time unit.
-#include "DisplayFixture.h"
+#include "tests/shell/display/DisplayFixture.h"
 
-#include "display/DispValue.h"
+#include "shell/display/DispValue.h"
 
-#include "db/DataSet.h"
-#include "intf/SysDataIntf.h"
+#include "package/db/DataSet.h"
+#include "package/intf/SysDataIntf.h"
 
 using namespace displaytest;
 

@@ -4,10 +4,10 @@
 // a main record, three block rows, an operator variable, a rounding function
 // and the curve of block 1, as a test plug-in fills its jobs.
 
-#include "db/DataSet.h"
-#include "files/Format.h"
-#include "files/SysFunction.h"
-#include "report/PrintData.h"
+#include "package/db/DataSet.h"
+#include "package/files/Format.h"
+#include "package/files/SysFunction.h"
+#include "package/report/PrintData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The template editor: the job's names listed for insertion, the live
 // preview with the template's state, and closing with unsaved changes.
-#include "ReportJobs.h"
-#include "RecordingDialog.h"
+#include "tests/shell/report/ReportJobs.h"
+#include "tests/support/RecordingDialog.h"
 
-#include "registry/Sys.h"
-#include "report/ReportRenderer.h"
-#include "report/ReportSource.h"
-#include "report/TfrmReportDesigner.h"
+#include "package/registry/Sys.h"
+#include "shell/report/ReportRenderer.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/TfrmReportDesigner.h"
 
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>

@@ -1,12 +1,12 @@
 // Report output: pages painted on paper of the template's setup, PDF files
 // written whole or not at all, and documents that load nothing from outside.
-#include "ReportJobs.h"
+#include "tests/shell/report/ReportJobs.h"
 
-#include "PdfText.h"
+#include "tests/support/PdfText.h"
 
-#include "report/ReportOutput.h"
-#include "report/ReportSource.h"
-#include "report/TemplateLimits.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/TemplateLimits.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

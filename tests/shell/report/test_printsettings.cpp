@@ -1,14 +1,14 @@
 // The report service: preparation (missing templates, dropped jobs),
 // printing to a PDF printer, refusals, the preview's commands and the
 // designer's save and save-as rules.
-#include "ReportJobs.h"
-#include "RecordingDialog.h"
+#include "tests/shell/report/ReportJobs.h"
+#include "tests/support/RecordingDialog.h"
 
-#include "registry/Sys.h"
-#include "report/ReportSource.h"
-#include "report/ReportTemplate.h"
-#include "report/TfrmPrintSettings.h"
-#include "report/TfrmReportDesigner.h"
+#include "package/registry/Sys.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/ReportTemplate.h"
+#include "shell/report/TfrmPrintSettings.h"
+#include "shell/report/TfrmReportDesigner.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 // Filling templates from a job: fields by caption, bands per record,
 // variables, functions, user data sets, curves, and names the job lacks.
-#include "ReportJobs.h"
+#include "tests/shell/report/ReportJobs.h"
 
-#include "report/ReportRenderer.h"
-#include "report/ReportSource.h"
+#include "shell/report/ReportRenderer.h"
+#include "shell/report/ReportSource.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // Report templates: the page section, placeholders, bands and curves as
 // parsed, and templates refused with the file and position of their fault.
-#include "ReportJobs.h"
+#include "tests/shell/report/ReportJobs.h"
 
-#include "report/PlaceholderParser.h"
-#include "report/ReportTemplate.h"
-#include "report/TemplateLimits.h"
+#include "shell/report/PlaceholderParser.h"
+#include "shell/report/ReportTemplate.h"
+#include "shell/report/TemplateLimits.h"
 
 #include <QSizeF>
 

@@ -2,16 +2,16 @@
 // the slot table, reading and writing a screen (relative refkeys, children
 // it has no panel for, a file without LAYOUT), the property dialog, and the
 // dialog that moves a panel to another slot for the next test screen.
-#include "display/DisplayFixture.h"
+#include "tests/shell/display/DisplayFixture.h"
 
-#include "app/MainActions.h"
-#include "screen/LayoutDesignerModel.h"
-#include "screen/TfrmLayoutProp.h"
-#include "screen/TfrmUILayout.h"
-#include "screen/TfrmUILayoutSettings.h"
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/app/MainActions.h"
+#include "shell/screen/LayoutDesignerModel.h"
+#include "shell/screen/TfrmLayoutProp.h"
+#include "shell/screen/TfrmUILayout.h"
+#include "shell/screen/TfrmUILayoutSettings.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 // which panel sits in which slot, sizes, splitters, relative refkeys, two
 // screens in one file, an unknown panel key, a duplicate slot and one window
 // asked for by two slots.
-#include "display/DisplayFixture.h"
+#include "tests/shell/display/DisplayFixture.h"
 
-#include "display/TfrmUIDisplay.h"
-#include "screen/TfrmUILayoutShow.h"
+#include "shell/display/TfrmUIDisplay.h"
+#include "shell/screen/TfrmUILayoutShow.h"
 
-#include "Screenshot.h"
+#include "tests/support/Screenshot.h"
 
 #include <QPointer>
 #include <QSplitter>

@@ -1,8 +1,8 @@
 // The application configuration App.xml: loading, values, saving only the
 // root and APPCONFIG, and the category list read from the file.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "services/AppConfig.h"
+#include "shell/services/AppConfig.h"
 
 #include <sys/stat.h>
 

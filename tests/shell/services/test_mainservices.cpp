@@ -1,14 +1,14 @@
 // The main window's services to the plug-ins: status panels, the process
 // log, wait windows, events, the online service's answers without a module,
 // the report service.
-#include "ShellFixture.h"
+#include "tests/shell/ShellFixture.h"
 
-#include "report/PrintData.h"
-#include "report/TfrmPrintSettings.h"
-#include "services/StatusPanels.h"
-#include "services/TfrmProgress.h"
-#include "services/TfrmShowState.h"
-#include "services/WaitForms.h"
+#include "package/report/PrintData.h"
+#include "shell/report/TfrmPrintSettings.h"
+#include "shell/services/StatusPanels.h"
+#include "shell/services/TfrmProgress.h"
+#include "shell/services/TfrmShowState.h"
+#include "shell/services/WaitForms.h"
 
 #include <QLabel>
 

@@ -5,10 +5,10 @@
 // a recording run panel and rise prompt and the system's manual clock.
 // Forces in kN as the definition gives them.
 
-#include "KeltTest.h"
-#include "../RunFixture.h"
+#include "plugins/testmethod/kelt/KeltTest.h"
+#include "tests/testmethod/RunFixture.h"
 
-#include "files/PackedXml.h"
+#include "package/files/PackedXml.h"
 
 namespace tmfakes {
 

@@ -3,14 +3,14 @@
 // fallback is the strength mean, in the "qd" pattern), and the hand-over of
 // the finished blocks to the network programs when the group completes
 // (each block once).
-#include "KeltFixture.h"
-#include "../NetworkFixture.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
+#include "tests/testmethod/network/NetworkFixture.h"
 
-#include "StrengthResult.h"
-#include "TfrmKeltUITestParam.h"
+#include "plugins/testmethod/kelt/StrengthResult.h"
+#include "plugins/testmethod/kelt/TfrmKeltUITestParam.h"
 
-#include "registry/IntfObj.h"
-#include "registry/Sys.h"
+#include "package/registry/IntfObj.h"
+#include "package/registry/Sys.h"
 
 #include <QApplication>
 #include <QPointer>

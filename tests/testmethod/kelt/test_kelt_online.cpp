@@ -2,14 +2,14 @@
 // with the group numbers (picked from on the run panel, not taken as the
 // group number), the per-block field list fetched afresh, and a stored
 // group uploaded with each block's curve sample by sample before its record.
-#include "KeltFixture.h"
-#include "KeltOnlineData.h"
-#include "Screenshot.h"
-#include "TfrmKeltUITestParam.h"
-#include "TfrmNewTest.h"
-#include "TfrmOnLineSelect.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
+#include "plugins/testmethod/kelt/KeltOnlineData.h"
+#include "tests/support/Screenshot.h"
+#include "plugins/testmethod/kelt/TfrmKeltUITestParam.h"
+#include "plugins/testmethod/ui/run/TfrmNewTest.h"
+#include "plugins/testmethod/kelt/TfrmOnLineSelect.h"
 
-#include "services/OnLine.h"
+#include "shell/services/OnLine.h"
 
 #include <QApplication>
 #include <QComboBox>

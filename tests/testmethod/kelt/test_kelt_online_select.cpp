@@ -1,13 +1,13 @@
 // The online sample picker: its columns and rows from the fields the online
 // module listed with their values, for any number of fields and lists of
 // unequal length, its width, and its OK.
-#include "OnlineSelection.h"
-#include "TfrmOnLineSelect.h"
+#include "plugins/testmethod/kelt/OnlineSelection.h"
+#include "plugins/testmethod/kelt/TfrmOnLineSelect.h"
 
-#include "../TestSystem.h"
-#include "Screenshot.h"
+#include "tests/testmethod/TestSystem.h"
+#include "tests/support/Screenshot.h"
 
-#include "model/ParamAttrItem.h"
+#include "package/model/ParamAttrItem.h"
 
 #include <QTableWidget>
 

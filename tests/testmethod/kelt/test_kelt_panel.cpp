@@ -1,8 +1,8 @@
 // The strength test's run panel: the block grid's captions, the refresh
 // button, and the edit state of a group half done.
-#include "KeltFixture.h"
-#include "Screenshot.h"
-#include "TfrmKeltUITestParam.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
+#include "tests/support/Screenshot.h"
+#include "plugins/testmethod/kelt/TfrmKeltUITestParam.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // Kelt.so beside Lumo.so as the start-up loads them: each type under its
 // library's file name, each default test selected in turn, its run panel the
 // strength panel, both unloaded.
-#include "../TestSystem.h"
+#include "tests/testmethod/TestSystem.h"
 
 #include <QApplication>
 #include <QFile>

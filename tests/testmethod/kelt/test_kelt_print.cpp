@@ -2,14 +2,14 @@
 // test's unit, strength in MPa) and its template printed to PDF with the
 // block curves. With OSTRANA_REPORT_OUTPUT set, the pages and the PDF are
 // kept there to be looked at.
-#include "KeltFixture.h"
-#include "PdfText.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
+#include "tests/support/PdfText.h"
 
-#include "report/PrintData.h"
-#include "report/ReportOutput.h"
-#include "report/ReportRenderer.h"
-#include "report/ReportSource.h"
-#include "report/ReportTemplate.h"
+#include "package/report/PrintData.h"
+#include "shell/report/ReportOutput.h"
+#include "shell/report/ReportRenderer.h"
+#include "shell/report/ReportSource.h"
+#include "shell/report/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>

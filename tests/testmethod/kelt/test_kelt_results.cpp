@@ -1,9 +1,9 @@
 // The strength test's block result (failure force and strength) and its
 // group rules: R00 the plain mean over every block, R11 over starred blocks.
-#include "StrengthResult.h"
-#include "TestText.h"
+#include "plugins/testmethod/kelt/StrengthResult.h"
+#include "plugins/testmethod/common/TestText.h"
 
-#include "../TestSystem.h"
+#include "tests/testmethod/TestSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The strength test's run on the fake machine: its single load step, the
 // break watched on every sample, the block result and its storage, the R11
 // question, the edit state of a group half done, a lost link.
-#include "KeltFixture.h"
+#include "tests/testmethod/kelt/KeltFixture.h"
 
-#include "TestStorage.h"
+#include "plugins/testmethod/common/storage/TestStorage.h"
 
-#include "db/DataSet.h"
-#include "registry/Sys.h"
+#include "package/db/DataSet.h"
+#include "package/registry/Sys.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;

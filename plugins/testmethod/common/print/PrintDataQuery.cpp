@@ -1,0 +1,77 @@
+#include "plugins/testmethod/common/print/PrintDataQuery.h"
+
+#include "plugins/testmethod/common/storage/TestStorage.h"
+#include "plugins/testmethod/common/TestText.h"
+
+#include "package/db/DataSet.h"
+#include "package/intf/DBIntf.h"
+#include "package/registry/SysException.h"
+
+namespace TestMethod {
+
+namespace {
+
+QString Day(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+TBoundStatement ReportQueryStatement(const QString& key, const TReportFilter& filter)
+{
+    TBoundStatement s{QStringLiteral("SELECT * FROM info WHERE \"key\"=?"), {key}};
+    if (!filter.GroupFrom.isEmpty()) {
+        s.Sql += QStringLiteral(" AND zh >= ?");
+        s.Values << filter.GroupFrom;
+    }
+    if (!filter.GroupTo.isEmpty()) {
+        s.Sql += QStringLiteral(" AND zh <= ?");
+        s.Values << filter.GroupTo;
+    }
+    // syrq holds "yyyy-MM-ddTHH:mm:ss": a day compares as its text prefix.
+    if (filter.From.isValid()) {
+        s.Sql += QStringLiteral(" AND syrq >= ?");
+        s.Values << Day(filter.From);
+    }
+    if (filter.To.isValid()) {
+        s.Sql += QStringLiteral(" AND syrq < ?");
+        s.Values << Day(filter.To.addDays(1));
+    }
+    s.Sql += QStringLiteral(" ORDER BY syrq DESC");
+    return s;
+}
+
+bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReportFilter& filter)
+{
+    const TBoundStatement s = ReportQueryStatement(key, filter);
+    query.Close();
+    query.SetSQL(s.Sql, s.Values);
+    if (db && db->OpenSQL(&query))
+        return true;
+    query.Close();
+    return false;
+}
+
+void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code)
+{
+    const QVariantList group{key, code};
+    try {
+        TStorageTransaction transaction(report);
+        for (const char* table : {"data", "param", "info"})
+            report->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE \"key\"=? AND bm=?").arg(QLatin1String(table)), group);
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        throw EDatabaseError(Utf8("删除试验组 %1 失败, 数据库(data)未改变: ").arg(code) + ExceptionMessage(error));
+    }
+    try {
+        TStorageTransaction transaction(index);
+        index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), group);
+        transaction.Commit();
+    } catch (const std::exception& error) {
+        throw EDatabaseError(Utf8("试验组 %1 已从数据库(data)删除, 但从索引库(index)删除失败: ").arg(code)
+                             + ExceptionMessage(error));
+    }
+}
+
+} // namespace TestMethod

@@ -1,0 +1,75 @@
+#include "shell/admin/devices/DeviceFiles.h"
+
+#include "package/files/PackedXml.h"
+#include "package/files/SysFunction.h"
+#include "package/registry/SysException.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace DeviceFiles {
+
+namespace {
+
+QByteArray ReadAll(const QString& file)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("无法读取文件:") + file);
+    return source.readAll();
+}
+
+// Replaces the target with the bytes through a temporary file.
+void WriteWhole(const QString& target, const QByteArray& bytes)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw Exception(QStringLiteral("无法写入文件:") + target);
+}
+
+} // namespace
+
+QString ExportName(const QString& display, const QDate& date)
+{
+    return display + QLatin1Char('[') + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(']');
+}
+
+void Export(const QString& definitionFile, const QString& target)
+{
+    WriteWhole(target, ReadAll(definitionFile));
+}
+
+QString CheckImport(const QString& file, const QString& typeKey)
+{
+    pugi::xml_document document;
+    try {
+        LoadXMLFile(document, file);
+    } catch (const std::exception& e) {
+        return QStringLiteral("不是有效的设备配置文件:") + ExceptionMessage(e);
+    }
+    const pugi::xml_node root = document.document_element();
+    if (QString::fromUtf8(root.name()).compare(QStringLiteral("DEVICE"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("不是设备配置文件(根节点不是 DEVICE)!");
+    const QString value = QString::fromUtf8(root.attribute("value").value());
+    if (value.compare(typeKey, Qt::CaseInsensitive) != 0)
+        return Format(QStringLiteral("设备类型不符: 文件为 %s, 设备为 %s!"), {value, typeKey});
+    return QString();
+}
+
+void Import(const QString& file, const QString& definitionFile, const QString& typeKey)
+{
+    // The bytes checked are the bytes written: the file is read once and
+    // its copy checked.
+    const QByteArray bytes = ReadAll(file);
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        throw Exception(QStringLiteral("无法读取文件:") + file);
+    copy.close();
+    const QString refused = CheckImport(copy.fileName(), typeKey);
+    if (!refused.isEmpty())
+        throw Exception(QStringLiteral("导入失败,") + refused);
+    WriteWhole(definitionFile, bytes);
+}
+
+} // namespace DeviceFiles

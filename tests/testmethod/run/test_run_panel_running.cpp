@@ -1,0 +1,138 @@
+// The run panel while a block runs: an editor left open when the block
+// starts goes without its value, and no parameter of the group or the block
+// changes until the block ends, so the block is stored with the values it
+// was started with. After the block the values are open again (the
+// deformations of a modulus are typed then).
+#include "tests/testmethod/RunFixture.h"
+#include "tests/support/Screenshot.h"
+#include "plugins/testmethod/ui/run/TfrmUITestParam.h"
+
+#include "package/db/DataSet.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+
+using namespace TestMethod;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+class RunningPanel : public tmfakes::RunFixture
+{
+protected:
+    void SetUp() override
+    {
+        RunFixture::SetUp();
+        LoadRun();
+        // The screen's panel in place of the recording one.
+        real = new TfrmUITestParam(*test);
+        real->resize(360, 760);
+        real->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (real)
+            real->CloseUI();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RunFixture::TearDown();
+    }
+    QTableWidget* Params() { return real->findChild<QTableWidget*>(QStringLiteral("gtvp")); }
+    // Opens the value cell's editor of that row, as a click on it does.
+    QWidget* OpenEditor(const char* key)
+    {
+        QTableWidget* grid = Params();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, 0)->text() != QLatin1String(key))
+                continue;
+            grid->editItem(grid->item(r, 2));
+            return grid->indexWidget(grid->model()->index(r, 2));
+        }
+        return nullptr;
+    }
+    // The operator's editor hands its value to the grid, as leaving the cell does.
+    void Leave(QWidget* editor)
+    {
+        emit Params()->itemDelegateForColumn(2)->commitData(editor);
+    }
+    QStringList Stored(const QString& sql)
+    {
+        TDataSet q;
+        q.SetSQL(sql);
+        EXPECT_TRUE(sys().DBData()->OpenSQL(&q)) << qPrintable(sql);
+        QStringList rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (const QString& field : q.Fields())
+                values << q.FieldValue(field).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    TfrmUITestParam* real = nullptr;
+};
+
+} // namespace
+
+TEST_F(RunningPanel, AShapeChosenDuringABlockChangesNothingOfTheBlock)
+{
+    ASSERT_EQ(test->GroupPrimaryKey(), "0001@S150");
+    ASSERT_FLOAT_EQ(test->Area(), 22500);
+    ASSERT_EQ(real->RowValue("SDKN"), "11.25");
+    // The shape's list is open when the operator presses "运行".
+    QPointer<QComboBox> editor = qobject_cast<QComboBox*>(OpenEditor("SS"));
+    ASSERT_TRUE(editor) << "the shape's editor is open";
+    ASSERT_TRUE(test->Run()) << qPrintable(system->window.dialog.calls.join('\n'));
+    ASSERT_EQ(sys().TestState(), tsBefore);
+    EXPECT_TRUE(real->Running());
+    EXPECT_FALSE(real->findChild<QAction*>(QStringLiteral("actInfo"))->isEnabled())
+        << "the environment values are stored with the block too";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // During the block the operator picks the 100 mm cube in that editor and leaves the cell.
+    if (editor && editor->isVisible()) {
+        editor->setCurrentIndex(editor->findText(U("立方体100")));
+        Leave(editor);
+    }
+    EXPECT_TRUE(!editor || !editor->isVisible()) << "the editor closed as the block started";
+    // A value reaching the panel by any other way is refused too.
+    for (const auto& [key, text] : {std::pair{"SS", U("立方体100")}, std::pair{"SP0", U("100")},
+                                    std::pair{"SD", U("1")}, std::pair{"P04", U("100")}}) {
+        SCOPED_TRACE(key);
+        real->ValueEdited(QString::fromLatin1(key), text);
+        EXPECT_NE(real->RowValue(QString::fromLatin1(key)), text) << "the row shows the value the block runs with";
+    }
+    EXPECT_EQ(test->ParamItem("SS")->GetValue(), U("立方体150"));
+    EXPECT_EQ(test->ParamItem("SD")->GetValue(), "0.5");
+    EXPECT_FLOAT_EQ(test->Area(), 22500);
+    EXPECT_EQ(real->RowValue("SDKN"), "11.25") << "the rate shown is the rate the block runs with";
+    SaveScreenshot(*real, QStringLiteral("TfrmUITestParam-running"));
+
+    EnterLoading();
+    LoadToBreak(300);
+    ASSERT_EQ(Tick(0), tsNone);
+    ASSERT_EQ(test->BlockCount(), 1);
+    EXPECT_EQ(test->Block(0).Text1, "13.3") << "300 kN over the 150 mm cube";
+    EXPECT_EQ(Stored("SELECT bm, ss1, sd1, yxlz FROM param WHERE bmxh=1"), QStringList{"0001@S150|22500|11250|13.3"});
+    EXPECT_EQ(Stored("SELECT bm, ss1 FROM info"), QStringList{"0001@S150|22500"});
+    EXPECT_EQ(real->ResultText(0, 1), "13.3");
+
+    // After the block: the deformations are typed into their rows again.
+    EXPECT_FALSE(real->Running());
+    EXPECT_TRUE(real->findChild<QAction*>(QStringLiteral("actInfo"))->isEnabled());
+    real->ValueEdited("P05", "0.01");
+    EXPECT_EQ(test->ParamItem("P05")->GetValue(), "0.01");
+    QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(OpenEditor("P06"));
+    ASSERT_TRUE(line) << "a cell opens its editor again";
+    line->setText("0.03");
+    Leave(line);
+    EXPECT_EQ(test->ParamItem("P06")->GetValue(), "0.03");
+}

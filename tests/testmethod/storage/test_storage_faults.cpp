@@ -1,0 +1,445 @@
+// Writes that fail on the road of a group, against the test's real SQLite
+// files: a block whose rows cannot be stored is not counted (no gap in the
+// block numbers, no trace in the group result), the end of a group and the
+// recomputed last block are all or nothing, and a definition whose PARAM or
+// GROUP key would name a fixed column of the tables is refused.
+#include "tests/testmethod/RunFixture.h"
+
+#include "plugins/testmethod/common/storage/TestStorage.h"
+
+#include "package/db/DataSet.h"
+#include "package/files/PackedXml.h"
+#include "package/registry/SysException.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <deque>
+
+using namespace TestMethod;
+using tmfakes::DefinitionItem;
+using tmfakes::SetAttr;
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The elastic-modulus test whose block results the case hands it, so the
+// group rule sees known values.
+class ScriptedTest : public TLumoTest
+{
+public:
+    using TLumoTest::TLumoTest;
+    void CalcBlockResult(int n) override
+    {
+        BlockData(n) = TQDData{QStringLiteral("1"), results.empty() ? QStringLiteral("0") : results.front(), false};
+        if (!results.empty())
+            results.pop_front();
+    }
+    std::deque<QString> results; // the modulus text of each block finished, in turn
+};
+
+// Another connection to a database file holding a lock on it while it lives:
+// exclusive (no other connection reads or writes) or shared (others read and
+// write, but none can commit).
+class FileLock
+{
+public:
+    FileLock(const QString& file, bool exclusive)
+        : m_name(QStringLiteral("filelock.%1").arg(++s_serial))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN")));
+        if (!exclusive)
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM info")) && q.next());
+    }
+    ~FileLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    static inline int s_serial = 0;
+    QString m_name;
+};
+
+class StorageFaults : public tmfakes::RunFixture
+{
+protected:
+    // The default test (no control device, LX 1) with the case's edits,
+    // loaded in place of the one before.
+    ScriptedTest& LoadScripted(const std::function<void(pugi::xml_node)>& edit = {})
+    {
+        if (test)
+            test->CloseTest();
+        test.reset();
+        appTime.reset();
+        appTime = std::make_unique<tmfakes::AppTime>();
+        file = system->WriteDefinition([&edit](pugi::xml_node root) {
+            SetTp(root, "TP01", "True");
+            SetAttr(DefinitionItem(root, "PARAM", "LX"), "value", "1");
+            if (edit)
+                edit(root);
+        });
+        auto made = std::make_unique<ScriptedTest>();
+        scripted = made.get();
+        test = std::move(made);
+        test->LoadTestFile(file);
+        test->SetRunPanel(&panel);
+        // A locked file fails the write at once instead of after the driver's wait.
+        for (IDB* db : {sys().DBIndex(), sys().DBData()})
+            db->ExecSQL(QStringLiteral("PRAGMA busy_timeout=0"));
+        return *scripted;
+    }
+    // One block from the start command to its break and the tick that finishes it.
+    void RunBlock(const char* modulus)
+    {
+        scripted->results.push_back(QString::fromLatin1(modulus));
+        ASSERT_TRUE(test->Run()) << qPrintable(system->window.dialog.calls.join('\n'));
+        EnterLoading();
+        LoadToBreak();
+        ASSERT_EQ(Tick(0), tsNone);
+    }
+    QString DataFile() const { return system->Path(QStringLiteral("data/LUMO01.mdb")); }
+    QString IndexFile() const { return system->Path(QStringLiteral("index/LUMO01.mdb")); }
+    QStringList Column(IDB* db, const QString& sql, const QString& code = QString())
+    {
+        TDataSet q;
+        q.SetSQL(sql, code.isEmpty() ? QVariantList() : QVariantList{code});
+        EXPECT_TRUE(db->OpenSQL(&q)) << qPrintable(sql);
+        QStringList values;
+        for (q.First(); !q.Eof(); q.Next())
+            values << q.FieldValue(q.Fields().first()).toString();
+        return values;
+    }
+
+    ScriptedTest* scripted = nullptr;
+};
+
+} // namespace
+
+// Each way a block's rows can fail to go in: a database file another
+// program holds locked while the rows are written, or one it reads while
+// they are committed.
+TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGroup)
+{
+    struct Case
+    {
+        const char* name;
+        bool index;     // the index database locked, else the data database
+        bool exclusive; // the write fails, else the commit
+    };
+    for (const Case& c : {Case{"data locked", false, true}, Case{"data read during the commit", false, false},
+                          Case{"index locked", true, true}}) {
+        SCOPED_TRACE(c.name);
+        panel.calls.clear();
+        LoadScripted([&c](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", c.name); });
+        const QString code = test->GroupPrimaryKey();
+
+        RunBlock("30");
+        ASSERT_EQ(test->BlockCount(), 1);
+        system->window.dialog.calls.clear();
+        {
+            FileLock lock(c.index ? IndexFile() : DataFile(), c.exclusive);
+            RunBlock("99");
+        }
+        EXPECT_EQ(test->BlockCount(), 1) << "the lost block is not counted";
+        EXPECT_FALSE(test->RestartPending()) << "the next block waits for the operator";
+        const QStringList errors = Dialog("error");
+        ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join('\n'));
+        EXPECT_TRUE(errors[0].contains(U("第2块试验数据未保存(结果: 1 / 99), 不计入本组"))) << qPrintable(errors[0]);
+        EXPECT_FALSE(panel.calls.contains(U("block 1 1|99"))) << "the lost result is not shown as block 2";
+        EXPECT_EQ(test->Record().PeakLoad(), 300000) << "its samples are still there";
+
+        RunBlock("34");
+        RunBlock("36");
+        ASSERT_EQ(test->BlockCount(), 3);
+        // By R01 over 30, 34, 36: none off, the mean; with 99 in place of 34 it would be "结果无效".
+        EXPECT_EQ(test->GroupText2(), "33");
+        ASSERT_EQ(test->GroupPrimaryKey(), code);
+        EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param WHERE bm=? ORDER BY bmxh", code),
+                  (QStringList{"1:30", "2:34", "3:36"}))
+            << "no gap in the block numbers";
+        EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh FROM data WHERE bm=? ORDER BY bmxh", code),
+                  (QStringList{"1", "2", "3"}));
+        for (IDB* db : {sys().DBIndex(), sys().DBData()})
+            EXPECT_EQ(Column(db, "SELECT syks || ':' || ifnull(yxqd, '') FROM info WHERE bm=?", code), QStringList{"3:33"});
+        EXPECT_EQ(panel.Of("row"), QStringList{"row 3 3 |33"});
+    }
+}
+
+TEST_F(StorageFaults, EndingAGroupEarlyIsAllOrNothing)
+{
+    LoadScripted([](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "KS"), "value", "5"); });
+    RunBlock("30");
+    RunBlock("31");
+    const auto rows = [this] {
+        return Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param ORDER BY bmxh")
+            + Column(sys().DBData(), "SELECT syks || ':' || ifnull(yxqd, '') FROM info")
+            + Column(sys().DBIndex(), "SELECT syks || ':' || ifnull(yxqd, '') FROM info");
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before, (QStringList{"1:30", "2:31", "2:", "2:"}));
+    // What memory and the panel hold of the group stays as the databases have it.
+    const auto unchanged = [this] {
+        EXPECT_EQ(test->GroupText1(), QString());
+        EXPECT_EQ(test->GroupText2(), QString());
+        EXPECT_EQ(panel.Of("row"), QStringList());
+        EXPECT_EQ(panel.Of("block"), QStringList()) << "no block shown with the result's marks";
+    };
+    panel.calls.clear();
+
+    // The third missing row fails (a trigger stands for the disk that fills up
+    // in the middle); the two before it and the group result are rolled back.
+    sys().DBData()->ExecSQL(QStringLiteral("CREATE TRIGGER fail_third BEFORE INSERT ON param WHEN NEW.bmxh = 5 "
+                                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    system->window.dialog.calls.clear();
+    EXPECT_FALSE(test->EndGroup(false));
+    EXPECT_EQ(rows(), before) << "nothing half-written";
+    EXPECT_EQ(test->BlockCount(), 2) << "the group stays open";
+    EXPECT_EQ(Dialog("error").size(), 1);
+    unchanged();
+
+    // The group result fails in the index database: the data database's "--" rows go too.
+    sys().DBData()->ExecSQL(QStringLiteral("DROP TRIGGER fail_third"));
+    {
+        FileLock lock(IndexFile(), true);
+        EXPECT_FALSE(test->EndGroup(false));
+    }
+    EXPECT_EQ(rows(), before);
+    unchanged();
+    // Every write goes in, but the data database cannot commit them.
+    {
+        FileLock lock(DataFile(), false);
+        EXPECT_FALSE(test->EndGroup(false));
+    }
+    EXPECT_EQ(rows(), before);
+    unchanged();
+
+    ASSERT_TRUE(test->EndGroup(false));
+    EXPECT_EQ(rows(), (QStringList{"1:30", "2:31", "3:--", "4:--", "5:--", "2:31", "2:31"}));
+    EXPECT_EQ(test->BlockCount(), 5);
+}
+
+TEST_F(StorageFaults, TheRecomputedLastBlockIsStoredWithItsGroupResultOrNotAtAll)
+{
+    LoadScripted();
+    RunBlock("30");
+    RunBlock("34");
+    RunBlock("36");
+    const auto rows = [this] {
+        return Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param ORDER BY bmxh")
+            + Column(sys().DBData(), "SELECT yxqd FROM info") + Column(sys().DBIndex(), "SELECT yxqd FROM info");
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before, (QStringList{"1:30", "2:34", "3:36", "33", "33"}));
+
+    // The block's info and param rows go in; the group result's write to
+    // the index database fails after them.
+    sys().DBIndex()->ExecSQL(QStringLiteral("CREATE TRIGGER fail_result BEFORE UPDATE ON info WHEN NEW.yxqd <> '' "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    scripted->results.push_back("45");
+    system->window.dialog.calls.clear();
+    test->RecalcLastBlock();
+    EXPECT_EQ(rows(), before) << "nothing half-written";
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+
+    sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
+    scripted->results.push_back("45");
+    test->RecalcLastBlock();
+    // R01 over 30, 34, 45: the highest alone off, the median.
+    EXPECT_EQ(rows(), (QStringList{"1:30", "2:34", "3:45", "34", "34"}));
+}
+
+// A block or group result that did not reach the databases is neither kept
+// in memory nor shown: the panel and the test hold what the databases hold.
+TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
+{
+    // The group result (with the last block left out by R01) cannot be written into the index database.
+    const QString failResult = QStringLiteral("CREATE TRIGGER fail_result BEFORE UPDATE ON info WHEN NEW.yxqd <> '' "
+                                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    LoadScripted();
+    RunBlock("30");
+    RunBlock("34");
+    sys().DBIndex()->ExecSQL(failResult);
+    panel.calls.clear();
+    system->window.dialog.calls.clear();
+    RunBlock("45");
+    ASSERT_EQ(test->BlockCount(), 3) << "the block itself is stored";
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(test->GroupText2(), QString());
+    EXPECT_FALSE(test->Block(2).Excluded);
+    EXPECT_EQ(panel.Of("row"), QStringList());
+    EXPECT_EQ(panel.Of("block"), QStringList{"block 2 1|45"}) << "the stored block, without a mark";
+    EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param ORDER BY bmxh"),
+              (QStringList{"1:30", "2:34", "3:45"}));
+    sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
+
+    // The recomputed last block: of a group half done (its param row
+    // refused) and of a complete group (its group result refused).
+    struct Case
+    {
+        const char* name;
+        int blocks;
+        const char* trigger; // on the data database, else failResult on the index database
+    };
+    for (const Case& c : {Case{"half done", 1, "CREATE TRIGGER fail_param BEFORE UPDATE ON param "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"},
+                          Case{"complete", 3, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        LoadScripted([&c](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", c.name); });
+        for (const char* modulus : {"30", "34", "36"}) {
+            if (test->BlockCount() < c.blocks)
+                RunBlock(modulus);
+        }
+        ASSERT_EQ(test->BlockCount(), c.blocks);
+        const QString group = test->GroupText2();
+        const QString last = test->Block(c.blocks - 1).Text2;
+        if (c.trigger)
+            sys().DBData()->ExecSQL(QString::fromLatin1(c.trigger));
+        else
+            sys().DBIndex()->ExecSQL(failResult);
+        panel.calls.clear();
+        system->window.dialog.calls.clear();
+        scripted->results.push_back("45");
+        test->RecalcLastBlock();
+        EXPECT_EQ(Dialog("error").size(), 1);
+        EXPECT_EQ(test->Block(c.blocks - 1).Text2, last);
+        EXPECT_EQ(test->GroupText2(), group);
+        for (int b = 0; b < c.blocks; ++b)
+            EXPECT_FALSE(test->Block(b).Excluded) << b;
+        EXPECT_EQ(panel.calls, QStringList()) << "nothing shown";
+        EXPECT_EQ(Column(sys().DBData(), QStringLiteral("SELECT yxqd FROM param WHERE bm=? AND bmxh=%1").arg(c.blocks),
+                         test->GroupPrimaryKey()),
+                  QStringList{last});
+        (c.trigger ? sys().DBData() : sys().DBIndex())
+            ->ExecSQL(c.trigger ? QStringLiteral("DROP TRIGGER fail_param") : QStringLiteral("DROP TRIGGER fail_result"));
+    }
+}
+
+// What a failed write or a crash leaves between the writes of a group's end
+// is mended when the test is opened next: a complete group without its
+// result gets it from its stored blocks, and the index database's rows
+// agree with the data database's again.
+TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRows)
+{
+    LoadScripted();
+    test->ParamItem("ZH")->SetValue("A");
+    const QString a = test->GroupPrimaryKey();
+    RunBlock("30");
+    RunBlock("34");
+    // The group result cannot be written when the third block is stored.
+    sys().DBIndex()->ExecSQL(QStringLiteral("CREATE TRIGGER fail_result BEFORE UPDATE ON info WHEN NEW.yxqd <> '' "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    RunBlock("45");
+    sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
+    ASSERT_EQ(test->BlockCount(), 3);
+    ASSERT_EQ(Column(sys().DBData(), "SELECT syks || ':' || ifnull(yxqd, '') FROM info WHERE bm=?", a),
+              QStringList{"3:"}) << "the blocks stored, the result not";
+    // A second group with one block; then the index loses its row, keeps a
+    // row of a group the data database no longer has, and falls behind on the first.
+    test->ParamItem("ZH")->SetValue("B");
+    const QString b = test->GroupPrimaryKey();
+    RunBlock("33");
+    sys().DBIndex()->ExecSQL(QStringLiteral("DELETE FROM info WHERE bm=?"), {b});
+    sys().DBIndex()->ExecSQL(QStringLiteral("INSERT INTO info (\"key\", bm, syks) VALUES ('LUMO01', 'gone', 2)"));
+    sys().DBIndex()->ExecSQL(QStringLiteral("UPDATE info SET syks=2, sd1=NULL WHERE bm=?"), {a});
+
+    system->window.dialog.calls.clear();
+    LoadScripted();
+    EXPECT_EQ(system->window.dialog.calls, QStringList());
+    // R01 over 30, 34, 45: the highest alone off, the median.
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxlz, '') || '|' || ifnull(yxqd, '') || ' ' || sd1 "
+                         "FROM info ORDER BY bm";
+    const QStringList data = Column(sys().DBData(), groups);
+    ASSERT_EQ(data.size(), 2) << qPrintable(data.join(';'));
+    EXPECT_TRUE(data[0].startsWith(a + QStringLiteral(" 3 |34 "))) << qPrintable(data[0]);
+    EXPECT_TRUE(data[1].startsWith(b + QStringLiteral(" 1 | "))) << "an unfinished group stays as it is";
+    EXPECT_EQ(Column(sys().DBIndex(), groups), data) << "the index agrees with the data, column by column";
+    EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param WHERE bm=? ORDER BY bmxh", a),
+              (QStringList{"1:30", "2:34", "3:45"}));
+
+    // Opened once more, there is nothing left to mend.
+    const QStringList index = Column(sys().DBIndex(), "SELECT bm || ' ' || syrq FROM info ORDER BY bm");
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), "SELECT bm || ' ' || syrq FROM info ORDER BY bm"), index);
+    EXPECT_EQ(Column(sys().DBData(), groups), data);
+}
+
+// Keys of PARAM and GROUP that would name a column the tables fill themselves.
+TEST_F(StorageFaults, AKeyNamingAFixedColumnIsRefusedWhereDefinitionsAreLoadedAndSaved)
+{
+    struct Case
+    {
+        const char* group;
+        const char* key;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"PARAM", "BM", true},     {"PARAM", "bm", true},   {"PARAM", "Key", true},  {"PARAM", "BMXH", true},
+        {"PARAM", "SYKS", true},   {"PARAM", "yxqd", true}, {"PARAM", "ss1", true},  {"PARAM", "count", true},
+        {"PARAM", "rowid", true},  {"PARAM", "1A", true},   {"PARAM", "ZH", true},  // twice in PARAM
+        {"PARAM", "BM2", false},   {"PARAM", "P10", false}, {"GROUP", "BMXH", true}, {"GROUP", "zh", true},
+        {"GROUP", "P05", true},    {"GROUP", "SYRQ", true}, {"GROUP", "CP09", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.key);
+        const auto addKey = [&c](pugi::xml_node root) {
+            pugi::xml_node group =
+                root.child("UITESTPARAM").find_child_by_attribute("key", c.group);
+            pugi::xml_node item = group.append_child("ITEM");
+            item.append_attribute("key") = c.key;
+            item.append_attribute("value") = "x";
+        };
+        if (c.refused) {
+            try {
+                LoadScripted(addKey);
+                ADD_FAILURE() << "the definition was accepted";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.key))) << e.what();
+            }
+            continue;
+        }
+        LoadScripted([&](pugi::xml_node root) {
+            addKey(root);
+            SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", c.key);
+        });
+        RunBlock("30");
+        EXPECT_EQ(test->BlockCount(), 1);
+        EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh FROM param WHERE bm=?", test->GroupPrimaryKey()),
+                  QStringList{"1"});
+    }
+
+    // The editor's save: a key added in memory is refused and the file keeps its group.
+    LoadScripted([](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", "editor"); });
+    TParamAttrItem* group = test->ParamGroup("GROUP");
+    const int before = group->Count();
+    group->Append("BM")->SetValue("x");
+    EXPECT_THROW(test->SaveParamGroup(*test->UITestParam(), QStringLiteral("GROUP"), QString()), Exception);
+    pugi::xml_document saved;
+    ASSERT_TRUE(LoadXMLFile(saved, file));
+    EXPECT_EQ(std::distance(saved.document_element().child("UITESTPARAM").find_child_by_attribute("key", "GROUP")
+                                .children()
+                                .begin(),
+                            saved.document_element().child("UITESTPARAM").find_child_by_attribute("key", "GROUP")
+                                .children()
+                                .end()),
+              before);
+    // And a block stored with such a key in memory is refused before a row is written.
+    RunBlock("30");
+    EXPECT_EQ(test->BlockCount(), 0);
+    EXPECT_EQ(Column(sys().DBData(), "SELECT COUNT(*) FROM param WHERE bm=?", test->GroupPrimaryKey()),
+              QStringList{"0"});
+}
