@@ -5,9 +5,9 @@
 // service, the managers of the start-up and the system tables of a scratch
 // copy of SysData.mdb; and definitions made from the default one.
 
-#include "tests/device/DefinitionFiles.h"
+#include "tests/support/DefinitionFiles.h"
 #include "tests/device/FakeMainWindow.h"
-#include "tests/device/model/ModelSupport.h"
+#include "tests/support/ModelSupport.h"
 #include "tests/support/RecordingDialog.h"
 
 #include "package/registry/Registration.h"

@@ -6,7 +6,7 @@
 // runs on the test clock, so the link's waits and the simulator's time pass
 // together and no test waits for real.
 
-#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 #include "tools/vek-sim/SimController.h"
 
 #include <deque>

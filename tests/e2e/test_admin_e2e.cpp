@@ -3,11 +3,10 @@
 // its own databases, reaches the machine and is deleted with its data
 // files; a start-up whose controller does not answer opens the connection
 // dialog.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/E2EProgram.h"
 
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 #include "tests/support/Screenshot.h"
-#include "tests/support/VekSimProcess.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"
@@ -22,46 +21,24 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+using namespace e2etest;
 using namespace shelltest;
 
 namespace {
 
-class AdminEndToEnd : public ShellTest
+class AdminEndToEnd : public E2EProgram
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        ASSERT_TRUE(root.mkpath("test/index"));
-        ASSERT_TRUE(root.mkpath("test/data"));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
-                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        AutoLogin();
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
+                      "test/data/Lumo.mdb"},
+                     {"--failure-load", "250000"});
     }
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ShellTest::TearDown();
-        sim.reset();
-    }
-    // The default device pointed at the UDP port.
-    void PointDeviceAt(int port)
-    {
-        pugi::xml_document device;
-        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
-        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(port);
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
-    }
-    void StartSim()
-    {
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--failure-load", "250000"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        PointDeviceAt(sim->UdpPort());
+        E2EProgram::TearDown();
     }
     QAction* MenuItem(const QString& caption)
     {
@@ -80,13 +57,10 @@ protected:
         });
         Window().Actions().Execute("actTestManage");
     }
-
-    std::unique_ptr<VekSimProcess> sim;
 };
 
 TEST_F(AdminEndToEnd, TestFromTheDefaultDefinitionLoadsRunsAndGoesWithItsData)
 {
-    StartSim();
     Window().FormCreate();
     ASSERT_TRUE(sys().Test());
     InTestManage([](QWidget* manage) {
@@ -131,7 +105,6 @@ TEST_F(AdminEndToEnd, TestFromTheDefaultDefinitionLoadsRunsAndGoesWithItsData)
 TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
 {
     // The device points at a simulator that has gone: nothing answers there.
-    StartSim();
     sim.reset();
     QString title;
     QString page;
@@ -152,7 +125,6 @@ TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
 
 TEST_F(AdminEndToEnd, DeviceManagerHostsTheDevicesDefinitionEditor)
 {
-    StartSim();
     Window().FormCreate();
     bool hosted = false;
     WhenModal([&hosted](QWidget* manage) {
@@ -174,7 +146,6 @@ TEST_F(AdminEndToEnd, DeviceManagerHostsTheDevicesDefinitionEditor)
 // so nothing empty can be saved over the file.
 TEST_F(AdminEndToEnd, DeviceManagerShowsADefinitionThatCannotBeReadAndHostsNoEditor)
 {
-    StartSim();
     Window().FormCreate();
     ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
     QFile definition(Path("device/xml/VEK01.xml"));

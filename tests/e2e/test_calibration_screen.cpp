@@ -3,10 +3,9 @@
 // the screen is built from the device definition's layout for the chosen
 // channel, its panels come from the run and the display manager, and the
 // load curve rises in it while the machine loads.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/E2EProgram.h"
 
 #include "tests/support/Screenshot.h"
-#include "tests/support/VekSimProcess.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/display/TfrmDispFrame.h"
@@ -20,47 +19,27 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QThread>
-#include <QtCharts/QChartView>
-#include <QtCharts/QXYSeries>
 
+using namespace e2etest;
 using namespace shelltest;
 
 namespace {
 
-class CalibrationScreen : public ShellTest
+class CalibrationScreen : public E2EProgram
 {
 protected:
+    // The machine answers every 20 ms and its specimen never breaks. The
+    // device definition as this source tree has it; the status line's device
+    // panel read after each tick.
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        for (const char* folder : {"device/index", "device/data", "test/index", "test/data"})
-            ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb",
-                                 "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        // The default definition as this source tree has it (the program
-        // folder keeps the one it was first built with).
-        pugi::xml_document device;
-        ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
-        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
-        AutoLogin();
-    }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        sim.reset();
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb", "test/Lumo.so",
+                      "test/xml/LUMO01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb"},
+                     {"--failure-load", "0"}, DeviceDefinition::Source);
+        afterTick = [this] { deviceStatus << Window().StatusPanels().PanelText(1); };
     }
 
     // The channel's entry of the main window's calibration menu.
@@ -81,21 +60,6 @@ protected:
         EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
         return CalibrationEntry("VEK01@SP00");
     }
-    // Ticks of the main window every 20 ms until the condition holds; the
-    // status line's device panel is read after each.
-    bool TickUntil(const std::function<bool()>& done, int limitMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            Window().tmr1Timer();
-            deviceStatus << Window().StatusPanels().PanelText(1);
-            QThread::msleep(20);
-        }
-        return true;
-    }
     // The panel slots of the layout of the screen key, with their refkeys as written.
     QList<QPair<QString, QString>> LayoutSlots(const QString& screenKey)
     {
@@ -111,17 +75,6 @@ protected:
         }
         return found;
     }
-    // The points of the chart's first series (empty without one).
-    static QList<QPointF> Curve(QWidget* chartPanel)
-    {
-        auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
-        if (!view || view->chart()->series().isEmpty())
-            return {};
-        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
-        return series ? series->points() : QList<QPointF>();
-    }
-
-    std::unique_ptr<VekSimProcess> sim;
     QStringList deviceStatus;
 };
 

@@ -3,13 +3,13 @@
 // the device connects, its parameters agree with the controller's without a
 // window, the controller is initialised, the force channel follows the load
 // and zeroes once and for all.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/services/StatusPanels.h"
 #include "package/startup/DefinitionManagers.h"
 
-#include "tests/device/DefinitionFiles.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/DefinitionFiles.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/VekSimProcess.h"
 
 #include <QPushButton>

@@ -2,10 +2,9 @@
 // UDPDLL.so, the main program started on a copy of the program folder: the
 // load curve in the centre slot grows and rises with the force, and the
 // value displays across the top follow the run.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/E2EProgram.h"
 
 #include "tests/support/Screenshot.h"
-#include "tests/support/VekSimProcess.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/display/TfrmDispFrame.h"
@@ -14,42 +13,27 @@
 
 #include "package/files/PackedXml.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QThread>
-#include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
-#include <QtCharts/QXYSeries>
 
+using namespace e2etest;
 using namespace shelltest;
 
 namespace {
 
-class LumoScreen : public ShellTest
+class LumoScreen : public E2EProgram
 {
 protected:
+    // The specimen breaks at 150 kN; the machine answers every 20 ms. The
+    // device definition as this source tree has it.
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        ASSERT_TRUE(root.mkpath("test/index"));
-        ASSERT_TRUE(root.mkpath("test/data"));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
-                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        // The specimen breaks at 150 kN; the machine answers every 20 ms.
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20",
-                                                          "--failure-load", "150000", "--fall-time", "0.1"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        pugi::xml_document device;
-        ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
-        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
+                      "test/data/Lumo.mdb"},
+                     {}, DeviceDefinition::Source);
         ShortHolds();
-        AutoLogin();
+        // The window's events between the ticks, as the event loop runs them.
+        afterTick = [] { QCoreApplication::processEvents(); };
     }
     // 1 s holds at a rate of 1 MPa/s (22.5 kN/s on the 150 mm cube) between
     // F0 10 kN and Fa 100 kN, so a block climbs for a few seconds; the entry
@@ -75,36 +59,6 @@ protected:
             run.find_child_by_attribute("key", key).attribute("value").set_value(value);
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        sim.reset();
-    }
-    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
-    bool TickUntil(const std::function<bool()>& done, int limitMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            Window().tmr1Timer();
-            QCoreApplication::processEvents();
-            QThread::msleep(20);
-        }
-        return true;
-    }
-    // The points of the chart's first series (empty without one).
-    static QList<QPointF> Curve(QWidget* chartPanel)
-    {
-        auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
-        if (!view || view->chart()->series().isEmpty())
-            return {};
-        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
-        return series ? series->points() : QList<QPointF>();
-    }
-
-    std::unique_ptr<VekSimProcess> sim;
 };
 
 TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)

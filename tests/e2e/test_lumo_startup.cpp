@@ -3,10 +3,9 @@
 // vek-sim: the default test is selected, opens its databases from the
 // templates and binds to the default device's channels, and its commands
 // reach the controller.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/E2EProgram.h"
 
 #include "tests/support/Screenshot.h"
-#include "tests/support/VekSimProcess.h"
 
 #include "shell/display/TfrmDispFrame.h"
 #include "shell/display/TfrmUIDisplay.h"
@@ -18,40 +17,20 @@
 
 #include <QLabel>
 
+using namespace e2etest;
 using namespace shelltest;
 
 namespace {
 
-class LumoStartUp : public ShellTest
+class LumoStartUp : public E2EProgram
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        ASSERT_TRUE(root.mkpath("test/index"));
-        ASSERT_TRUE(root.mkpath("test/data"));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml",
-                                 "test/index/Lumo.mdb", "test/data/Lumo.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--failure-load", "250000"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        pugi::xml_document device;
-        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
-        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
-        AutoLogin();
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
+                      "test/data/Lumo.mdb"},
+                     {"--failure-load", "250000"});
     }
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        sim.reset();
-    }
-
-    std::unique_ptr<VekSimProcess> sim;
 };
 
 TEST_F(LumoStartUp, TheDefaultTestBindsToTheDefaultDevice)

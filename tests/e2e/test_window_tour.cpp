@@ -1,14 +1,12 @@
 // The windows of the default installation opened the way an operator opens
 // them, through the main window's commands with the real plug-ins and
 // vek-sim: each window with pages shows the page its user meets first.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/E2EProgram.h"
 
-#include "tests/shell/admin/AdminFixture.h"
-#include "tests/support/VekSimProcess.h"
+#include "tests/support/AdminFixture.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"
-#include "package/files/PackedXml.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -27,6 +25,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+using namespace e2etest;
 using namespace shelltest;
 
 namespace {
@@ -132,29 +131,17 @@ QStringList CutParts(QWidget* window, const QString& name)
     return cut;
 }
 
-class WindowTour : public ShellTest
+class WindowTour : public E2EProgram
 {
 protected:
+    // Both default tests installed; the device definition as this source
+    // tree has it; the main window started at the size of a small screen.
     void SetUp() override
     {
-        ShellTest::SetUp();
-        QDir root(Path(QString()));
-        for (const char* folder : {"device/index", "device/data", "test/index", "test/data"})
-            ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
-        for (const char* name : {"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb", "test/Lumo.so", "test/Kelt.so", "test/xml/LUMO01.xml",
-                                 "test/xml/KELT01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb",
-                                 "test/index/Kelt.mdb", "test/data/Kelt.mdb"})
-            ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRANA_PROGRAM_DIR "/") + QString::fromLatin1(name),
-                                    Path(QString::fromLatin1(name))))
-                << name;
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--failure-load", "250000"});
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        pugi::xml_document device;
-        ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
-        device.document_element().child("DEVICESETTINGS").attribute("port").set_value(sim->UdpPort());
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
-        AutoLogin();
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb", "test/Lumo.so",
+                      "test/Kelt.so", "test/xml/LUMO01.xml", "test/xml/KELT01.xml", "test/index/Lumo.mdb",
+                      "test/data/Lumo.mdb", "test/index/Kelt.mdb", "test/data/Kelt.mdb"},
+                     {"--failure-load", "250000"}, DeviceDefinition::Source);
         Window().FormCreate();
         ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
         Window().showNormal();
@@ -163,8 +150,7 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ShellTest::TearDown();
-        sim.reset();
+        E2EProgram::TearDown();
     }
     // Runs the command; the action sees the modal window it opens, which is
     // closed afterwards when the action left it open.
@@ -243,7 +229,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::unique_ptr<VekSimProcess> sim;
     QStringList cut;
 };
 

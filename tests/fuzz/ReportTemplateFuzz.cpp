@@ -1,5 +1,7 @@
 #include "tests/fuzz/ReportTemplateFuzz.h"
 
+#include "tests/support/DataSetTable.h"
+
 #include "package/db/DataSet.h"
 #include "package/report/PrintData.h"
 #include "shell/report/ReportOutput.h"
@@ -12,15 +14,7 @@
 
 namespace {
 
-std::unique_ptr<TDataSet> Table(const QStringList& fields, const QList<QVariantList>& rows)
-{
-    auto ds = std::make_unique<TDataSet>();
-    ds->SetFields(fields);
-    for (const QVariantList& row : rows)
-        ds->AppendRow(row);
-    ds->First();
-    return ds;
-}
+using testdata::Table;
 
 // The data sets a stored group's report gets (main record, three blocks, the
 // curve of each) and a calibration record's (数据), with their captions.

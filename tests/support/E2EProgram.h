@@ -6,10 +6,10 @@
 // (UDPDLL.so), the administrator logged in without a dialog, and the main
 // window's tick driven by the case.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppTime.h"
+#include "tests/support/ShellFixture.h"
 #include "tests/support/VekSimProcess.h"
 
-#include "package/channels/ExportChannelTime.h"
 #include "package/files/PackedXml.h"
 #include "package/startup/QueryManagers.h"
 
@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QThread>
+#include <QtCharts/QChartView>
+#include <QtCharts/QXYSeries>
 
 #include <functional>
 #include <initializer_list>
@@ -40,52 +42,55 @@ inline void Set(pugi::xml_node node, const char* value)
     node.attribute("value").set_value(value);
 }
 
-// The system's clock channel "APP.TIME" for a program whose display manager
-// does not publish it.
-class AppTime : public virtual IExportChannelQuery
-{
-public:
-    AppTime()
-    {
-        channel.SetKey(QStringLiteral("APP.TIME"));
-        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
-    }
-    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
-    IExportChannel* GetChannel(const QString&) override { return &channel; }
-    IKeyDisplayValue* GetOwner() override { return nullptr; }
-
-    TExportChannelTime channel;
-    TRegistration reg;
-};
-
 class E2EProgram : public shelltest::ShellTest
 {
 protected:
+    // What VEK01 is made from: the packed definition the build put into the
+    // program folder, or this source tree's plain one (the program folder
+    // keeps the definition it was first built with).
+    enum class DeviceDefinition { Built, Source };
+
     // The files (paths in the program folder) copied, their folders made;
     // vek-sim started as the default installation's machine, but with a
     // specimen that breaks at 150 kN and a frame every 20 ms, and the further
     // options given (a later option overrides an earlier one); VEK01 pointed
-    // at it; the administrator logged in at start-up.
-    void SetUpProgram(std::initializer_list<const char*> files, const QStringList& simOptions = {})
+    // at it, its contact lost after six seconds; the administrator logged in
+    // at start-up.
+    void SetUpProgram(std::initializer_list<const char*> files, const QStringList& simOptions = {},
+                      DeviceDefinition from = DeviceDefinition::Built)
     {
         ShellTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(CopyProgramFiles(files));
         // The default installation's machine, its specimens breaking sooner.
-        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
-                                              QStringList{"--udp", "127.0.0.1:0", "--rate-ms", "20"}
-                                                  + DefaultInstallationSimOptions()
-                                                  + QStringList{"--failure-load", "150000", "--fall-time", "0.1"}
-                                                  + simOptions);
-        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
-        pugi::xml_document device;
-        ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
-        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
-        settings.attribute("port").set_value(sim->UdpPort());
+        ASSERT_NO_FATAL_FAILURE(StartSim(QStringList{"--rate-ms", "20"} + DefaultInstallationSimOptions()
+                                         + QStringList{"--failure-load", "150000", "--fall-time", "0.1"}
+                                         + simOptions));
         // A controller silent for about six seconds counts as lost (ten by default;
         // starting a block holds the link for about three).
-        Set(settings.find_child_by_attribute("key", "DS15"), "6000");
-        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+        ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), from, 6000));
         AutoLogin();
+    }
+    // vek-sim started with the options on a free UDP port of the loopback.
+    void StartSim(const QStringList& options)
+    {
+        sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
+                                              QStringList{"--udp", "127.0.0.1:0"} + options);
+        ASSERT_GT(sim->UdpPort(), 0) << sim->Where().toStdString();
+    }
+    // VEK01 of the scratch folder made from the definition, its port set;
+    // with lostMs, its contact lost after lostMs of silence (DS15).
+    void PointDeviceAt(int port, DeviceDefinition from = DeviceDefinition::Built, int lostMs = 0)
+    {
+        pugi::xml_document device;
+        if (from == DeviceDefinition::Built)
+            ASSERT_TRUE(LoadXMLFile(device, QStringLiteral(OSTRANA_PROGRAM_DIR "/device/xml/VEK01.xml")));
+        else
+            ASSERT_TRUE(device.load_file(OSTRANA_DEFAULT_DEVICE));
+        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
+        settings.attribute("port").set_value(port);
+        if (lostMs > 0)
+            settings.find_child_by_attribute("key", "DS15").attribute("value").set_value(lostMs);
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
     }
     // The files (paths in the program folder) copied from the built program
     // folder into the scratch one, their folders made.
@@ -150,6 +155,8 @@ protected:
             if (timer.elapsed() > limitMs)
                 return false;
             Window().tmr1Timer();
+            if (afterTick)
+                afterTick();
             QThread::msleep(ms);
         }
         return true;
@@ -178,7 +185,19 @@ protected:
         return found;
     }
 
+    // The points of the chart's first series (empty without one).
+    static QList<QPointF> Curve(QWidget* chartPanel)
+    {
+        auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
+        if (!view || view->chart()->series().isEmpty())
+            return {};
+        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
+        return series ? series->points() : QList<QPointF>();
+    }
+
     std::unique_ptr<VekSimProcess> sim;
+    // Run by TickUntil and TickEvery after each tick (a case's own look at the window).
+    std::function<void()> afterTick;
     std::unique_ptr<AppTime> appTime;
     IUI* ownPanel = nullptr;
     QTableWidget* results = nullptr;

@@ -22,18 +22,6 @@ namespace fakes {
 // A shared list of what happened, in order.
 using Log = QStringList;
 
-// The message that the call raised, or "<nothing raised>".
-template <class F>
-QString RaisedText(F&& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
 class FakeTest : public TKeyDisplayValue, public virtual ITest
 {
 public:

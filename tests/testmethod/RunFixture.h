@@ -5,30 +5,10 @@
 // by hand ("TP01"), so every recorded sample counts for the break; forces
 // in kN as the definition gives them.
 
+#include "tests/support/AppTime.h"
 #include "tests/testmethod/LumoFixture.h"
 
-#include "package/channels/ExportChannelTime.h"
-#include "package/startup/QueryManagers.h"
-
 namespace tmfakes {
-
-// The system's clock channel "APP.TIME" (s, from the system clock), which
-// the display manager publishes in the program.
-class AppTime : public virtual IExportChannelQuery
-{
-public:
-    AppTime()
-    {
-        channel.SetKey(QStringLiteral("APP.TIME"));
-        reg = RegQuery(sys().ChannelManager(), channel.GetKey(), static_cast<IExportChannelQuery*>(this));
-    }
-    IKeyDisplayValue* GetKDV(const QString&) override { return &channel; }
-    IExportChannel* GetChannel(const QString&) override { return &channel; }
-    IKeyDisplayValue* GetOwner() override { return nullptr; }
-
-    TExportChannelTime channel;
-    TRegistration reg;
-};
 
 class RecordingRunPanel : public TestMethod::ITestRunPanel
 {

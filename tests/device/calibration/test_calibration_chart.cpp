@@ -4,7 +4,7 @@
 // in the unit of each axis and stored back in the base unit with that same
 // unit, written into the device definition only on OK.
 #include "tests/device/calibration/CalibrationFixture.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Screenshot.h"
 
 #include "plugins/device/model/SampleParam.h"

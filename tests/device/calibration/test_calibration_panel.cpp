@@ -5,7 +5,7 @@
 // window of the program from the entry of a run until it ends and at no
 // other time.
 #include "tests/device/calibration/CalibrationFixture.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Screenshot.h"
 
 #include "plugins/device/model/SampleParam.h"

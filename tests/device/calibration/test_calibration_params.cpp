@@ -3,7 +3,7 @@
 // the device definition and the limits sent to the controller (a refusal
 // reported), and the speed dialog over SPEED, which saves only that group.
 #include "tests/device/calibration/CalibrationFixture.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Screenshot.h"
 
 #include "plugins/device/model/SampleParam.h"

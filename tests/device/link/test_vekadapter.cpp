@@ -1,9 +1,9 @@
 // The controller link: framing and trailer, echo wait and retry, the
 // sequence/check pair, keep-alive, real-time frames, queries and opening
 // the link, on a test clock and a scripted transport.
-#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 #include "plugins/device/link/VekAdapter.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -457,7 +457,7 @@ TEST(VekAdapterTiming, ValuesOutsideTheirRangeAreRefusedByName)
     for (const Case& c : cases) {
         TVekTiming timing;
         timing.*c.value = c.bad;
-        const QString message = fakes::RaisedText([&] { adapter.SetTiming(timing); });
+        const QString message = RaisedText([&] { adapter.SetTiming(timing); });
         EXPECT_TRUE(message.contains(QLatin1String(c.key))) << c.key << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QString::number(c.bad))) << message.toStdString();
         EXPECT_EQ(adapter.Timing().*c.value, TVekTiming().*c.value) << "kept";

@@ -1,6 +1,6 @@
 // The command set: the payload of every command and query on the wire, the
 // decoding of replies, and the refusal of values a field cannot carry.
-#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 #include "plugins/device/link/VekAdapter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Codec pieces of the controller protocol: field ranges, rounding, the PID
 // table layout and the backwards scan for controller frames.
-#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 #include "plugins/device/link/VekProtocol.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The controller object over a scripted link on a test clock: load steps,
 // protections, the poll with its status codes, the wait after a stop and
 // the parameter group sends.
-#include "tests/device/link/FakeLink.h"
-#include "tests/support/FakeSysServices.h"
-#include "tests/device/model/ModelSupport.h"
+#include "tests/support/FakeLink.h"
+#include "tests/support/Raised.h"
+#include "tests/support/ModelSupport.h"
 
 #include "package/channels/ExportControlChannel.h"
 #include "package/files/SysFunction.h"
@@ -18,7 +18,6 @@
 
 #include <cmath>
 
-using fakes::RaisedText;
 
 namespace {
 

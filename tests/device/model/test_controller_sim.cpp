@@ -1,7 +1,7 @@
 // The controller object against vek-sim through UDPDLL.so, with the channels
 // of the default device definition: load steps and their rates, protections,
 // the four group sends read back by query, and the status codes 254 and 255.
-#include "tests/device/model/ModelSupport.h"
+#include "tests/support/ModelSupport.h"
 #include "tests/support/VekSimProcess.h"
 
 #include "package/channels/ExportControlChannel.h"

@@ -1,9 +1,9 @@
 // The device definition: settings, channel list, channel parameters with
 // their calibration points and unit, the axis list, the save operations that
 // rewrite only their own element, and the default definition of the installation.
-#include "tests/device/model/ModelSupport.h"
+#include "tests/support/ModelSupport.h"
 
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 #include "package/files/SysFunction.h"
 #include "plugins/device/model/AxisList.h"
 #include "plugins/device/model/DeviceSettings.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-using fakes::RaisedText;
 
 // A definition with one channel; %1 is the CALI group's content.
 QString OneChannel(const QString& cali, const QString& unit = QStringLiteral("KN"))

@@ -3,13 +3,12 @@
 // half way, the connection settings and the record's values.
 #include "tests/device/VekFixture.h"
 
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 #include "package/files/SysFunction.h"
 #include "package/startup/OnTimeManager.h"
 
 #include <QFile>
 
-using fakes::RaisedText;
 
 namespace {
 

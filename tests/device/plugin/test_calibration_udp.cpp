@@ -4,9 +4,9 @@
 // panel is asked for by the key the test screen uses, the points are set and
 // captured through the panel's commands while the run loads the machine,
 // and the stored record is found again through the run's report query.
-#include "tests/device/DefinitionFiles.h"
+#include "tests/support/DefinitionFiles.h"
 #include "tests/device/FakeMainWindow.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"
 

@@ -4,7 +4,7 @@
 // query; a calibration table that is not monotonic refused; the connection
 // panel moving the device to a serial link (a pseudo-terminal through
 // COMDLL.so) and back to UDP; the monitor showing the frames of a stop.
-#include "tests/device/DefinitionFiles.h"
+#include "tests/support/DefinitionFiles.h"
 #include "tests/device/FakeMainWindow.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"

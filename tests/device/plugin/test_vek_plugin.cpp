@@ -2,9 +2,9 @@
 // from a scratch program folder, the device of the default definition is
 // activated and connected to vek-sim through UDPDLL.so. The reconciliation
 // window is the plug-in's own, answered here as an operator would.
-#include "tests/device/DefinitionFiles.h"
+#include "tests/support/DefinitionFiles.h"
 #include "tests/device/FakeMainWindow.h"
-#include "tests/device/plugin/ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"
 

@@ -2,7 +2,7 @@
 #include "package/db/DB.h"
 #include "package/db/DataSet.h"
 #include "tests/support/DbFixture.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 #include "package/files/SysFunction.h"
 
 namespace {
@@ -482,9 +482,9 @@ TEST_F(SqlWriteBack, AStaleRowIsNotFoundInsteadOfAnotherRowWithItsRowid)
     ASSERT_TRUE(ds.Locate("n", 3));
     ds.Edit();
     ds.SetFieldValue("bm", "stale");
-    EXPECT_EQ(fakes::RaisedText([&] { ds.Post(); }), "Row cannot be located for updating");
+    EXPECT_EQ(RaisedText([&] { ds.Post(); }), "Row cannot be located for updating");
     ds.Cancel();
-    EXPECT_EQ(fakes::RaisedText([&] { ds.Delete(); }), "Row cannot be located for updating");
+    EXPECT_EQ(RaisedText([&] { ds.Delete(); }), "Row cannot be located for updating");
     EXPECT_EQ(Column(file, "SELECT key || bm FROM info WHERE n=7"), QStringList({"NEW7"}));
 }
 

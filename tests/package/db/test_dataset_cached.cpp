@@ -2,7 +2,7 @@
 #include "package/db/DB.h"
 #include "package/db/DataSet.h"
 #include "tests/support/DbFixture.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 #include "package/files/SysFunction.h"
 
 namespace {
@@ -121,7 +121,7 @@ TEST_F(CachedUpdates, ARowChangedByAnotherUserFailsTheWholeBatch)
 {
     EditDeleteAppend();
     db.ExecSQL("UPDATE users SET n=10 WHERE id='a'");
-    EXPECT_EQ(fakes::RaisedText([&] { ds.ApplyUpdates(); }), "Row cannot be located for updating");
+    EXPECT_EQ(RaisedText([&] { ds.ApplyUpdates(); }), "Row cannot be located for updating");
     EXPECT_EQ(Table(), QStringList({"a:ann:10", "b:bob:2", "c:cy:3"}));
     EXPECT_TRUE(ds.UpdatesPending());
 }

@@ -4,13 +4,12 @@
 #include "package/modules/SharedLibrary.h"
 #include "package/registry/IntfObj.h"
 #include "package/registry/Sys.h"
-#include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
-using fakes::RaisedText;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The interface registry: lifetimes, refused registrations and lookup errors.
 #include "package/registry/IntfFactory.h"
 #include "package/registry/IntfObj.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -98,17 +99,6 @@ QString LookupError(TIntfFactory& factory, const TIntfId& iid)
     return error;
 }
 
-template <class E, class F>
-QString Raised(F&& f)
-{
-    try {
-        f();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
-}
-
 class Registry : public ::testing::Test
 {
 protected:
@@ -189,12 +179,12 @@ TEST_F(Registry, DuplicateRegistrationIsRefusedAndTheFirstKept)
 {
     factory.RegIntf(kGreeter, TIntfClass::Of<TGreeter>(), ilAuto);
     const QString duplicate = QStringLiteral("接口[%1]重复注册！").arg(kGreeterText);
-    EXPECT_EQ(Raised<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, TIntfClass::Of<TOtherGreeter>(), ilAuto); }),
+    EXPECT_EQ(RaisedText<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, TIntfClass::Of<TOtherGreeter>(), ilAuto); }),
               duplicate);
     TOtherGreeter object;
-    EXPECT_EQ(Raised<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, &object); }), duplicate);
+    EXPECT_EQ(RaisedText<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, &object); }), duplicate);
     // Keys do not depend on letter case.
-    EXPECT_EQ(Raised<ERegistryIntfException>(
+    EXPECT_EQ(RaisedText<ERegistryIntfException>(
                   [&] { factory.RegIntf(kGreeterText.toLower(), kGreeter, TIntfClass::Of<TOtherGreeter>(), ilAuto); }),
               QStringLiteral("接口[%1]重复注册！").arg(kGreeterText.toLower()));
     EXPECT_EQ(factory.Count(), 1);
@@ -203,10 +193,10 @@ TEST_F(Registry, DuplicateRegistrationIsRefusedAndTheFirstKept)
 
 TEST_F(Registry, RegistrationOfWhatDoesNotImplementTheIdentifierIsRefused)
 {
-    EXPECT_EQ(Raised<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, TIntfClass::Of<TOtherOnly>(), ilSys); }),
+    EXPECT_EQ(RaisedText<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, TIntfClass::Of<TOtherOnly>(), ilSys); }),
               QStringLiteral("注册接口时，类[TOtherOnly]未实现接口[%1]!").arg(kGreeterText));
     TOtherOnly object;
-    EXPECT_EQ(Raised<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, &object); }),
+    EXPECT_EQ(RaisedText<ERegistryIntfException>([&] { factory.RegIntf(kGreeter, &object); }),
               QStringLiteral("注册接口时，对象[TOtherOnly]未实现接口[%1]!").arg(kGreeterText));
     EXPECT_EQ(factory.Count(), 0);
 }
@@ -238,7 +228,7 @@ TEST_F(Registry, LookupErrorTexts)
               QStringLiteral("获取接口[%1]出错：接口类[TPlainGreeter]从非法的祖先类继承！").arg(kGreeterText));
     EXPECT_THROW(factory.CreateIntfObj(*factory.Item(kGreeterText)), EIntfException);
 
-    EXPECT_EQ(Raised<EGetSpecifyIntfException>([&] { factory.GetIntf<IOther>(); }),
+    EXPECT_EQ(RaisedText<EGetSpecifyIntfException>([&] { factory.GetIntf<IOther>(); }),
               QStringLiteral("未找到接口%1!").arg(QString::fromLatin1(IOther::IID)));
 }
 
@@ -285,11 +275,11 @@ TEST_F(Registry, BorrowingAnAutoServiceIsRefused)
 
 TEST_F(Registry, ClassSideRegistrationChecksTheDeclaredInterfaces)
 {
-    EXPECT_EQ(Raised<Exception>([&] { TIntfObj::RegistryOwnIntf(factory, TIntfClass::Of<TNoIntf>(), ilAuto); }),
+    EXPECT_EQ(RaisedText<Exception>([&] { TIntfObj::RegistryOwnIntf(factory, TIntfClass::Of<TNoIntf>(), ilAuto); }),
               QStringLiteral("注册接口时，类[TNoIntf]没有实现任何接口，不能注册进系统!"));
-    EXPECT_EQ(Raised<Exception>([&] { TIntfObj::RegistryOwnIntf(factory, TIntfClass::Of<TTwoIntfs>(), ilAuto); }),
+    EXPECT_EQ(RaisedText<Exception>([&] { TIntfObj::RegistryOwnIntf(factory, TIntfClass::Of<TTwoIntfs>(), ilAuto); }),
               QStringLiteral("注册接口时，类[TTwoIntfs]实现了多个接口，系统不知道要注册哪个，请指定参数注册！"));
-    EXPECT_EQ(Raised<Exception>(
+    EXPECT_EQ(RaisedText<Exception>(
                   [&] { TIntfObj::RegistryIntfAs(factory, QString(), kGreeter, TIntfClass::Of<TOtherOnly>(), ilAuto); }),
               QStringLiteral("类[TOtherOnly]并没有实现[%1]接口，不能注册！").arg(kGreeterText));
     EXPECT_EQ(factory.Count(), 0);

@@ -4,6 +4,7 @@
 
 #include "package/registry/IntfObj.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 

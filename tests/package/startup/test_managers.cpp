@@ -1,5 +1,6 @@
 // Type managers, definition managers and their entries.
 #include "tests/support/FakeTypes.h"
+#include "tests/support/Raised.h"
 #include "package/startup/DefinitionManagers.h"
 #include "package/startup/TypeManagers.h"
 #include "package/registry/SysException.h"
@@ -56,16 +57,6 @@ void WriteDefinition(const QString& file, const char* root, const std::vector<st
     ASSERT_TRUE(SaveXMLFile(doc, file));
 }
 
-QString ExceptionText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 TEST(TypeManager, RegistersUnderTheKeyAndRefusesASecondRegistration)
 {
     TypeLog log;
@@ -75,7 +66,7 @@ TEST(TypeManager, RegistersUnderTheKeyAndRefusesASecondRegistration)
     EXPECT_EQ(types.IndexOf("VEK.SO"), 0);
     EXPECT_EQ(types.GetItem(0)->GetKey(), "Vek.so") << "the type carries its registration key";
     IDeviceType* first = types.GetItem(0);
-    EXPECT_EQ(ExceptionText([&] { types.Reg("vek.so", [&log] { return std::make_unique<FakeDeviceType>(log); }); }),
+    EXPECT_EQ(RaisedText([&] { types.Reg("vek.so", [&log] { return std::make_unique<FakeDeviceType>(log); }); }),
               "vek.so Is Exists ！");
     EXPECT_EQ(types.GetItem(0), first);
     EXPECT_EQ(log.freed, 0) << "the refused class made nothing";
@@ -162,9 +153,9 @@ TEST_F(Definitions, DeviceEntriesActivateThroughTheirType)
     EXPECT_TRUE(m1->GetActivate());
     m1->SetActivate(false);
     EXPECT_EQ(log.unloads, 1);
-    EXPECT_EQ(ExceptionText([&] { devices.GetDeviceInfo(1)->SetActivate(true); }), "加载DeviceType[Nope.so]时错!");
+    EXPECT_EQ(RaisedText([&] { devices.GetDeviceInfo(1)->SetActivate(true); }), "加载DeviceType[Nope.so]时错!");
     EXPECT_FALSE(devices.GetDeviceInfo(1)->GetActivate());
-    EXPECT_EQ(ExceptionText([&] { devices.GetDevice(1); }), "not find DeviceType Nope.so");
+    EXPECT_EQ(RaisedText([&] { devices.GetDevice(1); }), "not find DeviceType Nope.so");
     devices.GetTestSettings(0);
     EXPECT_EQ(log.settingsFiles, QStringList({DeviceFile("a.xml")}));
 }
@@ -212,11 +203,11 @@ TEST_F(Definitions, ALoadThatFailsNamesTheDefinitionFile)
     WriteDefinition(TestFile("b.xml"), "TEST", {{"key", "E2"}, {"value", "Lumo.so"}, {"raise", "file " + TestFile("b.xml") + " is bad"}});
     devices.LoadFromFile();
     tests.LoadFromFile(QString());
-    EXPECT_EQ(ExceptionText([&] { devices.GetDeviceInfo(0)->SetActivate(true); }),
+    EXPECT_EQ(RaisedText([&] { devices.GetDeviceInfo(0)->SetActivate(true); }),
               DeviceFile("a.xml") + ": DS14: '' is not a valid integer value");
-    EXPECT_EQ(ExceptionText([&] { tests.GetTestInfo(0)->SetActivate(true); }),
+    EXPECT_EQ(RaisedText([&] { tests.GetTestInfo(0)->SetActivate(true); }),
               TestFile("a.xml") + ": 'x' is not a valid integer value");
-    EXPECT_EQ(ExceptionText([&] { tests.GetTestInfo(1)->SetActivate(true); }), "file " + TestFile("b.xml") + " is bad")
+    EXPECT_EQ(RaisedText([&] { tests.GetTestInfo(1)->SetActivate(true); }), "file " + TestFile("b.xml") + " is bad")
         << "a message that names the file already is left as it is";
     EXPECT_FALSE(devices.GetDeviceInfo(0)->GetActivate());
     EXPECT_FALSE(tests.GetTestInfo(0)->GetActivate());
@@ -281,10 +272,10 @@ TEST_F(Definitions, TestActivationLoadsOnceAndAMissingTypeRaises)
     EXPECT_EQ(log.loads, 1);
     ASSERT_NE(tests.GetTest(0), nullptr);
     EXPECT_EQ(tests.GetTest(0)->GetKey(), "E1");
-    EXPECT_EQ(ExceptionText([&] { tests.GetTestInfo(1)->SetActivate(true); }), "加载TestType[Gone.so]时错!");
+    EXPECT_EQ(RaisedText([&] { tests.GetTestInfo(1)->SetActivate(true); }), "加载TestType[Gone.so]时错!");
     EXPECT_FALSE(tests.GetTestInfo(1)->GetActivate());
-    EXPECT_EQ(ExceptionText([&] { tests.GetTest(1); }), "not find TestType Gone.so");
-    EXPECT_EQ(ExceptionText([&] { tests.GetTestSettings(1); }), "not find TestType Gone.so");
+    EXPECT_EQ(RaisedText([&] { tests.GetTest(1); }), "not find TestType Gone.so");
+    EXPECT_EQ(RaisedText([&] { tests.GetTestSettings(1); }), "not find TestType Gone.so");
 }
 
 TEST_F(Definitions, UnLoadFileOfALoadedTestUnloadsItFirst)

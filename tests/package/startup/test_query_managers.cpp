@@ -2,6 +2,7 @@
 #include "package/model/KeyDisplayValue.h"
 #include "package/startup/QueryManagers.h"
 #include "package/registry/SysException.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,6 @@ private:
     TKeyDisplayValue m_kdv;
 };
 
-QString ExceptionText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 TEST(PublicationManager, RefusesAKnownKeyWithItsOwnMessageAndKeepsTheFirst)
 {
     Publisher first, second;
@@ -54,8 +45,8 @@ TEST(PublicationManager, RefusesAKnownKeyWithItsOwnMessageAndKeepsTheFirst)
     channels.Reg("APP.TIME", &first);
     panels.Reg("M1.PANEL", &first);
     EXPECT_EQ(first.asked, QStringList({"M1.PANEL"})) << "a panel's descriptor is asked for when it registers";
-    EXPECT_EQ(ExceptionText([&] { channels.Reg("app.time", &second); }), "error ChannelManager.Reg app.time");
-    EXPECT_EQ(ExceptionText([&] { panels.Reg("m1.panel", &second); }), "error exists <m1.panel>!");
+    EXPECT_EQ(RaisedText([&] { channels.Reg("app.time", &second); }), "error ChannelManager.Reg app.time");
+    EXPECT_EQ(RaisedText([&] { panels.Reg("m1.panel", &second); }), "error exists <m1.panel>!");
     first.asked.clear();
     channels.GetItem(0);
     panels.GetItem(0);
@@ -78,7 +69,7 @@ TEST(PublicationManager, RegistrationHandleUnregistersAndOutlivesItsManagerSafel
     }
     EXPECT_EQ(channels->Count(), 0);
     TControlChannelManager controls;
-    EXPECT_EQ(ExceptionText([&] { controls.Reg("X", nullptr); controls.Reg("x", nullptr); }),
+    EXPECT_EQ(RaisedText([&] { controls.Reg("X", nullptr); controls.Reg("x", nullptr); }),
               "error ChannelManager.Reg x");
     EXPECT_EQ(controls.GetItem(0), nullptr);
 

@@ -1,7 +1,7 @@
 // The container dialog that hosts a settings panel (sizing, OK only on valid
 // data, the save after OK, the panel closed in every case) and the
 // after-sales window with the installation's contact.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/admin/TfrmAbout.h"
 #include "shell/admin/TfrmUIContainer.h"

@@ -2,7 +2,7 @@
 // channel chosen in TfrmChannelJZ (a page per device, a button per channel)
 // and its device asked for the calibration run under the device-and-channel
 // key, which then is the current test.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 #include "tests/support/Screenshot.h"
 
 #include "shell/app/MainActions.h"

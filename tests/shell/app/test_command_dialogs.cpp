@@ -1,7 +1,7 @@
 // The commands that open the shell's dialogs: the container dialog on the
 // loaded test's panels, the after-sales window, the skin commands; and what
 // the commands do with no test loaded.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"

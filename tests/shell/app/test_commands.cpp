@@ -1,7 +1,7 @@
 // The ribbon and the commands of the main window: every command with its
 // caption, the unavailable ones disabled, forwarding to the loaded test,
 // the timer toggles, the stop check, closing during a run, the devices.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"

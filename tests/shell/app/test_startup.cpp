@@ -1,7 +1,7 @@
 // The start-up and shutdown of the main window on a scratch program folder:
 // login, menus from definitions, the last test, the tick, and what is saved.
 #include "tests/support/Screenshot.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"

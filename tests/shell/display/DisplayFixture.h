@@ -4,7 +4,7 @@
 // T1, whose definition the test extends with its own XML; a channel and
 // panels of the test's own, registered like a test plug-in would.
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/display/DisplayManage.h"
 #include "package/files/PackedXml.h"

@@ -1,6 +1,7 @@
 // The display manager: the display part of App.xml, its registrations, the
 // display types of the loaded test and the display type editor.
 #include "tests/support/Screenshot.h"
+#include "tests/support/Raised.h"
 #include "tests/shell/display/DisplayFixture.h"
 
 #include "shell/display/TfrmDispFrame.h"
@@ -41,10 +42,10 @@ TEST(DisplayManageFile, MissingPartsOfAppXmlAreNamed)
         ASSERT_TRUE(doc.load_string(c.xml));
         ASSERT_TRUE(SaveXMLFile(doc, file));
         TDisplayManage manager;
-        EXPECT_EQ(fakes::RaisedText([&] { manager.LoadFromFile(file); }), QString::fromUtf8(c.error)) << c.xml;
+        EXPECT_EQ(RaisedText([&] { manager.LoadFromFile(file); }), QString::fromUtf8(c.error)) << c.xml;
     }
     TDisplayManage manager;
-    EXPECT_EQ(fakes::RaisedText([&] { manager.LoadFromFile(dir.filePath("none.xml")); }),
+    EXPECT_EQ(RaisedText([&] { manager.LoadFromFile(dir.filePath("none.xml")); }),
               "file not exists " + dir.filePath("none.xml"));
 }
 

@@ -2,6 +2,7 @@
 // the running test's definition, relative keys, arranging, deleting, the
 // menus and the frame's refresh, zeroing and state colours.
 #include "tests/support/Screenshot.h"
+#include "tests/support/Raised.h"
 #include "tests/shell/display/DisplayFixture.h"
 
 #include "shell/display/TfrmDispFrame.h"
@@ -293,7 +294,7 @@ TEST_F(DisplayWindows, BackgroundDialogRowsComeFromAppXmlAndReadBackTheRecord)
     ASSERT_TRUE(LoadXMLFile(doc, Path("App.xml")));
     doc.document_element().remove_child("DISPLAYBACKGROUND");
     ASSERT_TRUE(SaveXMLFile(doc, Path("App.xml")));
-    EXPECT_EQ(fakes::RaisedText([] { TfrmDisplayBackgroundSettings failing; }),
+    EXPECT_EQ(RaisedText([] { TfrmDisplayBackgroundSettings failing; }),
               "not found XML node name DISPLAYBACKGROUND");
 }
 

@@ -4,6 +4,8 @@
 // a main record, three block rows, an operator variable, a rounding function
 // and the curve of block 1, as a test plug-in fills its jobs.
 
+#include "tests/support/DataSetTable.h"
+
 #include "package/db/DataSet.h"
 #include "package/files/Format.h"
 #include "package/files/SysFunction.h"
@@ -20,15 +22,7 @@
 
 namespace reportjobs {
 
-inline std::unique_ptr<TDataSet> Table(const QStringList& fields, const QList<QVariantList>& rows)
-{
-    auto ds = std::make_unique<TDataSet>();
-    ds->SetFields(fields);
-    for (const QVariantList& row : rows)
-        ds->AppendRow(row);
-    ds->First();
-    return ds;
-}
+using testdata::Table;
 
 // Time (s) and load (kN) of a block loaded to its break at 8 s.
 inline std::unique_ptr<TDataSet> BlockCurve()

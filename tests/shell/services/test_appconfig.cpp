@@ -1,21 +1,13 @@
 // The application configuration App.xml: loading, values, saving only the
 // root and APPCONFIG, and the category list read from the file.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
+#include "tests/support/Raised.h"
 
 #include "shell/services/AppConfig.h"
 
 #include <sys/stat.h>
 
 using namespace shelltest;
-
-namespace {
-
-QString RaisedText(const std::function<void()>& f)
-{
-    return fakes::RaisedText(f);
-}
-
-} // namespace
 
 class AppConfigFile : public ShellTest
 {

@@ -1,7 +1,7 @@
 // The main window's services to the plug-ins: status panels, the process
 // log, wait windows, events, the online service's answers without a module,
 // the report service.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "package/report/PrintData.h"
 #include "shell/report/TfrmPrintSettings.h"

@@ -11,6 +11,7 @@
 
 #include "package/registry/IntfObj.h"
 #include "package/registry/Sys.h"
+#include "package/startup/QueryManagers.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -82,10 +83,13 @@ TEST_F(KeltGroupFaults, EachBlockIsHandedOverOnce)
     NetworkFolder::SampleRows(U("7|S-001|X1|0|2|G1|150x150|K1")); // two tests to do
     runPanel->FetchSampleNumbers();
     ASSERT_EQ(runPanel->ResultRows(), 3);
+    const auto handedOver = [this] { return network->Log().filter(QStringLiteral("SaveData.exe")).size(); };
     RunBlock(670);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver() >= 1; }, 5000)) << "the first block handed over";
     RunBlock(680);
-    QTest::qWait(600);
+    // The second block's hand-over, then whatever else has come due by then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOver() >= 2; }, 5000)) << "the second block handed over";
+    QCoreApplication::processEvents();
     const QStringList log = network->Log().filter(QStringLiteral("SaveData.exe"));
     EXPECT_EQ(log.size(), 2) << log.join('\n').toStdString();
 }
@@ -123,7 +127,7 @@ protected:
         clock = manual.get();
         sys().SetClock(std::move(manual));
         system->InstallMachine(false);
-        appTime = std::make_unique<tmfakes::AppTime>();
+        appTime = std::make_unique<AppTime>();
     }
 };
 

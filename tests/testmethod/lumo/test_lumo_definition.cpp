@@ -3,6 +3,7 @@
 #include "plugins/testmethod/lumo/Lumo.h"
 #include "tests/testmethod/LumoFixture.h"
 #include "tests/support/FakeSysServices.h"
+#include "tests/support/Raised.h"
 
 #include "package/db/DataSet.h"
 #include "package/files/SysFunction.h"
@@ -53,7 +54,7 @@ protected:
     }
     QString RaisedByType(const QString& fileName)
     {
-        return fakes::RaisedText([&] { Type().LoadTest(fileName); });
+        return RaisedText([&] { Type().LoadTest(fileName); });
     }
     void TearDown() override
     {
@@ -220,8 +221,8 @@ TEST_F(LumoDefinition, AForceUnitMissingFromTheUnitListIsAUnitError)
         root.child("SYS").find_child_by_attribute("key", "S01").attribute("value") = "KGF";
     });
     EXPECT_FALSE(test->ProtectSent()) << "the limits cannot be converted";
-    EXPECT_EQ(fakes::RaisedText([&] { test->UnitItem(); }), "UNIT ERROR");
-    EXPECT_EQ(fakes::RaisedText([&] { test->UnitItem(); }), "UNIT ERROR") << "looked up again, not kept as found";
+    EXPECT_EQ(RaisedText([&] { test->UnitItem(); }), "UNIT ERROR");
+    EXPECT_EQ(RaisedText([&] { test->UnitItem(); }), "UNIT ERROR") << "looked up again, not kept as found";
 }
 
 TEST_F(LumoDefinition, SavingWritesOneGroupOrTheParameterListIntoTheFile)
@@ -231,7 +232,7 @@ TEST_F(LumoDefinition, SavingWritesOneGroupOrTheParameterListIntoTheFile)
     speed->GetChildByKey("P03")->SetValue("True");
     test->ParamItem("SD")->SetValue("0.8");
     test->SaveParamGroup(*test->UITestParam(), "SPEED", QString());
-    EXPECT_NE(fakes::RaisedText([&] { test->SaveParamGroup(*test->UITestParam(), "NOSUCH", QString()); }),
+    EXPECT_NE(RaisedText([&] { test->SaveParamGroup(*test->UITestParam(), "NOSUCH", QString()); }),
               "<nothing raised>");
 
     test->TestParams()->GetChildByKey("TP01")->SetValue("True");

@@ -6,6 +6,7 @@
 #include "tests/testmethod/LumoFixture.h"
 #include "tests/testmethod/network/NetworkFixture.h"
 #include "plugins/testmethod/common/network/NetworkSamples.h"
+#include "tests/support/Raised.h"
 
 #include "package/model/ParamAttrItem.h"
 #include "package/registry/IntfObj.h"
@@ -29,16 +30,8 @@ protected:
         LumoFixture::SetUp();
         folder = TSysRootIntfObj::ProgramFolder();
     }
-    // The message the call raised; empty when it raised none.
-    static QString Raised(const std::function<void()>& call)
-    {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return ExceptionMessage(e);
-        }
-        return {};
-    }
+    // The message the call raised, of any exception.
+    static QString Raised(const std::function<void()>& call) { return RaisedText<std::exception>(call); }
     QString folder;
 };
 
@@ -50,7 +43,8 @@ TEST_F(Network, ModeNeedsTheExchangeDatabaseWhichIsNeverMade)
     TNetworkSamples samples(folder);
     EXPECT_FALSE(samples.Connected());
     EXPECT_FALSE(TNetworkExchange::Present(folder)) << "connecting made no file";
-    EXPECT_FALSE(Raised([&] { samples.Exchange().ReadSampleNumbers(); }).isEmpty())
+    const QString message = Raised([&] { samples.Exchange().ReadSampleNumbers(); });
+    EXPECT_TRUE(message != "<nothing raised>" && !message.isEmpty())
         << "a read without the database fails with the database's message";
 }
 

@@ -128,8 +128,9 @@ TEST_F(PanelNetwork, TheRereadTimerReadsTheTableAgain)
     Open(true);
     network->Exec({"INSERT INTO testnum (id, synum, xmid, Curorder, testcount, grou_table, guige, keynum) "
                    "VALUES (3, 'S-100', 'X', 0, 2, 'G', 'g', 'K')"});
-    panel->findChild<QTimer*>("tmr1")->start();
-    QTest::qWait(250);
+    auto* reread = panel->findChild<QTimer*>("tmr1");
+    reread->start();
+    ASSERT_TRUE(QTest::qWaitFor([reread] { return !reread->isActive(); }, 5000)) << "the timer ran out";
     EXPECT_EQ(panel->SampleTexts(), QStringList{"S-100"});
     EXPECT_EQ(panel->RowValue("ZH"), "S-100");
     EXPECT_TRUE(network->Log().isEmpty()) << "no program ran";
@@ -144,7 +145,9 @@ TEST_F(PanelNetwork, EveryFinishedBlockIsHandedOver)
     panel->SetBlockResult(0, "13.3", "30500");
     panel->SetBlockResult(1, "12.9", "30100");
     panel->SetResultRow(2, 2, "13.1", "30300"); // the group row: no hand-over
-    QTest::qWait(300);
+    // Both blocks' hand-overs, then whatever else has come due by then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return network->Log().size() >= 2; }, 5000)) << "handed over";
+    QCoreApplication::processEvents();
     const QStringList log = network->Log();
     ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
     EXPECT_TRUE(log[0].startsWith("SaveData.exe S-001|1|13.3|#|"));

@@ -12,6 +12,7 @@
 
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/Raised.h"
 
 #include "package/db/DataSet.h"
 #include "package/report/PrintData.h"
@@ -227,7 +228,7 @@ TEST_F(PrintData, AQueryThatCannotBeOpenedIsAnErrorAndNothingIsPrinted)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         sys().DBData()->ExecSQL(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(QLatin1String(c.table)));
-        EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }), U(c.error));
+        EXPECT_EQ(RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }), U(c.error));
 
         system->window.reports.clear();
         tmfakes::RecordingRunPanel panel;
@@ -252,7 +253,7 @@ TEST_F(PrintData, AKeyLeavingTheReportFolderIsRefused)
     const QString code = StoreBlocks(1);
     const QString key = test->GetKey();
     test->SetKey(QStringLiteral("../../../../../../tmp/x"));
-    EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }),
+    EXPECT_EQ(RaisedText([&] { test->BuildPrintData(sys().DBData(), code); }),
               "file name refused: \"../../../../../../tmp/x.fr3\" is no plain file name in "
                   + sys().SysRoot()->AppPath() + "test/prt");
     system->window.reports.clear();
@@ -275,7 +276,7 @@ TEST_F(PrintData, AUnitFactorOfZeroIsRefused)
     for (double k : {0.0, -1000.0}) {
         request.Unit = {QStringLiteral("kN"), k};
         TPrintData job;
-        EXPECT_EQ(fakes::RaisedText([&] { BuildPrintData(job, sys().DBData(), request); }), "UNIT ERROR") << k;
+        EXPECT_EQ(RaisedText([&] { BuildPrintData(job, sys().DBData(), request); }), "UNIT ERROR") << k;
     }
     request.Unit = {QStringLiteral("kN"), 1000};
     TPrintData job;
@@ -316,7 +317,7 @@ TEST_F(PrintUnit, AnUnknownForceUnitStopsOnlyTheCurveSets)
     Load([](pugi::xml_node root) {
         root.child("SYS").find_child_by_attribute("key", "S01").attribute("value") = "KGF";
     });
-    EXPECT_EQ(fakes::RaisedText([&] { test->BuildPrintData(sys().DBData(), QStringLiteral("A")); }), "UNIT ERROR");
+    EXPECT_EQ(RaisedText([&] { test->BuildPrintData(sys().DBData(), QStringLiteral("A")); }), "UNIT ERROR");
     test->TestParams()->FindChild("TP10")->SetValue("False");
     EXPECT_EQ(test->BuildPrintData(sys().DBData(), QStringLiteral("A"))->DSList().Count(), 2);
 }

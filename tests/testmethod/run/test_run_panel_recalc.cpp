@@ -45,11 +45,14 @@ protected:
         ASSERT_EQ(Tick(0), tsNone);
     }
     // The entered value reaches the test as the cell editor hands it over,
-    // and the recompute runs on its timer.
+    // and the recompute runs on its timer: the last block's modulus changes.
     void Enter(const char* key, const char* value)
     {
+        const int last = test->BlockCount() - 1;
+        const QString before = test->Block(last).Text2;
         runPanel->ValueEdited(QString::fromLatin1(key), QString::fromLatin1(value));
-        QTest::qWait(250);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test->Block(last).Text2 != before; }, 5000))
+            << key << " recomputed nothing";
     }
     QString Stored(const char* column, int bmxh)
     {

@@ -86,7 +86,7 @@ protected:
             test->CloseTest();
         test.reset();
         appTime.reset();
-        appTime = std::make_unique<tmfakes::AppTime>();
+        appTime = std::make_unique<AppTime>();
         file = system->WriteDefinition([&edit](pugi::xml_node root) {
             SetTp(root, "TP01", "True");
             SetAttr(DefinitionItem(root, "PARAM", "LX"), "value", "1");

@@ -1,9 +1,9 @@
 // The device commands of the main window: the connection dialog at start-up
 // and on command, the device and channel panels, the controller monitor,
 // the version window and the device-status report with clearing errors.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 #include "tests/support/Screenshot.h"
 #include "shell/admin/devices/DeviceCommands.h"
 #include "shell/admin/devices/TfrmConnDevice.h"

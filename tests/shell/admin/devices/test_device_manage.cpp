@@ -1,9 +1,9 @@
 // The device manager: definition editors hosted and saved, export of a
 // definition and its import back (checked first, replaced in one step),
 // backup and restore through the device, and the error definitions.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 #include "tests/support/Screenshot.h"
 #include "shell/admin/devices/DeviceFiles.h"
 #include "shell/admin/errors/TfrmDError.h"

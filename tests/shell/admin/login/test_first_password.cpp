@@ -1,9 +1,9 @@
 // An account without a password (the administrator of an installation built
 // without one): the login asks for a new password, stores only its hash, and
 // the next login checks it; nothing typed at the login opens it.
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 #include "tests/support/Screenshot.h"
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/admin/login/LoginCheck.h"
 #include "package/db/DB.h"

@@ -1,8 +1,8 @@
 // The system-parameter dialog with its category list and the button dialog:
 // what they change in App.xml, in SysParam and on the main window at once.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 
 #include "tests/support/Screenshot.h"
 #include "shell/admin/settings/TfrmAPPParamSettings.h"

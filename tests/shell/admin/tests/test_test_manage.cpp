@@ -1,9 +1,9 @@
 // Test management: new tests copied from a template under a key that must
 // be a plain file name, renaming, deleting with or without the data files,
 // the definition editors hosted and saved, and the test menus rebuilt.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
-#include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/AdminFixture.h"
 
 #include "tests/support/Screenshot.h"
 #include "shell/admin/tests/TestFiles.h"

@@ -1,7 +1,7 @@
 // The unit dialog: types and units edited in a batch written only by
 // saving, the base unit's factor carried over to the type's other units, and
 // the guards for system types and units.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "tests/support/Screenshot.h"
 #include "package/files/Format.h"

@@ -1,6 +1,6 @@
 // The role and user dialogs: batch editing written only by saving, the
 // checks before deleting, and passwords kept only as hashes.
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/ShellFixture.h"
 
 #include "shell/admin/login/PasswordHash.h"
 #include "shell/admin/users/TfrmRole.h"

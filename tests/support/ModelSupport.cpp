@@ -1,4 +1,4 @@
-#include "tests/device/model/ModelSupport.h"
+#include "tests/support/ModelSupport.h"
 
 #include "package/db/DB.h"
 #include "package/db/DBManager.h"

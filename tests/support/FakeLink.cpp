@@ -1,4 +1,4 @@
-#include "tests/device/link/FakeLink.h"
+#include "tests/support/FakeLink.h"
 
 #include "package/registry/SysException.h"
 

@@ -1,4 +1,4 @@
-#include "tests/device/DefinitionFiles.h"
+#include "tests/support/DefinitionFiles.h"
 
 #include "package/files/SysFunction.h"
 #include "package/model/KeyDisplayValue.h"
