@@ -68,3 +68,16 @@ function(ostrana_add_test target)
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;${ARG_ENV}")
 endfunction()
+
+# ostrana_widget_free(<target>...)
+# Libraries that must build without Qt Widgets: the cores the tests reach
+# without a display, whose windows come from their plug-in's ui/ part. Their
+# own sources see a stand-in of Qt Widgets' common header ahead of Qt's,
+# which stops the compile as soon as anything they include reaches a widget
+# header. (Quenda hands Qt Widgets' include path to whatever links it, so
+# leaving Qt6::Widgets out of a target's own links does not keep it out.)
+function(ostrana_widget_free)
+  foreach(target IN LISTS ARGN)
+    target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/widget-free)
+  endforeach()
+endfunction()

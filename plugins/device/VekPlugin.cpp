@@ -4,13 +4,13 @@
 #include "package/intf/MainFormIntf.h"
 #include "plugins/device/model/VekDeviceType.h"
 #include "package/startup/TypeRegistration.h"
-#include "plugins/device/ui/params/TfrmVekCheckParam.h"
+#include "plugins/device/ui/StandardVekForms.h"
 
 namespace {
 
 const TDeviceTypeReg registration([] {
     TVekDeviceEnv env;
-    env.ShowCheckWindow = ShowVekCheckParam;
+    env.Forms = StandardVekForms();
     return std::make_unique<TVek>(std::move(env));
 });
 

@@ -12,6 +12,7 @@
 #include "plugins/device/model/VekClass.h"
 #include "plugins/device/model/VekDeviceType.h"
 #include "package/registry/Sys.h"
+#include "plugins/device/ui/StandardVekForms.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ protected:
     int windows = 0;  // reconciliation windows shown
     // What a shown window does with the reconciliation (none: it is closed as it is).
     std::function<void(TVekParamCheck&)> onWindow;
+    // Off: the type and its devices get no forms at all (as without the plug-in's ui/).
+    bool withForms = true;
 
     void TearDown() override
     {
@@ -53,7 +56,10 @@ protected:
         env.Communication = link.get();
         env.Clock = &clock;
         env.AppPath = QStringLiteral("/program/");
-        env.ShowCheckWindow = [this](TVekParamCheck& check) {
+        if (!withForms)
+            return env;
+        env.Forms = StandardVekForms();
+        env.Forms.CheckParam = [this](TVekParamCheck& check) {
             ++windows;
             if (onWindow)
                 onWindow(check);

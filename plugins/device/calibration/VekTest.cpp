@@ -3,6 +3,7 @@
 #include "plugins/device/calibration/VekChartListener.h"
 #include "plugins/device/calibration/VekTestView.h"
 #include "package/channels/ExportChannelTestTime.h"
+#include "package/files/KeyCompare.h"
 #include "package/files/PackedXml.h"
 #include "package/files/SysFunction.h"
 #include "package/files/XmlAttribute.h"
@@ -17,25 +18,17 @@
 #include "package/registry/SysException.h"
 #include "package/startup/OnTimeManager.h"
 #include "package/startup/QueryManagers.h"
-#include "plugins/device/ui/calibration/TfrmUITestParamList.h"
-#include "plugins/device/ui/calibration/TfrmVekUIChart.h"
-#include "plugins/device/ui/calibration/TfrmVekPrintQuery.h"
-#include "plugins/device/ui/calibration/TfrmVekUITestParam.h"
 
 #include <QFileInfo>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 const QString kEcTime = QStringLiteral("ECTIME");
 const QString kTestParamKey = QStringLiteral("KDVUITESTPARAM");
 const QString kChartKey = QStringLiteral("KDVUICHART");
-
-bool SameKey(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // The channel registered under the key; nullptr when none is.
 IExportChannel* RegisteredChannel(const QString& key)
@@ -45,9 +38,20 @@ IExportChannel* RegisteredChannel(const QString& key)
     return index >= 0 ? channels->GetItem(index) : nullptr;
 }
 
+// Keeps a window handed out, to be freed with the run while it is open. The
+// windows are QObjects: the pointer clears itself when one closes first.
+void Keep(std::vector<QPointer<QObject>>& forms, IUI* form)
+{
+    if (auto* object = dynamic_cast<QObject*>(form))
+        forms.emplace_back(object);
+}
+
 } // namespace
 
-TVekTest::TVekTest() = default;
+TVekTest::TVekTest(TVekForms forms)
+    : m_forms(std::move(forms))
+{
+}
 
 TVekTest::~TVekTest()
 {
@@ -61,21 +65,22 @@ IUI* TVekTest::GetUI(const QString& key)
         return nullptr;
     // The user-interface manager asks by the full key; the plain one is taken too.
     if (SameKey(key, m_chartKDV->GetKey()) || SameKey(key, kChartKey)) {
-        auto* chart = new TfrmVekUIChart(*this);
-        m_chartForms.emplace_back(chart);
+        IUI* chart = m_forms.Chart ? m_forms.Chart(*this) : nullptr;
+        Keep(m_chartForms, chart);
         return chart;
     }
     if (!(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
         return nullptr;
     // The run has one procedure panel: whoever asks while it is open gets
     // none (the open one belongs to the window hosting it, which closes it).
-    if (m_panel) {
+    if (m_view) {
         sys().Dialogs()->ShowInfo(QString::fromUtf8("只能创建1个VekUITestParam"));
         return nullptr;
     }
-    m_panel = new TfrmVekUITestParam(*this);
-    m_view = m_panel;
-    return m_panel;
+    if (!m_forms.Procedure)
+        return nullptr;
+    m_view = m_forms.Procedure(*this);
+    return m_view ? m_view->Panel() : nullptr;
 }
 
 void TVekTest::FreeForms()
@@ -83,27 +88,25 @@ void TVekTest::FreeForms()
     for (auto* forms : {&m_paramLists, &m_chartForms}) {
         const auto open = std::move(*forms);
         forms->clear();
-        for (const QPointer<QWidget>& form : open)
+        for (const QPointer<QObject>& form : open)
             delete form.data();
     }
-    delete m_panel;
+    delete std::exchange(m_view, nullptr);
 }
 
 IUI* TVekTest::GetTestParamUI()
 {
-    if (!m_channel)
+    if (!m_channel || !m_forms.TestParamList)
         return nullptr;
-    auto* panel = new TfrmUITestParamList(*this);
-    m_paramLists.emplace_back(panel);
+    IUI* panel = m_forms.TestParamList(*this);
+    Keep(m_paramLists, panel);
     return panel;
 }
 
-void TVekTest::PanelGone(TfrmVekUITestParam* panel)
+void TVekTest::PanelGone(IVekTestView* panel)
 {
-    if (panel != m_panel)
-        return;
-    m_panel = nullptr;
-    m_view = nullptr;
+    if (panel == m_view)
+        m_view = nullptr;
 }
 
 void TVekTest::InitTest(TVekDevice& device, const QString& key)
@@ -409,14 +412,8 @@ bool TVekTest::PrintReport()
 
 bool TVekTest::QueryReport()
 {
-    QWidget* owner = nullptr;
-    try {
-        owner = dynamic_cast<QWidget*>(sys().MainForm());
-    } catch (const std::exception&) {
-        // no main window: a window of its own
-    }
-    TfrmVekPrintQuery window(*this, owner);
-    window.exec();
+    if (m_forms.PrintQuery)
+        m_forms.PrintQuery(*this);
     return true;
 }
 

@@ -6,10 +6,11 @@
 #include "package/intf/TestIntf.h"
 #include "plugins/device/model/AxisList.h"
 #include "package/model/KeyDisplayValue.h"
+#include "plugins/device/model/VekForms.h"
 #include "package/registry/Registration.h"
 
+#include <QObject>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -21,7 +22,6 @@ class TPrintData;
 class TExportChannelTestTime;
 class TSampleParam;
 class TVekDevice;
-class TfrmVekUITestParam;
 
 // The calibration run of one force channel: the test the device supplies
 // under the key device key + "@" + channel key. It loads its parts from the
@@ -31,7 +31,7 @@ class TfrmVekUITestParam;
 // point (automatic mode), captures the measured code of each point and stops
 // the machine after the last one. Its procedure (parameters, points,
 // measured values) lives in a TVekProcedure the run owns, which the
-// procedure panel shows.
+// procedure panel shows. Its windows come from the forms it is given.
 class TVekTest : public TKeyDisplayValue,
                  public virtual IExportChannelQuery,
                  public virtual IUIQuery,
@@ -46,7 +46,7 @@ public:
     // The hold of a calibration load step: until stopped, s.
     static constexpr int kHoldUntilStopped = 65535;
 
-    TVekTest();
+    explicit TVekTest(TVekForms forms = {});
     ~TVekTest() override;
 
     // Binds to the device and to the channel the key names ("VEK01@SP00").
@@ -59,8 +59,8 @@ public:
     QString GetFileName() const override { return m_fileName; }
     void Reserved1() override {}
     IUI* GetCustomParamUI() override { return nullptr; }
-    // A new run-parameter panel (TfrmUITestParamList) for the caller to host;
-    // it frees itself on closing, and goes with the run otherwise.
+    // A new run-parameter panel (TVekForms::TestParamList) for the caller to
+    // host; it frees itself on closing, and goes with the run otherwise.
     IUI* GetTestParamUI() override;
     bool NewTest() override { return false; }
     bool Run() override;
@@ -121,14 +121,11 @@ public:
     // The channel's record files (open once the run is loaded).
     TVekRecordStore& Store() { return *m_store; }
 
-    void SetView(IVekTestView* view) { m_view = view; }
     // The charts showing the run's samples.
     void EnrolChart(IVekChartListener* chart) { m_charts.push_back(chart); }
     void LeaveChart(IVekChartListener* chart) { std::erase(m_charts, chart); }
-    // The procedure panel, while it is open.
-    TfrmVekUITestParam* Panel() const { return m_panel; }
-    // Called by the panel as it goes.
-    void PanelGone(TfrmVekUITestParam* panel);
+    // Called by the procedure panel as it goes.
+    void PanelGone(IVekTestView* panel);
     TVekProcedure& Procedure() { return *m_procedure; }
     TVekDevice* Device() const { return m_device; }
     TSampleParam* Channel() const { return m_channel; }
@@ -189,10 +186,10 @@ private:
     std::unique_ptr<TVekProcedure> m_procedure;
     std::unique_ptr<TVekRecordStore> m_store;
     std::shared_ptr<TPrintData> m_printData;
-    IVekTestView* m_view = nullptr;
-    TfrmVekUITestParam* m_panel = nullptr;  // frees itself on closing; freed with the run otherwise
-    std::vector<QPointer<QWidget>> m_paramLists;  // run-parameter panels handed out
-    std::vector<QPointer<QWidget>> m_chartForms;  // charts handed out
+    TVekForms m_forms;
+    IVekTestView* m_view = nullptr;  // the procedure panel: frees itself on closing; freed with the run otherwise
+    std::vector<QPointer<QObject>> m_paramLists;  // run-parameter panels handed out
+    std::vector<QPointer<QObject>> m_chartForms;  // charts handed out
     std::vector<IVekChartListener*> m_charts;     // enrolled, borrowed
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     IExportChannel* m_loadChannel = nullptr;

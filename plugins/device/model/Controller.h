@@ -54,7 +54,7 @@ public:
     ~TController() override;
 
     // ---- IController
-    // A new monitor window (TfrmUIController), made by the device.
+    // A new monitor window, made by the device's forms (TVekForms::Controller).
     IUI* GetControllerUI() override;
     int Reserved1() override { return 0; }
     int Reserved2() override { return 0; }

@@ -90,7 +90,7 @@ ITest* TVekDevice::GetTest(const QString& key)
 {
     if (m_test)
         return m_test.get();
-    auto test = std::make_unique<TVekTest>();
+    auto test = std::make_unique<TVekTest>(m_env.Forms);
     test->InitTest(*this, key);
     try {
         test->LoadFromFile(m_fileName);

@@ -6,6 +6,7 @@
 #include "plugins/device/model/SampleList.h"
 #include "plugins/device/model/VekDeviceContext.h"
 #include "plugins/device/model/VekExportChannels.h"
+#include "plugins/device/model/VekForms.h"
 #include "package/registry/Registration.h"
 
 #include <functional>
@@ -19,14 +20,14 @@ class TVekTest;
 
 // What a device takes from outside besides the system object. Empty members
 // take the system's: its transport loader, the machine's clock, the program
-// folder. ShowCheckWindow shows the reconciliation window modally over a
-// reconciliation (the plug-in supplies it; without it none is shown).
+// folder. Forms makes the windows of the type, the device and its
+// calibration run (the plug-in supplies them; without them none is made).
 struct TVekDeviceEnv
 {
     ICommunication* Communication = nullptr;
     IVekClock* Clock = nullptr;
     QString AppPath;
-    std::function<void(TVekParamCheck&)> ShowCheckWindow;
+    TVekForms Forms;
 };
 
 // An open bar panel of a device as the device sees it: ticked with the
@@ -71,7 +72,7 @@ public:
     bool LoadFromFile(const QString& fileName) override;
     void Reserved1() override {}
     IUIList* GetSampleList() override { return &m_samples; }
-    // A new all-parameters panel (TfrmUIDeviceParamAll).
+    // A new all-parameters panel (TVekForms::DeviceParams).
     IUI* GetParamUI() override;
     IDeviceConnect* GetConnect() override { return this; }
     IController* GetController() override;
@@ -92,7 +93,7 @@ public:
     bool Connect(const QString& link, int port, const QString& settings) override;
     QString GetVersion() override;
     bool CheckParam() override;
-    // A new connection panel (TfrmUIConnect).
+    // A new connection panel (TVekForms::Connect).
     IUI* GetConnectUI() override;
     bool IsConnected() override { return m_connected; }
     int GetErrorCode() override;
@@ -104,7 +105,7 @@ public:
     // descriptor of the bar, a force channel or a control channel by its
     // full key ("VEK01.EC00"), letter case ignored; nullptr otherwise.
     IKeyDisplayValue* GetKDV(const QString& key) override;
-    // A new bar panel (TfrmVekBar) for the bar's key, letter case ignored; else nullptr.
+    // A new bar panel (TVekForms::Bar) for the bar's key, letter case ignored; else nullptr.
     IUI* GetUI(const QString& key) override;
     IKeyDisplayValue* GetOwner() override { return this; }
     IExportChannel* GetChannel(const QString& key) override;
@@ -118,10 +119,9 @@ public:
     QString DefinitionFile() const override { return m_fileName; }
     TController* Controller() override { return m_controller.get(); }
     IWaitForm* WaitForm() override;
-    // The channel's panel (TfrmUISampleParam) or one of its group editors
-    // (CTRL, MASTER, CALI, PID; letter case ignored).
+    // The channel's panel or one of its group editors (TVekForms::Channel).
     IUI* ChannelUI(TSampleParam& channel, const QString& group) override;
-    // A new controller monitor (TfrmUIController).
+    // A new controller monitor (TVekForms::Controller).
     IUI* ControllerUI(TController& controller) override;
 
     // ---- inside the plug-in

@@ -80,8 +80,8 @@ bool TVekDevice::CheckParam()
     try {
         check.Prepare();
         const bool read = check.ReadAndCompare();
-        if ((!read || check.DiffCount() != 0) && m_env.ShowCheckWindow)
-            m_env.ShowCheckWindow(check);
+        if ((!read || check.DiffCount() != 0) && m_env.Forms.CheckParam)
+            m_env.Forms.CheckParam(check);
     } catch (const std::exception& e) {
         qWarning("CheckParam %s: %s", qUtf8Printable(GetKey()), qUtf8Printable(ExceptionMessage(e)));
         ok = false;

@@ -1,62 +1,38 @@
 // The panels a device hands out: the channel parameter editors and their
-// containers, the connection panel, the bar and the controller monitor. The model asks the device for them (IVekDeviceContext), so
-// that it stays free of widgets.
+// containers, the connection panel, the bar and the controller monitor. The
+// windows come from the forms the device was given, so that the device and
+// its model stay free of widgets.
 #include "plugins/device/model/VekDevice.h"
 
-#include "plugins/device/ui/connection/TfrmUIConnect.h"
-#include "plugins/device/ui/connection/TfrmUIController.h"
-#include "plugins/device/ui/params/TfrmUIDeviceParamAll.h"
-#include "plugins/device/ui/params/TfrmUISPCALI.h"
-#include "plugins/device/ui/params/TfrmUISPKeyValue.h"
-#include "plugins/device/ui/params/TfrmUISampleParam.h"
-#include "plugins/device/ui/connection/TfrmVekBar.h"
+#include "package/files/KeyCompare.h"
 
 #include <algorithm>
 
-namespace {
-
-bool Is(const QString& group, const char* key)
-{
-    return group.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 IUI* TVekDevice::GetParamUI()
 {
-    return new TfrmUIDeviceParamAll(*this);
+    return m_env.Forms.DeviceParams ? m_env.Forms.DeviceParams(*this) : nullptr;
 }
 
 IUI* TVekDevice::ChannelUI(TSampleParam& channel, const QString& group)
 {
-    if (group.isEmpty())
-        return new TfrmUISampleParam(channel);
-    if (Is(group, "CTRL"))
-        return new TfrmUISPCTRL(channel);
-    if (Is(group, "MASTER"))
-        return new TfrmUISPMASTER(channel);
-    if (Is(group, "CALI"))
-        return new TfrmUISPCALI(channel);
-    if (Is(group, "PID"))
-        return new TfrmUISPPID(channel);
-    return nullptr;
+    return m_env.Forms.Channel ? m_env.Forms.Channel(channel, group) : nullptr;
 }
 
 IUI* TVekDevice::GetConnectUI()
 {
-    return new TfrmUIConnect(*this);
+    return m_env.Forms.Connect ? m_env.Forms.Connect(*this) : nullptr;
 }
 
 IUI* TVekDevice::GetUI(const QString& key)
 {
-    if (key.compare(m_bar.GetKey(), Qt::CaseInsensitive) != 0)
+    if (!SameKey(key, m_bar.GetKey()) || !m_env.Forms.Bar)
         return nullptr;
-    return new TfrmVekBar(*this);
+    return m_env.Forms.Bar(*this);
 }
 
 IUI* TVekDevice::ControllerUI(TController& controller)
 {
-    return new TfrmUIController(controller);
+    return m_env.Forms.Controller ? m_env.Forms.Controller(controller) : nullptr;
 }
 
 void TVekDevice::AddBar(IVekBarPanel* bar)

@@ -3,7 +3,6 @@
 #include "package/files/SysFunction.h"
 #include "plugins/device/model/VekClass.h"
 #include "package/registry/SysException.h"
-#include "plugins/device/ui/params/TfrmVekDeviceManage.h"
 
 #include <QFile>
 
@@ -63,11 +62,7 @@ TVekDevice* TVek::Device(int index) const
 
 IUI* TVek::GetDeviceSettings(const QString& fileName)
 {
-    // A definition that cannot be read gets no editor: the error reaches the
-    // device manager, which shows it, instead of an empty editor whose save
-    // would write the empty pages over the file.
-    auto editor = std::make_unique<TfrmVekDeviceManage>(this);
-    editor->SetFileName(fileName);
-    editor->Load();
-    return editor.release();
+    if (!m_env.Forms.DeviceSettings)
+        return nullptr;
+    return m_env.Forms.DeviceSettings(this, fileName);
 }

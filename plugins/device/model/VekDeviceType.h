@@ -31,8 +31,9 @@ public:
     int IndexOf(const QString& key) const override;
     // nullptr outside the list.
     IDevice* GetDevice(int index) override;
-    // A new definition editor (TfrmVekDeviceManage) of the file, loaded;
-    // raises, with no editor made, when the file cannot be read.
+    // A new definition editor (TVekForms::DeviceSettings) of the file, loaded;
+    // raises, with no editor made, when the file cannot be read; nullptr
+    // without forms.
     IUI* GetDeviceSettings(const QString& fileName) override;
 
     TVekDevice* Device(int index) const;

@@ -61,6 +61,18 @@ TfrmVekPrintQuery::TfrmVekPrintQuery(TVekTest& run, QWidget* parent)
 
 TfrmVekPrintQuery::~TfrmVekPrintQuery() = default;
 
+void TfrmVekPrintQuery::Execute(TVekTest& run)
+{
+    QWidget* owner = nullptr;
+    try {
+        owner = dynamic_cast<QWidget*>(sys().MainForm());
+    } catch (const std::exception&) {
+        // no main window: a window of its own
+    }
+    TfrmVekPrintQuery window(run, owner);
+    window.exec();
+}
+
 QTableWidget* TfrmVekPrintQuery::Grid() const
 {
     return ui->grid;

@@ -23,6 +23,9 @@ public:
     // run: the owner, borrowed; its record files are open.
     explicit TfrmVekPrintQuery(TVekTest& run, QWidget* parent = nullptr);
     ~TfrmVekPrintQuery() override;
+    // The window over the run, modal over the main window (a window of its
+    // own without one) until it closes.
+    static void Execute(TVekTest& run);
 
     QTableWidget* Grid() const;
     // The filter: group numbers from .. to (texts, empty: no bound), dates

@@ -48,6 +48,7 @@ public:
     void CloseUI() override;
 
     // ---- IVekTestView
+    IUI* Panel() override { return this; }
     void EnableEditing(bool locked) override;
     void RegisterHotKeys() override;
     void UnregisterHotKeys() override;
