@@ -32,7 +32,7 @@ void TDataSet::SetFields(const QStringList& names)
     Opened();
 }
 
-void TDataSet::SetRows(const QStringList& fields, std::vector<TRow> rows)
+void TDataSet::SetRows(const QStringList& fields, std::deque<TRow> rows)
 {
     m_fields = fields;
     m_rows = std::move(rows);
@@ -122,15 +122,22 @@ void TDataSet::SetSQL(const QString& statement, const QVariantList& values)
 void TDataSet::Open()
 {
     Close();
+    // The rows go straight into the data set's own rows as they are read.
+    struct TRows : TDataSetSql::TRowSink
+    {
+        std::deque<TRow> rows;
+        void Restart() override { rows.clear(); }
+        void Add(QVariantList& values, qint64 rowId) override
+        {
+            TRow& row = rows.emplace_back();
+            row.values = std::move(values);
+            row.rowId = rowId;
+        }
+    } read;
     auto db = std::make_unique<TDataSetSql>(m_connection);
-    TDataSetSql::TResult result = db->Open(m_sql, m_params);
-    std::vector<TRow> rows(result.rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i].values = std::move(result.rows[i].values);
-        rows[i].rowId = result.rows[i].rowId;
-    }
+    const QStringList fields = db->Open(m_sql, m_params, read);
     m_db = std::move(db);
-    SetRows(result.fields, std::move(rows));
+    SetRows(fields, std::move(read.rows));
     Opened();
 }
 

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -173,7 +174,7 @@ private:
     const QVariant* Cell(int field) const;
     void CheckActive() const;
     void CheckBrowseMode();
-    void SetRows(const QStringList& fields, std::vector<TRow> rows);
+    void SetRows(const QStringList& fields, std::deque<TRow> rows);
     void Opened();
     void BindFilter(TDataSetFilter& filter) const;
     void IndexFields();
@@ -200,7 +201,7 @@ private:
         int field = -1;
     };
     mutable std::array<TNameHint, 16> m_nameHints; // see FieldIndex
-    std::vector<TRow> m_rows;
+    std::deque<TRow> m_rows;
     std::vector<int> m_view; // rows that pass the filter, in table order
     int m_pos = 0;           // position in m_view; == size at the end
     bool m_bof = true;

@@ -142,26 +142,27 @@ TDataSetSql::TDataSetSql(const QString& connection)
 
 TDataSetSql::~TDataSetSql() = default;
 
-TDataSetSql::TResult TDataSetSql::Open(const QString& statement, const QVariantList& values)
+QStringList TDataSetSql::Open(const QString& statement, const QVariantList& values, TRowSink& rows)
 {
     TPlainSelect plain;
     if (TPlainSelect::Parse(statement, plain) && IsTable(m_connection, plain.Table())) {
         // A table without rowid refuses the hidden column: read-only then.
         try {
-            TResult result = Read(plain.WithRowId(kRowIdColumn), values, true);
-            if (MapFields(plain, result.fields)) {
+            const QStringList fields = Read(plain.WithRowId(kRowIdColumn), values, true, rows);
+            if (MapFields(plain, fields)) {
                 m_readBack = MakeWrite(plain.RowById());
                 m_table = plain.Table();
             }
-            return result;
+            return fields;
         } catch (const EDatabaseError&) {
             m_table.clear();
             m_columns.clear();
             m_keys.clear();
             m_readBack.reset();
+            rows.Restart();
         }
     }
-    return Read(statement, values, false);
+    return Read(statement, values, false, rows);
 }
 
 int TDataSetSql::Exec(const QString& connection, const QString& statement, const QVariantList& values)
@@ -171,26 +172,26 @@ int TDataSetSql::Exec(const QString& connection, const QString& statement, const
     return query.numRowsAffected();
 }
 
-TDataSetSql::TResult TDataSetSql::Read(const QString& statement, const QVariantList& values, bool withRowId) const
+QStringList TDataSetSql::Read(const QString& statement, const QVariantList& values, bool withRowId,
+                              TRowSink& rows) const
 {
     QSqlQuery query(OpenDatabase(m_connection));
     Run(query, statement, values);
     const QSqlRecord record = query.record();
     const int count = record.count() - (withRowId ? 1 : 0);
-    TResult result;
+    QStringList fields;
     for (int i = 0; i < count; ++i)
-        result.fields.append(record.fieldName(i));
+        fields.append(record.fieldName(i));
     while (query.next()) {
-        TResult::TRow& row = result.rows.emplace_back();
-        row.values.reserve(count);
+        QVariantList row;
+        row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.values.emplace_back(query.value(i));
-        if (withRowId)
-            row.rowId = query.value(count).toLongLong();
+            row.emplace_back(query.value(i));
+        rows.Add(row, withRowId ? query.value(count).toLongLong() : -1);
     }
     if (query.lastError().isValid())
         throw EDatabaseError(query.lastError().text());
-    return result;
+    return fields;
 }
 
 // Each field's column: a star stands for every column of the table, a column

@@ -34,16 +34,15 @@ class TPlainSelect;
 class QUENDA_EXPORT TDataSetSql
 {
 public:
-    // The rows a statement read; rowId is -1 when the rows cannot be written back.
-    struct TResult
+    // Receives the rows a statement reads, in order, as they are read. Open
+    // starts over (Restart) when its first way of reading a table fails.
+    class TRowSink
     {
-        struct TRow
-        {
-            QVariantList values;
-            qint64 rowId = -1;
-        };
-        QStringList fields;
-        std::vector<TRow> rows;
+    public:
+        virtual ~TRowSink() = default;
+        virtual void Restart() = 0;
+        // rowId is -1 when the rows cannot be written back; the values may be taken.
+        virtual void Add(QVariantList& values, qint64 rowId) = 0;
     };
 
     // The connection is named, not held: it may be closed and opened again in between.
@@ -53,8 +52,9 @@ public:
     TDataSetSql(const TDataSetSql&) = delete;
     TDataSetSql& operator=(const TDataSetSql&) = delete;
 
-    // Runs the select with its values bound in order; raises EDatabaseError.
-    TResult Open(const QString& statement, const QVariantList& values);
+    // Runs the select with its values bound in order and hands its rows to
+    // the sink; the names of its fields. Raises EDatabaseError.
+    QStringList Open(const QString& statement, const QVariantList& values, TRowSink& rows);
     // Runs a command with its values bound in order; the number of rows affected.
     static int Exec(const QString& connection, const QString& statement, const QVariantList& values);
 
@@ -83,7 +83,7 @@ public:
 private:
     struct TWrite;
 
-    TResult Read(const QString& statement, const QVariantList& values, bool withRowId) const;
+    QStringList Read(const QString& statement, const QVariantList& values, bool withRowId, TRowSink& rows) const;
     bool MapFields(const TPlainSelect& plain, const QStringList& fields);
     bool StoredAsGiven(const QVariantList& values, const std::vector<bool>& assigned, bool everyField) const;
     void AsStored(qint64 rowId, QVariantList& values, const std::vector<bool>& assigned, bool everyField);

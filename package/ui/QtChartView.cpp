@@ -1,13 +1,15 @@
 #include "package/ui/QtChartView.h"
 
 #include <QChart>
+#include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QGraphicsObject>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
+#include <QPen>
 #include <QSet>
-#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
 
@@ -49,24 +51,40 @@ bool DrawsXYSeries(QGraphicsItem* item)
     return false;
 }
 
+// A line one pixel wide is drawn as a hairline is, pixel for pixel, but Qt
+// works out a hairline item's bounds at once where it strokes a wider line
+// for them, and it asks every item of the chart for its bounds on each
+// repaint, however small: for an axis' grid lines, ticks and arrow (dozens of
+// items) that was the most of a tick's repaint of the chart.
+void HairlinePens(QAbstractAxis* axis)
+{
+    auto hairline = [](QPen pen) {
+        if (pen.widthF() == 1.0)
+            pen.setWidthF(0);
+        return pen;
+    };
+    axis->setGridLinePen(hairline(axis->gridLinePen()));
+    axis->setMinorGridLinePen(hairline(axis->minorGridLinePen()));
+    axis->setLinePen(hairline(axis->linePen()));
+}
+
 } // namespace
 
 TQtChartView::TQtChartView(QChart* chart)
     : m_chart(chart)
-    , m_flush(std::make_unique<QTimer>())
+    , m_context(std::make_unique<QObject>())
 {
     m_yAxis = FirstValueAxis(chart, Qt::Vertical);
     m_xAxis = FirstValueAxis(chart, Qt::Horizontal);
+    HairlinePens(m_xAxis);
+    HairlinePens(m_yAxis);
     QLocale labels = QLocale::c();
     labels.setNumberOptions(QLocale::DefaultNumberOptions); // with thousands separators
     m_chart->setLocale(labels);
     m_chart->setLocalizeNumbers(true);
-    m_flush->setSingleShot(true);
-    m_flush->setInterval(0);
-    QObject::connect(m_flush.get(), &QTimer::timeout, m_flush.get(), [this] { Flush(); });
     // The pixel columns follow the plot's width and the X range.
-    QObject::connect(m_xAxis, &QValueAxis::rangeChanged, m_flush.get(), [this] { MarkColumnsChanged(); });
-    QObject::connect(m_chart, &QChart::plotAreaChanged, m_flush.get(), [this] { MarkColumnsChanged(); });
+    QObject::connect(m_xAxis, &QValueAxis::rangeChanged, m_context.get(), [this] { MarkColumnsChanged(); });
+    QObject::connect(m_chart, &QChart::plotAreaChanged, m_context.get(), [this] { MarkColumnsChanged(); });
 }
 
 TQtChartView::~TQtChartView() = default;
@@ -181,8 +199,10 @@ void TQtChartView::UpdateColumns()
 void TQtChartView::MarkDirty(TSeriesData& data)
 {
     data.Dirty = true;
-    if (!m_flush->isActive())
-        m_flush->start();
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(m_context.get(), [this] { PostedFlush(); }, Qt::QueuedConnection);
+    }
 }
 
 void TQtChartView::MarkColumnsChanged()
@@ -194,9 +214,22 @@ void TQtChartView::MarkColumnsChanged()
     }
 }
 
+// A posted call, not a timer: it runs in the pass over the posted events
+// that also delivers the window's repaint request of the tick that added the
+// points (that request waits behind every event of normal priority). The
+// scene's own posted work (which items changed, what the view must paint
+// again) is done here too, so the chart is painted in that same repaint of
+// the window as the value displays, not in a second one.
+void TQtChartView::PostedFlush()
+{
+    Flush();
+    if (QGraphicsScene* scene = m_chart->scene())
+        QCoreApplication::sendPostedEvents(scene, QEvent::MetaCall);
+}
+
 void TQtChartView::Flush()
 {
-    m_flush->stop();
+    m_flushPosted = false;
     if (m_columnsChanged)
         UpdateColumns();
     for (int i = 0; i < int(m_series.size()); ++i) {

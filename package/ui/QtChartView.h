@@ -14,7 +14,7 @@
 
 QT_FORWARD_DECLARE_CLASS(QChart)
 QT_FORWARD_DECLARE_CLASS(QGraphicsItem)
-QT_FORWARD_DECLARE_CLASS(QTimer)
+QT_FORWARD_DECLARE_CLASS(QObject)
 QT_FORWARD_DECLARE_CLASS(QValueAxis)
 QT_FORWARD_DECLARE_CLASS(QXYSeries)
 
@@ -89,6 +89,7 @@ private:
     QValueAxis* Axis(TChartAxis axis) const;
     QXYSeries* Own(int series) const;
     TSeriesData& Data(int series);
+    void PostedFlush();
     void HandOver(int series);
     QList<QPointF> Shown(const TSeriesData& data, const std::vector<QPointF>& points, size_t from, size_t to) const;
     QXYSeries* EndSeries(int series, TSeriesData& data);
@@ -106,5 +107,6 @@ private:
     bool m_columnsChanged = true; // the plot's width or the X range changed since the last hand-over
     std::vector<TSeriesData> m_series;
     QSet<QGraphicsItem*> m_endItems; // the graphics items of the end series
-    std::unique_ptr<QTimer> m_flush; // single shot, zero interval; context of the chart's signals
+    std::unique_ptr<QObject> m_context; // of the posted hand-over and of the chart's signals
+    bool m_flushPosted = false;          // a hand-over is posted
 };

@@ -1,5 +1,6 @@
 #include "shell/display/TfrmDispFrame.h"
 
+#include "shell/display/DigitForms.h"
 #include "shell/display/TfrmDisplayBackgroundSettings.h"
 
 #include "package/db/DataSet.h"
@@ -8,7 +9,9 @@
 #include "package/registry/Sys.h"
 #include "package/ui/BaseForm.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,12 +28,10 @@ QFont DigitFont(int pixels)
     return font;
 }
 
-QLabel* DigitLabel(QWidget* parent, const char* name, int pixels, const QString& hint)
+QLabel* DigitLabel(QWidget* parent, const char* name, const QString& hint)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setFont(DigitFont(pixels));
-    label->setProperty("designPixels", pixels);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -43,37 +44,10 @@ QLabel* DigitLabel(QWidget* parent, const char* name, int pixels, const QString&
 // The smallest font a value is shrunk to, px.
 constexpr int kLeastPixels = 4;
 
-// The label's text at its design size, or smaller where it would not fit the
-// label's width or height: a value is never cut, whatever the frame's size.
-// A label not laid out yet keeps its design size until its cell is resized.
-void FitText(QLabel* label, const QString& text)
-{
-    const int design = label->property("designPixels").toInt();
-    QFont font = label->font();
-    font.setPixelSize(design);
-    const QRect room = label->contentsRect();
-    const int roomWidth = room.width() - 4;
-    const int roomHeight = room.height();
-    if (roomWidth > 0 && roomHeight > 0) {
-        QFontMetrics metrics(font);
-        const int needed = metrics.horizontalAdvance(text);
-        if (needed > roomWidth || metrics.height() > roomHeight) {
-            int pixels = design;
-            if (needed > roomWidth)
-                pixels = design * roomWidth / needed;
-            if (metrics.height() > roomHeight)
-                pixels = std::min(pixels, design * roomHeight / metrics.height());
-            font.setPixelSize(std::max(kLeastPixels, pixels));
-            // A font's metrics do not scale exactly with its size: down until it fits.
-            for (metrics = QFontMetrics(font); font.pixelSize() > kLeastPixels
-                 && (metrics.horizontalAdvance(text) > roomWidth || metrics.height() > roomHeight);
-                 metrics = QFontMetrics(font))
-                font.setPixelSize(font.pixelSize() - 1);
-        }
-    }
-    label->setFont(font);
-    label->setText(text);
-}
+// Widths of texts measured at the design size, kept per form (see
+// TDigitForms): a value that changes tick after tick is measured only when
+// its form is new. Kept for a few dozen forms at most.
+constexpr int kKeptWidths = 64;
 
 // A place in the frame's layout that one label fills. A new text or font
 // changes the label's size hint, which in a layout would lay out the frame
@@ -82,11 +56,48 @@ void FitText(QLabel* label, const QString& text)
 class TLabelCell : public QWidget
 {
 public:
-    TLabelCell(QLabel* label, QWidget* parent)
+    TLabelCell(QLabel* label, int designPixels, QWidget* parent)
         : QWidget(parent)
         , m_label(label)
+        , m_design(DigitFont(designPixels))
+        , m_designMetrics(m_design)
+        , m_forms(m_design)
     {
         label->setParent(this);
+        label->setFont(m_design);
+    }
+
+    // The label's text at its design size, or smaller where it would not fit
+    // the label's width or height: a value is never cut, whatever the frame's
+    // size. A label not laid out yet keeps its design size until its cell is
+    // resized.
+    void Fit(const QString& text)
+    {
+        QFont font = m_design;
+        const QRect room = m_label->contentsRect();
+        const int roomWidth = room.width() - 4;
+        const int roomHeight = room.height();
+        if (roomWidth > 0 && roomHeight > 0) {
+            const int needed = DesignWidth(text);
+            const int height = m_designMetrics.height();
+            if (needed > roomWidth || height > roomHeight) {
+                const int design = m_design.pixelSize();
+                int pixels = design;
+                if (needed > roomWidth)
+                    pixels = design * roomWidth / needed;
+                if (height > roomHeight)
+                    pixels = std::min(pixels, design * roomHeight / height);
+                font.setPixelSize(std::max(kLeastPixels, pixels));
+                // A font's metrics do not scale exactly with its size: down until it fits.
+                for (QFontMetrics metrics(font); font.pixelSize() > kLeastPixels
+                     && (metrics.horizontalAdvance(text) > roomWidth || metrics.height() > roomHeight);
+                     metrics = QFontMetrics(font))
+                    font.setPixelSize(font.pixelSize() - 1);
+            }
+        }
+        if (font.pixelSize() != m_label->font().pixelSize())
+            m_label->setFont(font);
+        m_label->setText(text);
     }
 
 protected:
@@ -94,12 +105,35 @@ protected:
     {
         QWidget::resizeEvent(event);
         m_label->setGeometry(rect());
-        FitText(m_label, m_label->text());
+        Fit(m_label->text());
     }
 
 private:
+    int DesignWidth(const QString& text)
+    {
+        const QString form = m_forms.Form(text);
+        const auto known = m_widths.constFind(form);
+        if (known != m_widths.constEnd())
+            return *known;
+        if (m_widths.size() >= kKeptWidths)
+            m_widths.clear();
+        const int width = m_designMetrics.horizontalAdvance(form);
+        m_widths.insert(form, width);
+        return width;
+    }
+
     QLabel* m_label;
+    QFont m_design;
+    QFontMetrics m_designMetrics;
+    TDigitForms m_forms;
+    QHash<QString, int> m_widths; // at the design size, by form
 };
+
+// The label's text fitted to its cell.
+void FitText(QLabel* label, const QString& text)
+{
+    static_cast<TLabelCell*>(label->parentWidget())->Fit(text);
+}
 
 void Paint(QLabel* label, quint32 font, quint32 background)
 {
@@ -149,12 +183,12 @@ void TfrmDispFrame::BuildControls()
     m_btnZero->setAutoDefault(false);
     connect(m_btnZero, &QPushButton::clicked, this, &TfrmDispFrame::ZeroClicked);
 
-    m_txtDigit = DigitLabel(this, "txtDigit", 56, QStringLiteral("当前值"));
-    m_txtDigitMax = DigitLabel(this, "txtDigitMax", 32, QStringLiteral("最大值"));
-    m_txtUnit = DigitLabel(this, "txtUnit", 19, QStringLiteral("单位"));
-    auto* digitCell = new TLabelCell(m_txtDigit, this);
-    auto* maxCell = new TLabelCell(m_txtDigitMax, this);
-    auto* unitCell = new TLabelCell(m_txtUnit, this);
+    m_txtDigit = DigitLabel(this, "txtDigit", QStringLiteral("当前值"));
+    m_txtDigitMax = DigitLabel(this, "txtDigitMax", QStringLiteral("最大值"));
+    m_txtUnit = DigitLabel(this, "txtUnit", QStringLiteral("单位"));
+    auto* digitCell = new TLabelCell(m_txtDigit, 56, this);
+    auto* maxCell = new TLabelCell(m_txtDigitMax, 32, this);
+    auto* unitCell = new TLabelCell(m_txtUnit, 19, this);
     // The value takes what the maximum and the unit leave; in a narrow frame
     // those give way too. Every label fits its text to the room it gets.
     maxCell->setMaximumWidth(82);

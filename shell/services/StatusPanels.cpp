@@ -2,8 +2,15 @@
 
 #include "shell/services/OwnedText.h"
 
+#include "shell/display/DigitForms.h"
+
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -32,6 +39,91 @@ QString Caption(int panel)
 
 const QColor kMaroon(0x80, 0x00, 0x00);
 
+// Label hints kept per form of a panel's text, at most.
+constexpr int kKeptHints = 64;
+
+// A panel's place in the bar, which its label fills. A new text changes the
+// label's size hint, and in the bar's layout that would lay out the bar and
+// the whole main window again on every tick (the force and the valve
+// opening change on each one). The place keeps its own hint instead: its
+// width, or more when the text needs more (a growing place asks the bar for
+// it), so a text never lays out more than the label itself.
+class TPanelCell : public QWidget
+{
+public:
+    // grows: the place widens for a longer text (else the bar's stretch decides its width).
+    TPanelCell(QLabel* label, int width, bool grows, QWidget* parent)
+        : QWidget(parent)
+        , m_label(label)
+        , m_width(width)
+        , m_grows(grows)
+    {
+        label->setParent(this);
+        setMinimumWidth(width);
+        m_hint = Wanted();
+    }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSizeHint() const override { return {m_width, m_hint.height()}; }
+
+protected:
+    // A label without a layout around it posts its changed hint here.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            Refit();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_label->setGeometry(rect());
+    }
+
+private:
+    // The label's hint is measured for the first text of each form (see
+    // TDigitForms); the texts of a form are as high as that one and as wide
+    // within a glyph's overhang, so the others take its hint where their width
+    // does not count: in a place that does not grow, or well inside the place.
+    QSize Wanted()
+    {
+        if (!m_forms || m_label->font() != m_formsFont) {
+            m_formsFont = m_label->font();
+            m_forms = std::make_unique<TDigitForms>(m_formsFont);
+            m_hints.clear();
+            m_slack = QFontMetrics(m_formsFont).height() / 2;
+        }
+        const QString form = m_forms->Form(m_label->text());
+        const auto known = m_hints.constFind(form);
+        QSize label;
+        if (known != m_hints.constEnd() && (!m_grows || known->width() + m_slack <= m_width)) {
+            label = *known;
+        } else {
+            label = m_label->sizeHint();
+            if (m_hints.size() >= kKeptHints)
+                m_hints.clear();
+            m_hints.insert(form, label);
+        }
+        return {m_grows ? std::max(m_width, label.width()) : m_width, label.height()};
+    }
+    void Refit()
+    {
+        const QSize wanted = Wanted();
+        if (wanted == m_hint)
+            return;
+        m_hint = wanted;
+        updateGeometry();
+    }
+
+    QLabel* m_label;
+    int m_width;
+    bool m_grows;
+    QSize m_hint;
+    QFont m_formsFont;
+    std::unique_ptr<TDigitForms> m_forms;
+    QHash<QString, QSize> m_hints; // the label's, by form
+    int m_slack = 0;
+};
+
 } // namespace
 
 TStatusPanels::TStatusPanels(QWidget* parent)
@@ -47,13 +139,10 @@ TStatusPanels::TStatusPanels(QWidget* parent)
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->setMargin(1);
-        if (layout.width > 0) {
-            label->setMinimumWidth(layout.width);
-            addWidget(label, 0);
-        } else {
-            label->setMinimumWidth(120);
-            addWidget(label, 1);
-        }
+        if (layout.width > 0)
+            addWidget(new TPanelCell(label, layout.width, true, this), 0);
+        else
+            addWidget(new TPanelCell(label, 120, false, this), 1);
         label->installEventFilter(this);
         m_panels[size_t(i)] = label;
     }

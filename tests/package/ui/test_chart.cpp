@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineSeries>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QValueAxis>
 
@@ -291,5 +293,44 @@ TEST(ChartAxis, ACurveSplitAcrossTwoSeriesLooksLikeOneSeriesOfItsPoints)
         const QImage one = reference.grab().toImage();
         ASSERT_EQ(split.size(), one.size());
         EXPECT_TRUE(split == one) << samples << " samples";
+    }
+}
+
+// The view draws the axes' one-pixel lines as hairlines, which Qt bounds
+// without stroking them on every repaint; the chart must look the same.
+TEST(ChartAxis, AxisLinesAreHairlinesThatDrawTheSamePixelsAsOnePixelLines)
+{
+    ShownChart c(400);
+    TQtChartView& view = *c.chartView;
+    for (int i = 0; i < 30000; ++i)
+        view.AddPoint(0, i * 0.01, Load(i));
+    view.Flush();
+    auto images = [&c] {
+        QList<QImage> drawn;
+        for (const bool smooth : {false, true}) {
+            c.view.setRenderHint(QPainter::Antialiasing, smooth);
+            QCoreApplication::processEvents();
+            drawn.append(c.view.grab().toImage());
+        }
+        return drawn;
+    };
+    const QList<QImage> hairlines = images();
+    for (QAbstractAxis* axis : c.chart->axes()) {
+        for (const QPen& pen : {axis->gridLinePen(), axis->minorGridLinePen(), axis->linePen()})
+            EXPECT_EQ(pen.widthF(), 0.0);
+        QPen pen = axis->gridLinePen();
+        pen.setWidthF(1);
+        axis->setGridLinePen(pen);
+        pen = axis->minorGridLinePen();
+        pen.setWidthF(1);
+        axis->setMinorGridLinePen(pen);
+        pen = axis->linePen();
+        pen.setWidthF(1);
+        axis->setLinePen(pen);
+    }
+    const QList<QImage> onePixel = images();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(hairlines[i].size(), onePixel[i].size());
+        EXPECT_TRUE(hairlines[i] == onePixel[i]) << (i ? "antialiased" : "aliased");
     }
 }

@@ -1,6 +1,7 @@
 // The display windows and their value frames: the items and colours kept in
 // the running test's definition, relative keys, arranging, deleting, the
 // menus and the frame's refresh, zeroing and state colours.
+#include "tests/support/EventCounter.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/Raised.h"
 #include "tests/shell/display/DisplayFixture.h"
@@ -359,15 +360,7 @@ TEST_F(DisplayWindows, NewValuesRepaintTheLabelsWithoutLayingOutTheFrameOrTheWin
     QCoreApplication::processEvents();
 
     // Layout requests reaching the frame or the window.
-    struct LayoutRequests : QObject
-    {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
-            return false;
-        }
-    } requests;
+    EventCounter requests(QEvent::LayoutRequest);
     TfrmDispFrame* frame = h->Frame(0);
     frame->installEventFilter(&requests);
     h->installEventFilter(&requests);
@@ -426,6 +419,43 @@ TEST_F(DisplayWindows, AValueIsNeverCutWhateverTheFramesSize)
     }
     EXPECT_EQ(frame->pnlType()->text(), title) << "the whole name where there is room";
     EXPECT_EQ(frame->pnlType()->toolTip(), "显示类别");
+}
+
+// Widths are kept per form of a value: a value longer or shorter than the
+// ones before is measured again, is never cut, and returns to the design
+// size once it fits again.
+TEST_F(DisplayWindows, ChangingValuesAreFittedAgainEachTimeTheyChange)
+{
+    TfrmMain& w = Started(kStoredWindow);
+    FakeChannel& force = AddChannel("T1.EC01", "力值", "FORCE");
+    TfrmUIDisplay* h = NewWindow(w, true);
+    ASSERT_TRUE(h->LoadData());
+    QWidget host;
+    host.resize(400, 200);
+    auto* frame = new TfrmDispFrame(h->Item(0), &host);
+    frame->setFixedSize(300, 140);
+    host.show();
+    frame->layout()->activate();
+    QLabel* digits = frame->txtDigit();
+    const QFont designFont = digits->font();
+    const QFontMetrics design(designFont);
+    int shrunk = 0, whole = 0;
+    for (const double kN : {1.5, 9876543.21, 2.25, 1234567.89, 88888888.8, 7.0, 1.0}) {
+        force.value = kN * 1000;
+        frame->OnTime(nullptr);
+        const QString text = digits->text();
+        const QRect room = digits->contentsRect();
+        EXPECT_LE(QFontMetrics(digits->font()).horizontalAdvance(text), room.width()) << qPrintable(text);
+        if (design.horizontalAdvance(text) <= room.width() - 4 && design.height() <= room.height()) {
+            EXPECT_EQ(digits->font().pixelSize(), designFont.pixelSize()) << qPrintable(text) << " fits at the design size";
+            ++whole;
+        } else {
+            EXPECT_LT(digits->font().pixelSize(), designFont.pixelSize()) << qPrintable(text);
+            ++shrunk;
+        }
+    }
+    EXPECT_GE(whole, 3);
+    EXPECT_GE(shrunk, 2);
 }
 
 TEST_F(DisplayWindows, ChannelMenuOffersTheVisibleDisplayTypesAndRebindsOnChoice)

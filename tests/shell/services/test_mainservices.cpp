@@ -1,6 +1,7 @@
 // The main window's services to the plug-ins: status panels, the process
 // log, wait windows, events, the online service's answers without a module,
 // the report service.
+#include "tests/support/EventCounter.h"
 #include "tests/support/ShellFixture.h"
 
 #include "package/report/PrintData.h"
@@ -10,6 +11,7 @@
 #include "shell/services/TfrmShowState.h"
 #include "shell/services/WaitForms.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 using namespace shelltest;
@@ -70,6 +72,41 @@ TEST_F(MainServices, StatusPanelsFollowTheirRules)
     }
     for (int i = 2; i < 4; ++i)
         EXPECT_FALSE(w.StatusPanels().PanelBold(i)) << "untouched panels stay regular";
+}
+
+TEST_F(MainServices, NewPanelTextsLayOutNothingUnlessAPanelNeedsMoreRoom)
+{
+    TestWindow& w = Window();
+    w.showNormal();
+    w.resize(1280, 800);
+    // Showing and resizing the window lays it out over a few turns of the event loop.
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    // Layout requests reaching the status bar or the main window.
+    EventCounter requests(QEvent::LayoutRequest);
+    w.installEventFilter(&requests);
+    w.StatusPanels().installEventFilter(&requests);
+    QLabel* force = w.StatusPanels().Panel(3);
+    const QRect place = force->geometry();
+    // The force, the valve and the process line change on every tick of a run.
+    QList<int> counts; // after each tick
+    for (int tick = 0; tick < 5; ++tick) {
+        w.ShowStatus(3, QString::number(12000 + tick * 111), false);
+        w.ShowStatus(4, QString::number(30 + tick), false);
+        w.ShowStatus(5, QStringLiteral("加载中 %1 kN").arg(100 + tick * 7), false);
+        QCoreApplication::processEvents();
+        counts.append(requests.count);
+    }
+    EXPECT_EQ(counts, QList<int>(5, 0));
+    EXPECT_EQ(force->geometry(), place);
+
+    // A text longer than its panel's room widens the panel: it is never cut.
+    QLabel* state = w.StatusPanels().Panel(2);
+    w.ShowStatus(2, QStringLiteral("手动控制 位移保持 速度闭环 等待"), false);
+    for (int turn = 0; turn < 20 && state->width() < state->sizeHint().width(); ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_GE(state->width(), state->sizeHint().width());
+    EXPECT_GT(requests.count, 0);
 }
 
 TEST_F(MainServices, ProcessLogIsClearedWhenARunStarts)

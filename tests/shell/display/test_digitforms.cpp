@@ -1,0 +1,45 @@
+#include "shell/display/DigitForms.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+QFont Font(const char* family, int pixels, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+// A text and its form must be equally wide in every font, whether its digits
+// give way or not; in the value displays' font they do.
+TEST(DigitForms, ATextAndItsFormAreEquallyWideInEveryFont)
+{
+    const QList<QFont> fonts = {Font("DejaVu Sans Condensed", 56, true), Font("DejaVu Sans Condensed", 19, true),
+                                Font("Noto Sans CJK SC", 12, false),     Font("DejaVu Serif", 15, false),
+                                Font("Nimbus Roman", 17, false),         Font("C059", 23, true)};
+    const QStringList texts = {"12345.6",  "-0.25", "9876543.21", "当前力码:12000", "7.7",  "1/4",
+                               "10,000 kN", "1e+12", "(71)",       "V7",            "AV17", "Ta11y"};
+    for (const QFont& font : fonts) {
+        const TDigitForms forms(font);
+        const QFontMetricsF metrics(font);
+        for (const QString& text : texts) {
+            const QString form = forms.Form(text);
+            ASSERT_EQ(form.size(), text.size());
+            EXPECT_EQ(metrics.horizontalAdvance(form), metrics.horizontalAdvance(text))
+                << qPrintable(font.family() + " " + text + " as " + form);
+        }
+    }
+    const TDigitForms display(Font("DejaVu Sans Condensed", 56, true));
+    EXPECT_EQ(display.Form("12345.6"), "00000.0");
+    EXPECT_EQ(display.Form("-9876.25"), "-0000.00");
+    EXPECT_EQ(display.Form("kN"), "kN");
+}
