@@ -1,12 +1,89 @@
 // Ostrana: the main program of the materials-testing laboratory.
 #include "shell/app/TfrmMain.h"
 
+#include "package/files/Format.h"
+#include "package/intf/DialogIntf.h"
+#include "package/registry/IntfFactory.h"
 #include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 #include "package/ui/BaseForm.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Messages of the shutdown that runs while the process ends through exit():
+// the display may be gone, and a message box would run an event loop, in
+// which Qt's platform plug-in calls exit() once more. Every message goes to
+// standard error; a question is answered as Escape answers it.
+class TExitDialogs : public virtual IDialog
+{
+public:
+    void ShowMessage(const QString& text) override { Log("message", text); }
+    void ShowMessageFmt(const QString& format, const QVariantList& args) override { Log("message", Format(format, args)); }
+    void ShowInfo(const QString& text) override { Log("message", text); }
+    void ShowError(const QString& text) override { Log("error", text); }
+    void ShowError(const std::exception& error) override { Log("error", ExceptionMessage(error)); }
+    void ShowErrorFmt(const QString& format, const QVariantList& args) override { Log("error", Format(format, args)); }
+    void Warning(const QString& text) override { Log("warning", text); }
+    bool Confirm(const QString& caption, const QString& text) override
+    {
+        Log("question (cancelled)", caption + QStringLiteral(": ") + text);
+        return false;
+    }
+    bool Ask(const QString& caption, const QString& text) override
+    {
+        Log("question (no)", caption + QStringLiteral(": ") + text);
+        return false;
+    }
+    bool InputBox(const QString& caption, const QString& prompt, QString&) override
+    {
+        Log("input (cancelled)", caption + QStringLiteral(": ") + prompt);
+        return false;
+    }
+
+private:
+    static void Log(const char* kind, const QString& text)
+    {
+        qWarning("Ostrana shutdown %s: %s", kind, qUtf8Printable(text));
+    }
+};
+
+// The main window from the end of its start-up until its shutdown is over.
+TfrmMain* g_mainWindow = nullptr;
+
+// The process ends through exit() while the main window lives: Qt's X11
+// platform plug-in calls exit() when the connection to the display breaks
+// (the X server ended, the desktop session closed), and main() never
+// returns. The machine is stopped and everything freed as closing does,
+// before the static objects and Qt's global ones (the SQL connection list
+// among them) are destroyed; a handler registered after the start-up runs
+// before those registered during it.
+void ShutDownOnExit()
+{
+    TfrmMain* window = std::exchange(g_mainWindow, nullptr);
+    if (!window)
+        return;
+    TExitDialogs dialogs;
+    TRegistration registration;
+    try {
+        sys().UnRegIntf(TIntfId::Of<IDialog>());
+        registration = RegUser<IDialog>(sys(), &dialogs);
+    } catch (const std::exception& e) {
+        qWarning("Ostrana shutdown: %s", e.what());
+    }
+    window->FormDestroy();
+    // The messages of the freeing go the same way; the registration ends
+    // harmlessly after the registry.
+    FreeSys();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,9 +101,12 @@ int main(int argc, char** argv)
         TfrmMain window;
         window.showMinimized();
         window.FormCreate();
+        g_mainWindow = &window;
+        std::atexit(ShutDownOnExit);
         if (!window.Terminated())
             result = QApplication::exec();
         window.FormDestroy();
+        g_mainWindow = nullptr;
     }
     FreeSys();
     return result;

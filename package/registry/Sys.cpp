@@ -10,11 +10,24 @@ namespace {
 // still answers to static destructors that run after the holder below.
 bool g_sysFreed = false;
 
-// The system object; freed at exit at the latest.
+// The system object still there when the static objects are destroyed:
+// the process ends through exit() without the shutdown (Qt calls exit()
+// when the display is lost during the start-up). The libraries loaded after
+// this one (the transport libraries, the plug-ins, Qt SQL with its list of
+// connections) have destroyed their static objects by then, and freeing the
+// system reaches into them; it is left to the ending process, which closes
+// its files and sockets. Kept here, it stays reachable to the leak checker.
+TSys* g_leftAtExit = nullptr;
+
+// The system object; FreeSys frees it, the shutdown at the latest.
 struct TSysHolder
 {
     std::unique_ptr<TSys> instance;
-    ~TSysHolder() { FreeSys(); }
+    ~TSysHolder()
+    {
+        g_leftAtExit = instance.release();
+        g_sysFreed = true;
+    }
 } g_sys;
 
 // The parts of a test key: split at "@" only, so a blank inside a part stays;
