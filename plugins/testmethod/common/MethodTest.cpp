@@ -1,5 +1,6 @@
 #include "plugins/testmethod/common/MethodTest.h"
 
+#include "plugins/testmethod/common/run/GroupRules.h"
 #include "plugins/testmethod/common/definition/NumberText.h"
 #include "plugins/testmethod/common/storage/TestStorage.h"
 #include "plugins/testmethod/common/TestText.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace TestMethod {
@@ -41,6 +43,9 @@ void LoadDocument(pugi::xml_document& document, const QString& fileName)
 
 TMethodTest::TMethodTest(TTestForms forms)
     : m_forms(std::move(forms))
+    , m_online(std::make_unique<TTestOnline>(*this))
+    , m_store(std::make_unique<TGroupStore>(*this))
+    , m_run(std::make_unique<TBlockRun>(*this))
 {
 }
 
@@ -69,7 +74,7 @@ void TMethodTest::LoadTestFile(const QString& fileName)
     // A key that would name a fixed column of the test's tables would write
     // its value over that column (the record code among them): refused
     // before anything is registered or stored.
-    const QString keyError = KeyColumnError();
+    const QString keyError = m_store->KeyColumnError();
     if (!keyError.isEmpty())
         throw Exception(fileName + QLatin1Char('\n') + keyError);
     RegisterTest();
@@ -94,10 +99,7 @@ void TMethodTest::CreateParts()
         m_controlChannel = std::make_unique<TExportControlChannelStrength>();
     if (!m_axisList)
         m_axisList = std::make_unique<TAxisList>();
-    if (!m_onlineParams)
-        m_onlineParams = std::make_unique<TParamAttrList>();
-    if (!m_onlineData)
-        m_onlineData = MakeOnlineData();
+    m_online->MakeParts([this] { return MakeOnlineData(); });
     if (!m_sysParams)
         m_sysParams = std::make_unique<TParamAttrList>();
     if (!m_riseForm && m_forms.RisePrompt) {
@@ -128,8 +130,7 @@ void TMethodTest::FreeParts()
     m_strengthChannel.reset();
     m_controlChannel.reset();
     m_axisList.reset();
-    m_onlineParams.reset();
-    m_onlineData.reset();
+    m_online->FreeParts();
     m_sysParams.reset();
     m_unitItem.reset();
 }
@@ -148,7 +149,7 @@ bool TMethodTest::LoadFrom(pugi::xml_node root)
         m_testParamKDV->LoadFrom(KeyedChild(root, "KDVUI", "KDVUITESTPARAM"));
         m_chartKDV->LoadFrom(KeyedChild(root, "KDVUI", "KDVUICHART"));
         ReadNoControlFlag();
-        m_onlineParams->LoadFrom(Child(root, "ONLINE"));
+        m_online->Params()->LoadFrom(Child(root, "ONLINE"));
         m_sysParams->LoadFrom(Child(root, "SYS"));
         return true;
     } catch (const std::exception&) {
@@ -380,7 +381,7 @@ void TMethodTest::OnTime(QObject*)
         m_loadDevice->ShowStatus(m_loadChannelIndex);
     if (m_noControlDevice)
         ShowStatus(2, Utf8("显示"));
-    UploadOnTime();
+    m_online->UploadOnTime();
 }
 
 // ---- operator commands -----------------------------------------------------------------------
@@ -445,6 +446,87 @@ void TMethodTest::RiseConfirmed()
     if (m_loadChannel)
         m_loadChannel->Zero();
     StartMachine([this] { SendSteps(); });
+}
+
+// ---- online upload (TTestOnline) -------------------------------------------------------------
+
+bool TMethodTest::OnLineLink()
+{
+    return m_online->Link();
+}
+
+bool TMethodTest::OnLineUpload()
+{
+    if (!m_online->Configured()) {
+        sys().Dialogs()->ShowError(Utf8("未设置联网"));
+        return false;
+    }
+    if (m_forms.OnlineUpload)
+        m_forms.OnlineUpload(*this);
+    return true;
+}
+
+bool TMethodTest::OnlineGroupNumbers(QStringList& numbers, bool& open) const
+{
+    return m_online->GroupNumbers(numbers, open);
+}
+
+std::unique_ptr<TOnlineData> TMethodTest::MakeOnlineData()
+{
+    return std::make_unique<TOnlineData>();
+}
+
+void TMethodTest::TakeOnlineGroupNumber()
+{
+    TParamAttrItem* zh = ParamItem(QStringLiteral("ZH"));
+    if (!zh)
+        return;
+    const QStringList& groups = m_online->Data()->GroupList;
+    if (!groups.isEmpty())
+        zh->SetValue(groups.first());
+    else if (!m_online->Data()->GroupListOpen)
+        zh->SetValue(QString());
+}
+
+void TMethodTest::BeforeOnlineBlock(const TDataSet&, bool)
+{
+}
+
+// ---- the group's results (stored by TGroupStore) ---------------------------------------------
+
+QStringList TMethodTest::InfoProgramKeys() const
+{
+    return {QStringLiteral("P04"), QStringLiteral("P05"), QStringLiteral("P06"), QStringLiteral("P07")};
+}
+
+TGroupResult TMethodTest::GroupResult(const TGroupRuleSettings& settings, std::span<TQDData> blocks)
+{
+    return ApplyGroupRule(settings, blocks);
+}
+
+TMethodTest::TGroupState TMethodTest::GroupState() const
+{
+    return {std::vector<TQDData>(m_blocks.begin(), m_blocks.begin() + std::max(m_blockCount, 0)), m_groupText1,
+            m_groupText2};
+}
+
+void TMethodTest::RestoreGroupState(const TGroupState& state)
+{
+    std::copy(state.Blocks.begin(), state.Blocks.end(), m_blocks.begin());
+    m_groupText1 = state.Text1;
+    m_groupText2 = state.Text2;
+}
+
+void TMethodTest::ShowGroupResult(int from, int to)
+{
+    if (!m_runPanel)
+        return;
+    // Every block's texts are shown again, not only the excluded ones: a
+    // block left out by an earlier result of this group (before its last
+    // block was recomputed or deleted and run again) loses its mark.
+    for (int i = 0; i < m_blockCount; ++i)
+        m_runPanel->SetBlockResult(i, m_blocks[size_t(i)].Text1, MarkedText2(m_blocks[size_t(i)]));
+    m_runPanel->SetResultRow(from, to, m_groupText1, m_groupText2);
 }
 
 // ---- event handlers --------------------------------------------------------------------------

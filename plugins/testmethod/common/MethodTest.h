@@ -1,19 +1,19 @@
 #pragma once
 
 #include "plugins/testmethod/common/chart/AxisList.h"
+#include "plugins/testmethod/common/run/BlockRun.h"
 #include "plugins/testmethod/common/channels/ControlChannelStrength.h"
-#include "plugins/testmethod/common/run/EntryWait.h"
-#include "plugins/testmethod/common/online/OnlineData.h"
+#include "plugins/testmethod/common/storage/GroupStore.h"
 #include "plugins/testmethod/common/print/PrintDataFields.h"
 #include "plugins/testmethod/common/run/RunParamRows.h"
 #include "plugins/testmethod/common/run/SampleRecord.h"
 #include "plugins/testmethod/common/channels/StrengthChannel.h"
 #include "plugins/testmethod/common/TestPanels.h"
 #include "plugins/testmethod/common/definition/TestParams.h"
+#include "plugins/testmethod/common/online/TestOnline.h"
 #include "plugins/testmethod/common/run/TestSample.h"
 
 #include "package/channels/ExportChannelTestTime.h"
-#include "package/channels/FrameWatch.h"
 #include "package/db/SysDataRows.h"
 #include "package/intf/ManagerIntf.h"
 #include "package/intf/TestIntf.h"
@@ -36,15 +36,6 @@ struct TGroupRow;
 struct TGroupResult;
 struct TGroupRuleSettings;
 
-// What storing a finished block came to: whether its rows reached the data
-// database, and the messages of the writes that failed.
-struct TBlockSave
-{
-    bool Stored = false;
-    bool GroupStored = false; // the group result went in with the block
-    QStringList Failures;
-};
-
 // One configured test of a test-method plug-in, loaded from its definition
 // file test/xml/<key>.xml: its parameter trees, its three channels, its
 // panels' descriptors, its sample record and its bindings to the loading
@@ -57,10 +48,15 @@ struct TBlockSave
 // databases closed, unregistered, parts freed), freed by its type. Its
 // interface pointers are not counted: the type owns it.
 //
-// The run state machine, the storage, the run panel, the chart, the report
-// query and the online upload are added by the parts of the plug-in that
-// build on this one; the operations that belong to them answer here as the
-// comment on each says.
+// Three concerns with their own state are classes the test owns and
+// delegates to: the ticks of a block's run and their timers (TBlockRun,
+// BlockRun()), the storage of blocks and groups (TGroupStore, Store()) and
+// the online upload (TTestOnline, Online()). The test's own operations are
+// spread over files by topic: MethodTest.cpp (definition, registration,
+// commands), MethodTestActivate.cpp (activation and bindings),
+// MethodTestSample.cpp (parameter values, area, samples), MethodTestRun.cpp
+// (start, stop, the end of a block and a group), MethodTestPrint.cpp
+// (reports). The windows come from the plug-in (TTestForms).
 class TMethodTest : public TKeyDisplayValue,
                     public virtual IExportControlChannelQuery,
                     public virtual IExportChannelQuery,
@@ -100,7 +96,7 @@ public:
     bool Position() override;
     // Stops every controller; true.
     bool EndTest() override;
-    // One step of the run state machine (StepTest); true unless the state is tsNone after it.
+    // One step of the run state machine (TBlockRun::StepTest); true unless the state is tsNone after it.
     bool Execute() override;
     // The report query window over the test, modal (through the forms'
     // maker; nothing without one); true.
@@ -166,7 +162,6 @@ public:
     TExportChannelStrength* StrengthChannel() const { return m_strengthChannel.get(); }
     TExportControlChannelStrength* ControlChannel() const { return m_controlChannel.get(); }
     TAxisList* AxisList() const { return m_axisList.get(); }
-    TParamAttrList* OnlineParams() const { return m_onlineParams.get(); }
     TParamAttrList* SysParams() const { return m_sysParams.get(); }
     IRisePrompt* RiseForm() const { return m_riseForm.get(); }
     // The force unit of the definition ("S00" unit type, "S01" unit), looked
@@ -210,8 +205,6 @@ public:
     // Databases, channel binding, axis units, a reset group, speed channels,
     // the newest group's parameters, the next group number, tsNone, online.
     void ActivateTest();
-    // Opens the test's databases on TSys::DBIndex, DBData and DBRep.
-    void OpenTestDatabases();
     void BindChannels();
     void SetAxisUnits();
     // The "used" PARAM items take their values from the newest stored group.
@@ -240,35 +233,10 @@ public:
     // The group numbers the online module listed for the run panel's group
     // box, and whether other numbers are accepted too; false without online.
     virtual bool OnlineGroupNumbers(QStringList& numbers, bool& open) const;
-    // The online state rebuilt from the module of the ONLINE configuration:
-    // options, the field lists, the init record sent (its error ignored),
-    // the group numbers, and "ZH" from them (TakeOnlineGroupNumber).
-    void InitOnline();
 
-    // ---- online upload (MethodTestOnline.cpp)
-    // The online state (nullptr while the parts are not made).
-    TOnlineData* OnlineData() const { return m_onlineData.get(); }
-    // True when the ONLINE element names a configuration.
-    bool OnlineConfigured() const;
-    // The ONLINE child mapping upload field F (its "type" and source); nullptr when there is none.
-    TParamAttrItem* OnlineChild(const QString& field) const;
-    // The value of upload field F from the test's current state (its
-    // ONLINE child's source); empty without a child. Never raises.
-    QString OnlineFieldValue(const QString& field) const;
-    // OnlineFieldValue of every field of the occasion's list, in its order.
-    QStringList OnlineRecord(TEventType event) const;
-    // One record to the online service; its error text, empty on success.
-    // Without the service the error "没有加载在线模块!".
-    QString UploadRecord(TEventType event, const QStringList& values, bool overwrite);
-    // Each tick: the on-time record, when configured and the module asks for fields.
-    void UploadOnTime();
-    // The stored blocks (etOnSingle, one record each, in block order) and the
-    // group result (etOnGroup) of this test's group with that record code;
-    // the accumulated error texts, empty when everything went. Reads only.
-    QString UploadGroup(const QString& code, bool overwrite);
-    // After a group was completed and stored: UploadGroup when configured for
-    // automatic upload, its error shown.
-    void UploadCompletedGroup();
+    // ---- online upload
+    // The ONLINE element, the online state and the uploads (TestOnline.h).
+    TTestOnline& Online() const { return *m_online; }
 
     // ---- parameter values
     // The PARAM item with that key; nullptr when there is none.
@@ -322,52 +290,9 @@ public:
     int BlockCount() const { return m_blockCount; }
 
     // ---- per-test storage (index and data databases)
-    // The record code: the values (ParamItemValue) of the PARAM items marked
-    // "pk", in order, joined by "@".
-    QString GroupPrimaryKey() const;
-    bool GroupExists(const QString& code);
-    // The rows' values as the definition holds them now (the record code included).
-    TGroupRow GroupRow() const;
-    // The info row in both databases, the param row and the curve of block
-    // BlockCount (from 1); each false when a write raised.
-    bool SaveInfo();
-    bool SaveParam();
-    bool SaveCurveData();
-    // The three writes of block BlockCount, committed in each database only
-    // when all of them went in; the messages of those that failed.
-    QStringList SaveBlockRecords();
-    // The same; with completeGroup, a block that completes its group is
-    // committed together with the group result (CalcAndSaveInfo).
-    TBlockSave StoreBlockRecords(bool completeGroup = false);
-    // On opening the databases: every complete group without its result
-    // gets it, computed from its stored blocks by the definition's rule, and
-    // the index database's rows are made to agree with the data database's.
-    // Raises when a read or write fails (nothing is then changed).
-    void RepairStoredGroups();
-    // The last block's info and param rows written again after its result
-    // was recomputed (previous: its result before), with the group result
-    // when the group is complete: one transaction per database; then shown
-    // on the run panel. The messages of what failed: then nothing was
-    // written or shown, and the block and the group keep their results before.
-    QStringList SaveLastBlockAgain(const TQDData& previous);
-    // The error for PARAM or GROUP keys that cannot be columns of the
-    // test's tables (TTestStorage::KeyColumnError); empty when all can.
-    QString KeyColumnError() const;
-    // The param row of a block never run (block number from 1): results "--". Raises.
-    void SaveMissingParam(int b);
-    // Samples dropped from the end of the stored curve ("RESULTCHART" "RC01").
-    int CurveKeepCount() const;
-    // The group rule of the definition ("RESULT", its "lz" and "qd", KS).
-    TGroupRuleSettings GroupRuleSettings() const;
-    // The group rule over the blocks done, stored with its exclusion marks
-    // in one transaction per database; false when no block is done or a
-    // write raised (the blocks and the group then keep their results
-    // before). The caller shows it (ShowGroupResult) once its writes went in.
-    bool CalcAndSaveInfo();
-    // After the operator's yes (asked unless askFirst is false): the last
-    // block's rows removed; false when there is none, the answer is no or a
-    // write raised.
-    bool DeleteLastBlock(bool askFirst = true);
+    // The record code, the rows of blocks and groups, the group result
+    // stored, the last block removed (GroupStore.h).
+    TGroupStore& Store() const { return *m_store; }
     const QString& GroupText1() const { return m_groupText1; }
     const QString& GroupText2() const { return m_groupText2; }
 
@@ -391,10 +316,6 @@ public:
     // tsStop; a loading block of 5 s or more is kept when the operator says
     // so, a broken block always.
     void StopTest();
-    // One tick by the state. A run whose controller link is lost ends as
-    // the stop command ends it, and the operator is told why. An exception
-    // during a run stops the machine before it leaves.
-    void StepTest();
     // The block counted, its result computed, shown and stored (one
     // transaction per database), the group computed when complete, the
     // idle protection cleared, the automatic restart armed.
@@ -429,20 +350,9 @@ public:
     // stored with the group result (groupStored: whether that went in).
     // True when the block was stored.
     bool StoreFinishedBlock(int n, bool* groupStored = nullptr);
-    // The text of a fault of the bound devices, empty when there is none.
-    QString DeviceErrorText();
-    // True when a bound device's link is gone during a run: not connected,
-    // its controller stopped answering (error code 255), no new real-time
-    // frame of the load channel for the lost-contact time, or the controller
-    // not confirming the commands (error code 254) for as long; text: why.
-    // Other codes (1, idle protection, which the test clears itself) end nothing.
-    bool LinkLost(QString& text);
-    bool RestartPending() const { return m_restartPending; }
-    bool WaitPending() const { return m_waitPending; }
-    const TEntryWait& EntryWait() const { return m_entry; }
-    // The load channel's readings of the run: one per tick at most, each
-    // from a new real-time frame.
-    const TFrameWatch& FrameWatch() const { return m_watch; }
+    // The ticks of a block's run (each Execute steps it), its timers and
+    // the readings it takes (BlockRun.h).
+    TBlockRun& BlockRun() const { return *m_run; }
 
     // ---- load program (the plug-in's own) and piston rise
     // Sends the load program; the plug-in's own rule.
@@ -511,24 +421,18 @@ protected:
     void SetBlockCount(int count) { m_blockCount = count; }
 
 private:
+    // The upload calls the online hooks above; the store the group rule
+    // and writes the group's results; the run shows its status, stops the
+    // machine and asks the plug-in for its loading text.
+    friend class TTestOnline;
+    friend class TGroupStore;
+    friend class TBlockRun;
+
     template <class Manager, class Query>
     void RegKey(Manager* manager, const QString& key, Query* query);
     void RegEvent(IDelegateEvent* event, const TNotifyEvent& handler);
     void FeedCharts(const TTestSample& sample);
     void ResetSpeedChannel(IExportChannel* channel);
-    void WaitEntry();
-    // True when the load channel has a reading of a new frame this tick (taken).
-    bool TakeReading();
-    // The reading taken last as the block's next sample, after the highest
-    // frame of its tick when that is a new peak of the block.
-    void RecordReading();
-    // s since the run of the block started (the clock's ms since then: a
-    // single keeps its tenths however long the program has been running).
-    float RunSeconds() const;
-    void EntryCountdown();
-    void BeginLoading();
-    void RestartCountdown();
-    void RunTick();
     // The results of the blocks done and of the group, as memory holds
     // them: taken before a write, put back when it fails.
     struct TGroupState
@@ -542,10 +446,6 @@ private:
     // On the run panel: every block done with its texts ("*" before the
     // second of an excluded one), then the group row from..to.
     void ShowGroupResult(int from, int to);
-    QString OnlineParamCode(const QString& code) const;
-    QString UploadBlocks(const QString& code, bool overwrite);
-    QString UploadGroupRecord(const QString& code, bool overwrite);
-    QStringList StoredRecord(const TDataSet& row, TEventType event, const QString& code, QString& error);
     bool RateIsNumber() const;
     IDevice* FindDevice(const QString& key) const;
 
@@ -559,8 +459,8 @@ private:
     std::unique_ptr<TExportChannelStrength> m_strengthChannel;
     std::unique_ptr<TExportControlChannelStrength> m_controlChannel;
     std::unique_ptr<TAxisList> m_axisList;
-    std::unique_ptr<TParamAttrList> m_onlineParams;
-    std::unique_ptr<TOnlineData> m_onlineData;
+    std::unique_ptr<TTestOnline> m_online;
+    std::unique_ptr<TGroupStore> m_store;
     std::unique_ptr<TParamAttrList> m_sysParams;
     std::unique_ptr<TUnitListItem> m_unitItem;
     std::unique_ptr<IRisePrompt> m_riseForm;
@@ -577,7 +477,6 @@ private:
     QString m_strengthSpeedKey; // key of the bound strength speed channel; empty: unbound
     bool m_protectSent = false;
     bool m_noControlDevice = false;
-    bool m_databasesOpen = false;
 
     TSampleRecord m_record;
     float m_chartStart = 0; // s: samples after it reach the charts
@@ -586,18 +485,8 @@ private:
     QString m_groupText1;
     QString m_groupText2;
 
-    // The run of a block; ticks are the system clock's milliseconds.
-    bool m_restartPending = false;
-    double m_restartDelay = 0; // s ("LX")
-    qint64 m_restartTick = 0;
-    bool m_waitPending = false;
-    double m_waitLimit = 0; // s ("TP21")
-    qint64 m_waitTick = 0;
-    TEntryWait m_entry;
-    qint64 m_runStart = 0; // ms of the clock when the block's run started
-    TFrameWatch m_watch;
-    std::array<TCodeHold, 2> m_unconfirmed; // the load and the control device
-    bool m_useRise = false;
+    std::unique_ptr<TBlockRun> m_run;
+    bool m_useRise = false; // the block begins with the piston rise ("TP24")
 
     // Declared last: the registrations go first when the test goes.
     std::vector<TRegistration> m_registrations;

@@ -43,9 +43,9 @@ void SetAxisUnit(TAxisType* axis, IExportChannel* channel)
 
 void TMethodTest::ActivateTest()
 {
-    OpenTestDatabases();
+    m_store->Open();
     try {
-        RepairStoredGroups();
+        m_store->RepairStoredGroups();
     } catch (const std::exception& e) {
         // The stored groups stay as they are; the test opens all the same.
         sys().Dialogs()->ShowError(Utf8("修复试验数据失败: ") + QString::fromUtf8(e.what()));
@@ -58,14 +58,7 @@ void TMethodTest::ActivateTest()
     if (TParamAttrItem* zh = ParamItem(QStringLiteral("ZH")))
         zh->SetValue(NextStr(zh->GetValue()));
     sys().SetTestState(tsNone);
-    InitOnline();
-}
-
-void TMethodTest::OpenTestDatabases()
-{
-    TSys& s = sys();
-    m_databasesOpen = true;
-    TTestDatabases(s.SysRoot()->AppPath(), m_fileName).Open(s.DBIndex(), s.DBData(), s.DBRep());
+    m_online->Init();
 }
 
 IDevice* TMethodTest::FindDevice(const QString& key) const
@@ -176,8 +169,7 @@ void TMethodTest::DisconnectTest()
     // A test closed during a run never leaves the machine loading.
     const TTestState state = s.TestState();
     if (state != tsNone && state != tsAfter && state != tsStop) {
-        m_restartPending = false;
-        m_waitPending = false;
+        m_run->Cancel();
         ReportStopFailure(StopMachine());
     }
     s.SetTestState(tsNone);
@@ -186,19 +178,12 @@ void TMethodTest::DisconnectTest()
     ResetSpeedChannel(LoadSpeedChannel());
     ResetSpeedChannel(StrengthSpeedChannel());
     DropBindings();
-    if (m_databasesOpen) {
-        m_databasesOpen = false;
-        s.DBIndex()->DisConnect();
-        s.DBData()->DisConnect();
-        if (s.DBRep() != s.DBData())
-            s.DBRep()->DisConnect();
-    }
+    m_store->Close();
 }
 
 void TMethodTest::ResetGroup()
 {
-    m_restartPending = false;
-    m_waitPending = false;
+    m_run->Cancel();
     m_blockCount = 0;
     m_record.Reset(m_record.Settings());
     m_record.Reserve(TSampleRecord::kCapacityStep);

@@ -50,7 +50,7 @@ bool TMethodTest::PrintReport()
 {
     if (!CheckRunPanel())
         return false;
-    const std::shared_ptr<TPrintData> job = BuildPrintData(sys().DBData(), GroupPrimaryKey());
+    const std::shared_ptr<TPrintData> job = BuildPrintData(sys().DBData(), m_store->GroupPrimaryKey());
     IPrintReport* service = sys().PrintReport();
     if (TextToBool(TestParamValue(QStringLiteral("TP12")), true))
         service->Preview(job);
@@ -63,7 +63,7 @@ bool TMethodTest::ReportSettings()
 {
     if (!CheckRunPanel())
         return false;
-    sys().PrintReport()->Design(BuildPrintData(sys().DBData(), GroupPrimaryKey()));
+    sys().PrintReport()->Design(BuildPrintData(sys().DBData(), m_store->GroupPrimaryKey()));
     return true;
 }
 

@@ -1,7 +1,6 @@
-// The run of TMethodTest: the start checks, the wait for the entry force,
-// the loading, the stop, the end of a block and of a group, and the
-// automatic start of the next block. Everything runs on the main window's
-// tick and command handlers; times come from the system's clock.
+// The commands of TMethodTest's run: the start checks, the stop, the end of
+// a block and of a group. The ticks between them (the wait for the entry
+// force, the loading, the automatic start of the next block) are TBlockRun's.
 #include "plugins/testmethod/common/MethodTest.h"
 
 #include "plugins/testmethod/common/definition/NumberText.h"
@@ -18,25 +17,8 @@
 namespace TestMethod {
 
 namespace {
-constexpr int kStatusContactLost = 255;     // a controller that stopped answering
-constexpr int kStatusCommandMismatch = 254; // a controller that does not confirm the commands
 constexpr int kIdleProtection = 1;
 constexpr float kAskToKeepAfter = 5.0f; // s of loading after which a stopped block may be kept
-
-qint64 NowMs()
-{
-    return sys().Clock().Milliseconds();
-}
-
-double SecondsSince(qint64 tick)
-{
-    return double(NowMs() - tick) * 0.001;
-}
-
-bool Loading(TTestState state)
-{
-    return state == tsPrepare || state == tsBefore || state == tsEntry || state == tsTest;
-}
 
 void ShowError(const QString& text)
 {
@@ -63,7 +45,7 @@ bool TMethodTest::Stop()
 
 bool TMethodTest::Execute()
 {
-    StepTest();
+    m_run->StepTest();
     return sys().TestState() != tsNone;
 }
 
@@ -103,13 +85,13 @@ bool TMethodTest::StartTest()
 {
     if (!CheckRunPanel() || !CheckInputs() || !CheckDevices())
         return false;
-    const QString code = GroupPrimaryKey();
-    if (m_blockCount == 0 && GroupExists(code)) {
+    const QString code = m_store->GroupPrimaryKey();
+    if (m_blockCount == 0 && m_store->GroupExists(code)) {
         sys().Dialogs()->ShowMessage(Utf8("组号 ") + code + Utf8(" 已存在!"));
         return false;
     }
     if (m_blockCount >= BlockTarget()) {
-        if (GroupExists(code) && !AskNewGroup(code))
+        if (m_store->GroupExists(code) && !AskNewGroup(code))
             return false;
         m_blockCount = 0;
         if (m_runPanel)
@@ -211,18 +193,11 @@ bool TMethodTest::CheckDevices()
 void TMethodTest::InitRunParams()
 {
     const double k = UnitItem().k;
-    m_restartPending = false;
-    m_waitPending = true;
-    m_waitTick = NowMs();
-    m_runStart = m_waitTick;
-    m_watch.Bind(m_loadChannel);
-    m_watch.Start(m_runStart);
-    for (TCodeHold& hold : m_unconfirmed)
-        hold.Reset();
+    m_run->Begin();
     const QString tp20 = TestParamValue(QStringLiteral("TP20"));
-    m_waitLimit = StrToFloat(TestParamValue(QStringLiteral("TP21")));
+    const double waitLimit = StrToFloat(TestParamValue(QStringLiteral("TP21")));
     const float chartStart = float(StrToFloat(tp20));
-    m_entry.Reset(float(StrToFloat(tp20) * k), TextToInt(TestParamValue(QStringLiteral("TP23")), 0));
+    m_run->ArmEntry(waitLimit, float(StrToFloat(tp20) * k), TextToInt(TestParamValue(QStringLiteral("TP23")), 0));
     m_useRise = TextToBool(TestParamValue(QStringLiteral("TP24")), false);
     InitRecord(ReadBreakSettings(), chartStart);
     TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));
@@ -237,208 +212,9 @@ void TMethodTest::InitRunParams()
     m_timeChannel->Start();
 }
 
-// ---- ticks -----------------------------------------------------------------------------------
-
-void TMethodTest::StepTest()
-{
-    TSys& s = sys();
-    QString why;
-    if (Loading(s.TestState()) && LinkLost(why)) {
-        Stop();
-        ShowStatus(5, why);
-        ShowError(why);
-        return;
-    }
-    try {
-        RunTick();
-    } catch (...) {
-        // A failing step never leaves the machine loading on its own.
-        if (Loading(s.TestState()) || s.TestState() == tsFinally) {
-            ReportStopFailure(StopMachine());
-            m_restartPending = false;
-            m_waitPending = false;
-            s.SetTestState(tsStop);
-        }
-        throw;
-    }
-}
-
-void TMethodTest::RunTick()
-{
-    TSys& s = sys();
-    switch (s.TestState()) {
-    case tsNone:
-        RestartCountdown();
-        break;
-    case tsPrepare:
-        s.SetTestState(tsBefore);
-        WaitEntry();
-        break;
-    case tsBefore:
-        WaitEntry();
-        break;
-    case tsEntry:
-        s.SetTestState(tsTest);
-        [[fallthrough]];
-    case tsTest:
-        // Without a new frame the tick records nothing.
-        if (TakeReading())
-            RecordReading();
-        break;
-    case tsFinally:
-        s.SetTestState(tsAfter);
-        FinishBlock();
-        s.SetTestState(tsNone);
-        break;
-    case tsAfter:
-    case tsStop:
-        s.SetTestState(tsNone);
-        break;
-    }
-}
-
-void TMethodTest::WaitEntry()
-{
-    // Only a reading of a new frame counts towards the entry: a tick faster
-    // than the frames, or a stalled link, would offer one frame again and again.
-    if (TakeReading() && m_entry.Offer(RunSeconds(), float(m_watch.Frame().Value))) {
-        ShowStatus(5, Utf8("进入入口力"));
-        BeginLoading();
-    } else {
-        EntryCountdown();
-    }
-}
-
-bool TMethodTest::TakeReading()
-{
-    return m_watch.Take(NowMs());
-}
-
-float TMethodTest::RunSeconds() const
-{
-    return float(double(NowMs() - m_runStart) * 0.001);
-}
-
-void TMethodTest::RecordReading()
-{
-    const float time = float(m_timeChannel->CurrValue());
-    const TChannelFrame& frame = m_watch.Frame();
-    const TChannelFrame& peak = m_watch.Peak();
-    const int last = m_record.LastSample();
-    // A frame of this tick higher than its newest one and than the block so
-    // far: the peak a late tick would lose, recorded at its own time.
-    if (last >= 0 && peak.Value > frame.Value && float(peak.Value) > m_record.PeakLoad()) {
-        const float before = m_record.Sample(last).Time;
-        float at = time - float(frame.Time - peak.Time);
-        if (!(at > before && at < time))
-            at = before + (time - before) / 2;
-        if (at > before && at < time) {
-            ProcessSample(at, float(peak.Value));
-            if (sys().TestState() == tsFinally)
-                return;
-        }
-    }
-    ProcessSample(time, float(frame.Value));
-}
-
-void TMethodTest::EntryCountdown()
-{
-    if (!m_waitPending)
-        return;
-    const double remaining = m_waitLimit - SecondsSince(m_waitTick);
-    if (remaining >= 0) {
-        ShowStatus(5, Format(Utf8("运行等待时间还剩余:%.fs"), {remaining}));
-        return;
-    }
-    m_waitPending = false;
-    Stop();
-    ShowStatus(5, Utf8("超出运行等待时间,试验停止!"));
-}
-
-void TMethodTest::BeginLoading()
-{
-    const QString fault = DeviceErrorText();
-    if (!fault.isEmpty()) {
-        Stop();
-        ShowStatus(5, fault);
-        ShowError(fault);
-        return;
-    }
-    ShowStatus(5, LoadingText());
-    m_timeChannel->Start();
-    sys().SetTestState(tsEntry);
-    const int kept = m_entry.Kept();
-    if (m_entry.RiseSamples() < 1) {
-        RecordReading();
-    } else if (kept > 0) {
-        const float first = m_entry.Reading(0).Time;
-        for (int i = 0; i < kept; ++i)
-            ProcessSample(m_entry.Reading(i).Time - first, m_entry.Reading(i).Load);
-        m_timeChannel->ShiftStart(m_timeChannel->StartTime() - double(m_entry.Reading(kept - 1).Time - first));
-    }
-    m_waitPending = false;
-}
-
 QString TMethodTest::LoadingText()
 {
     return Utf8("试验加载中 找不到步骤信息");
-}
-
-QString TMethodTest::DeviceErrorText()
-{
-    if (!m_loadDevice)
-        return Utf8("找不到载荷设备");
-    IDeviceConnect* link = m_loadDevice->GetConnect();
-    if (link && link->GetErrorCode() != 0)
-        return Utf8("载荷设备存在错误");
-    if (m_noControlDevice)
-        return QString();
-    if (!m_controlDevice)
-        return Utf8("找不到控制设备");
-    link = m_controlDevice->GetConnect();
-    if (link && link->GetErrorCode() != 0)
-        return Utf8("控制设备存在错误");
-    return QString();
-}
-
-bool TMethodTest::LinkLost(QString& text)
-{
-    const qint64 now = NowMs();
-    size_t slot = 0;
-    for (IDevice* device : {m_loadDevice, m_noControlDevice ? nullptr : m_controlDevice}) {
-        TCodeHold& unconfirmed = m_unconfirmed[slot++];
-        IDeviceConnect* link = device ? device->GetConnect() : nullptr;
-        if (!link) {
-            unconfirmed.Reset();
-            continue;
-        }
-        const bool connected = link->IsConnected();
-        const int code = connected ? link->GetErrorCode() : kStatusContactLost;
-        const qint64 held = unconfirmed.Note(code, kStatusCommandMismatch, now);
-        const bool silent = device == m_loadDevice && m_watch.Silent(now);
-        if (code != kStatusContactLost && !silent && held < m_watch.LostContactMs())
-            continue;
-        const QString reason = link->GetErrorText(kStatusContactLost);
-        text = Utf8("试验停止:") + device->GetDisplay() + QLatin1Char(' ')
-            + (reason.isEmpty() ? Utf8("与控制器失去联系") : reason);
-        if (code == kStatusCommandMismatch && !silent)
-            text += QStringLiteral(" (") + link->GetErrorText(kStatusCommandMismatch) + QLatin1Char(')');
-        return true;
-    }
-    return false;
-}
-
-void TMethodTest::RestartCountdown()
-{
-    if (!m_restartPending)
-        return;
-    const double remaining = m_restartDelay - SecondsSince(m_restartTick);
-    if (remaining >= 0) {
-        ShowStatus(5, Format(Utf8("等待运行剩余时间:%.fs"), {remaining}));
-        return;
-    }
-    m_restartPending = false;
-    StartTest();
 }
 
 // ---- stop and the end of a block -------------------------------------------------------------
@@ -449,8 +225,7 @@ void TMethodTest::StopTest()
     const QString failure = StopMachine();
     if (m_riseForm)
         m_riseForm->ClosePrompt();
-    m_restartPending = false;
-    m_waitPending = false;
+    m_run->Cancel();
     const TTestState before = s.TestState();
     ShowStatus(5, Utf8("试验停止"));
     if (before != tsNone && before != tsStop)
@@ -465,7 +240,7 @@ void TMethodTest::StopTest()
     }
     // A stopped run never starts the next block by itself: the block kept
     // here schedules no automatic start.
-    m_restartPending = false;
+    m_run->Cancel();
 }
 
 void TMethodTest::FinishBlock()
@@ -487,12 +262,10 @@ void TMethodTest::FinishBlock()
     if (m_runPanel)
         m_runPanel->SetEditState(true, false);
     ClearIdleProtection(true, false);
-    m_restartDelay = TextToInt(GetParamValue(QStringLiteral("LX")), 0);
+    const int delay = TextToInt(GetParamValue(QStringLiteral("LX")), 0);
     // A block that was not stored starts no next one by itself: the operator
     // has read why before the next specimen is loaded.
-    m_restartPending = stored && m_blockCount < ks && m_restartDelay > 0;
-    if (m_restartPending)
-        m_restartTick = NowMs();
+    m_run->SetRestart(stored && m_blockCount < ks ? delay : 0);
 }
 
 bool TMethodTest::StoreFinishedBlock(int n, bool* groupStored)
@@ -501,7 +274,7 @@ bool TMethodTest::StoreFinishedBlock(int n, bool* groupStored)
     // group) only once they are stored, so a lost block leaves no gap in the
     // block numbers and no trace in the group result.
     m_blockCount = n + 1;
-    const TBlockSave save = StoreBlockRecords(true);
+    const TBlockSave save = m_store->StoreBlockRecords(true);
     if (groupStored)
         *groupStored = save.GroupStored;
     const TQDData& block = m_blocks[size_t(n)];
@@ -522,7 +295,7 @@ bool TMethodTest::StoreFinishedBlock(int n, bool* groupStored)
 
 void TMethodTest::CompleteGroup(int from)
 {
-    ShowCompletedGroup(from, CalcAndSaveInfo());
+    ShowCompletedGroup(from, m_store->CalcAndSaveInfo());
 }
 
 void TMethodTest::ShowCompletedGroup(int from, bool stored)
@@ -533,7 +306,7 @@ void TMethodTest::ShowCompletedGroup(int from, bool stored)
         ShowGroupResult(from, std::max(from, BlockTarget()));
     // Only a stored group result is handed on: the upload reads the stored rows.
     if (stored)
-        UploadCompletedGroup();
+        m_online->UploadCompletedGroup();
 }
 
 bool TMethodTest::EndGroup(bool askFirst)
@@ -550,8 +323,8 @@ bool TMethodTest::EndGroup(bool askFirst)
     try {
         TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         for (int b = m_blockCount + 1; b <= ks; ++b)
-            SaveMissingParam(b);
-        if (CalcAndSaveInfo()) {
+            m_store->SaveMissingParam(b);
+        if (m_store->CalcAndSaveInfo()) {
             transaction.Commit();
             stored = true;
         }

@@ -20,7 +20,7 @@ std::unique_ptr<TOnlineData> TKeltTest::MakeOnlineData()
 
 TKeltOnlineData* TKeltTest::KeltOnline() const
 {
-    return dynamic_cast<TKeltOnlineData*>(OnlineData());
+    return dynamic_cast<TKeltOnlineData*>(Online().Data());
 }
 
 void TKeltTest::TakeOnlineGroupNumber()
@@ -51,12 +51,12 @@ bool TKeltTest::OnlineGroupNumbers(QStringList& numbers, bool& open) const
 void TKeltTest::RefreshSingleFields()
 {
     IOnLine* online = sys().OnLine();
-    if (!OnlineConfigured() || !online)
+    if (!Online().Configured() || !online)
         return;
     try {
         QStringList fields;
         online->DownloadParam(etOnSingle, fields);
-        OnlineData()->SingleFields = fields;
+        Online().Data()->SingleFields = fields;
     } catch (const std::exception&) {
         // The list the module gave before stays.
     }
@@ -70,7 +70,7 @@ void TKeltTest::BeforeLoadProgram()
 void TKeltTest::BeforeOnlineBlock(const TDataSet& row, bool overwrite)
 {
     RefreshSingleFields();
-    if (OnlineData()->TimeFields.isEmpty())
+    if (Online().Data()->TimeFields.isEmpty())
         return;
     UploadBlockCurve(row.FieldValue(QStringLiteral("bm")).toString(), row.FieldValue(QStringLiteral("bmxh")).toInt(),
                      overwrite);
@@ -84,10 +84,10 @@ int TKeltTest::UploadBlockCurve(const QString& code, int bmxh, bool overwrite)
     } catch (const std::exception&) {
         return 0; // a curve that cannot be read whole is not sent in part
     }
-    const QStringList& fields = OnlineData()->TimeFields;
+    const QStringList& fields = Online().Data()->TimeFields;
     std::vector<int> kinds; // 1 time, 2 load, 0 empty
     for (const QString& field : fields) {
-        TParamAttrItem* child = OnlineParams() ? OnlineParams()->GetChildByKey(field) : nullptr;
+        TParamAttrItem* child = Online().Child(field);
         const bool channel = child && SameKey(child->GetAttrValue(QStringLiteral("type")), "CHANNEL");
         kinds.push_back(!channel ? 0 : SameKey(child->GetValue(), "TIME") ? 1 : SameKey(child->GetValue(), "LOAD") ? 2 : 0);
     }
@@ -95,7 +95,7 @@ int TKeltTest::UploadBlockCurve(const QString& code, int bmxh, bool overwrite)
         QStringList values;
         for (int kind : kinds)
             values << (kind == 1 ? FloatToStr(sample.Time) : kind == 2 ? FloatToStr(sample.Load) : QString());
-        UploadRecord(etOnTime, values, overwrite); // the curve's errors are not reported
+        TTestOnline::UploadRecord(etOnTime, values, overwrite); // the curve's errors are not reported
     }
     return int(samples.size());
 }

@@ -87,7 +87,7 @@ void TfrmKeltUITestParam::SetEditState(bool editable, bool running)
 
 void TfrmKeltUITestParam::ShowOnlineStrip()
 {
-    const TKeltOnlineData* data = m_kelt && m_kelt->OnlineConfigured() ? m_kelt->KeltOnline() : nullptr;
+    const TKeltOnlineData* data = m_kelt && m_kelt->Online().Configured() ? m_kelt->KeltOnline() : nullptr;
     m_pnlOnline->setVisible(data && !data->GroupList.isEmpty() && data->FirstHasRows());
 }
 
@@ -114,10 +114,10 @@ void TfrmKeltUITestParam::btnOnlineClick()
         return;
     const QStringList keys = data->GroupList;
     TfrmOnLineSelect picker(window());
-    picker.FillOnlineSelect(MakeOnlineSelection(keys, data->GroupRows, m_kelt->OnlineParams()));
+    picker.FillOnlineSelect(MakeOnlineSelection(keys, data->GroupRows, m_kelt->Online().Params()));
     if (RunModal(picker) != QDialog::Accepted || !m_kelt)
         return;
-    for (const TOnlineParamTarget& target : OnlineParamTargets(keys, m_kelt->OnlineParams()))
+    for (const TOnlineParamTarget& target : OnlineParamTargets(keys, m_kelt->Online().Params()))
         ApplyOnlineParam(target.ParamKey, picker.FocusedCell(target.Column));
 }
 

@@ -244,12 +244,12 @@ void TLumoTest::RecalcLastBlock()
     CalcBlockResult(n);
     BlockData(n).Text1 = previous.Text1;
     // Shown once stored; a failed write leaves the block as it was.
-    const QStringList failures = SaveLastBlockAgain(previous);
+    const QStringList failures = Store().SaveLastBlockAgain(previous);
     for (const QString& failure : failures)
         sys().Dialogs()->ShowError(failure);
     // A complete group stored again is handed on again, as after its last block.
     if (failures.isEmpty() && BlockTarget() == BlockCount())
-        UploadCompletedGroup();
+        Online().UploadCompletedGroup();
 }
 
 } // namespace TestMethod

@@ -228,8 +228,8 @@ TEST_F(KeltOnline, AStoredGroupGoesWithEachBlocksCurveSampleBySampleBeforeItsRec
     });
     EXPECT_EQ(perBlock, 3) << "the per-block fields fetched afresh as each block starts";
 
-    const QString code = test->GroupPrimaryKey();
-    EXPECT_EQ(test->UploadGroup(code, true), QString());
+    const QString code = test->Store().GroupPrimaryKey();
+    EXPECT_EQ(test->Online().UploadGroup(code, true), QString());
     const std::vector<Call> upload = Calls();
     int block = 0;
     size_t i = 0;

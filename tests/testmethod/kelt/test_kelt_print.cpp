@@ -43,7 +43,7 @@ TEST_F(KeltPrint, AStrengthGroupPrintsWithItsForceStrengthAndCurves)
     RunBlock(670);
     RunBlock(760);
     RunBlock(810);
-    const std::shared_ptr<TPrintData> job = test->BuildPrintData(sys().DBData(), test->GroupPrimaryKey());
+    const std::shared_ptr<TPrintData> job = test->BuildPrintData(sys().DBData(), test->Store().GroupPrimaryKey());
 
     const QStringList info = Captions(*job, U("主信息表"));
     const QStringList param = Captions(*job, U("参数表"));

@@ -133,7 +133,7 @@ TEST_F(KeltRun, AGroupOfThreeBreaksIsStoredWithItsResultByItsRule)
     EXPECT_EQ(panel.Of(QStringLiteral("edit")).last(), U("edit 1 0")) << "a complete group may change";
     // R01 over 29.8, 33.8, 36.0: none beyond 15 % of the median, the mean.
     EXPECT_EQ(test->GroupText2(), U("33.2"));
-    const QString code = test->GroupPrimaryKey();
+    const QString code = test->Store().GroupPrimaryKey();
     EXPECT_EQ(Stored(QStringLiteral("SELECT yxqd FROM info WHERE [key]=? AND bm=?"), {test->GetKey(), code}).toString(),
               U("33.2"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT yxlz FROM param WHERE [key]=? AND bm=? AND bmxh=2"), {test->GetKey(), code})
@@ -161,7 +161,7 @@ TEST_F(KeltRun, R11AsksWhereTheBreakLiesAndAStarredBlockIsJudgedByTheRule)
     // The two others, 29.8 and 32.0, agree within 15 %: their mean.
     EXPECT_EQ(test->GroupText2(), U("30.9"));
     EXPECT_EQ(Stored(QStringLiteral("SELECT yxqd FROM param WHERE [key]=? AND bm=? AND bmxh=2"),
-                     {test->GetKey(), test->GroupPrimaryKey()})
+                     {test->GetKey(), test->Store().GroupPrimaryKey()})
                   .toString(),
               U("*31.1"));
 }

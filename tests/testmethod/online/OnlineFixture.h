@@ -145,7 +145,7 @@ protected:
     void StoreBlock(const QString& text1, const QString& text2, float peak = 200000)
     {
         FinishBlock(text1, text2, peak);
-        ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+        ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
     }
     QStringList Dialog(const QString& kind) const
     {

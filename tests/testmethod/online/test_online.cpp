@@ -58,7 +58,7 @@ protected:
         StoreBlock("13.5", "31000");
         test->CompleteGroup(test->BlockCount());
     }
-    QString Code() { return test->GroupPrimaryKey(); }
+    QString Code() { return test->Store().GroupPrimaryKey(); }
 };
 
 QStringList CallNames(const std::vector<OnlineCall>& calls)
@@ -77,7 +77,7 @@ TEST_F(Online, ActivationFetchesTheFieldsSendsTheInitRecordAndEachOccasionSendsI
     std::vector<OnlineCall> calls = Calls();
     EXPECT_EQ(CallNames(calls), QStringList({"DownloadParam 0", "UpLoadParam 0", "GetZHList", "DownloadParam 1",
                                              "DownloadParam 2", "DownloadParam 3"}));
-    const TOnlineData& data = *test->OnlineData();
+    const TOnlineData& data = *test->Online().Data();
     EXPECT_EQ(data.SingleFields, QStringList({"code", "block", "area", "load", "strength", "curve_time", "curve_load"}));
     EXPECT_TRUE(data.AutoUpload());
     EXPECT_FALSE(data.Overwrite());
@@ -204,7 +204,7 @@ TEST_F(Online, TheUploadOptionsDecideWhenAndWithWhichOverwriteFlagTheGroupGoes)
         for (const OnlineCall& call : sent)
             EXPECT_EQ(call.Overwrite, c.overwrite);
         if (c.records == 0) {
-            ASSERT_EQ(test->UploadGroup(Code(), true), QString()) << "the manual upload passes its own flag";
+            ASSERT_EQ(test->Online().UploadGroup(Code(), true), QString()) << "the manual upload passes its own flag";
             const std::vector<OnlineCall> manual = Uploads();
             ASSERT_EQ(manual.size(), 3u);
             EXPECT_EQ(manual[0].Overwrite, 1);
@@ -229,7 +229,7 @@ TEST_F(Online, ARefusalReachesTheOperatorAndTheStoredGroupStaysAsItIs)
 
     QFile::remove(OnlinePath(QStringLiteral("Sample.refuse")));
     qputenv("OSTRANA_ONLINE_SAMPLE_REFUSE", U("服务停止").toUtf8());
-    EXPECT_EQ(test->UploadGroup(Code(), false), U("服务停止;服务停止;服务停止"));
+    EXPECT_EQ(test->Online().UploadGroup(Code(), false), U("服务停止;服务停止;服务停止"));
     qunsetenv("OSTRANA_ONLINE_SAMPLE_REFUSE");
     system->window.dialog.calls.clear();
     EXPECT_TRUE(test->OnLineLink());
@@ -253,7 +253,7 @@ TEST_F(Online, WithoutAModuleOrAConfigurationNothingCountsAsUploaded)
     EXPECT_FALSE(test->OnLineLink());
     EXPECT_FALSE(test->OnLineUpload());
     EXPECT_EQ(Dialog("error"), QStringList({U("未设置联网"), U("未设置联网")}));
-    EXPECT_EQ(test->UploadGroup(Code(), false), QString());
+    EXPECT_EQ(test->Online().UploadGroup(Code(), false), QString());
     EXPECT_TRUE(Calls().empty()) << "no configuration sends nothing";
 }
 
@@ -282,7 +282,7 @@ TEST_F(Online, TheModulesGroupNumbersProposeTheGroupNumber)
             WriteFile(QStringLiteral("Sample.groups"), c.groups);
         LoadOnline(QStringLiteral("Sample"), kSampleMap);
         EXPECT_EQ(test->ParamItem(QStringLiteral("ZH"))->GetValue(), QString::fromLatin1(c.zh));
-        EXPECT_EQ(test->OnlineData()->GroupListOpen, c.open);
+        EXPECT_EQ(test->Online().Data()->GroupListOpen, c.open);
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(Online, AGroupIsReadForThisTestOnlyWhenAnotherTestHasTheSameCode)
     }
     db->ExecSQL(QStringLiteral("INSERT INTO info (\"key\", bm, yxlz) VALUES ('OTHER', ?, '99')"), {code});
     Calls();
-    EXPECT_EQ(test->UploadGroup(code, false), QString());
+    EXPECT_EQ(test->Online().UploadGroup(code, false), QString());
     const std::vector<OnlineCall> sent = Uploads();
     ASSERT_EQ(sent.size(), 2u) << "one block of this test and its group";
     EXPECT_EQ(sent[0].Values.value(3), "13.3");
@@ -309,7 +309,7 @@ TEST_F(Online, AGroupIsReadForThisTestOnlyWhenAnotherTestHasTheSameCode)
     EXPECT_NE(sent[1].Values.value(4), "99");
 
     const QString other = code + QStringLiteral("X");
-    EXPECT_EQ(test->UploadGroup(other, false), U("找不到单块试验数据找不到试验组数据"));
+    EXPECT_EQ(test->Online().UploadGroup(other, false), U("找不到单块试验数据找不到试验组数据"));
     EXPECT_TRUE(Uploads().empty());
 }
 
@@ -318,11 +318,11 @@ TEST_F(Online, ABlockWhoseCurveIsShorterThanItsCountIsRefusedAndTheOthersGo)
     LoadOnline(QStringLiteral("Sample"), kSampleMap, TwoBlocksAndTester);
     StoreBlock("13.3", "30500");
     StoreBlock("13.5", "31000");
-    ASSERT_TRUE(test->CalcAndSaveInfo());
+    ASSERT_TRUE(test->Store().CalcAndSaveInfo());
     IDB* db = sys().DBData();
     db->ExecSQL(QStringLiteral("UPDATE data SET \"count\"=17 WHERE bmxh=1"));
     Calls();
-    const QString error = test->UploadGroup(Code(), false);
+    const QString error = test->Online().UploadGroup(Code(), false);
     EXPECT_TRUE(error.startsWith(U("第1块: 试验曲线数据不完整"))) << qPrintable(error);
     EXPECT_TRUE(error.endsWith(QLatin1Char(';')));
     const std::vector<OnlineCall> sent = Uploads();
@@ -330,7 +330,7 @@ TEST_F(Online, ABlockWhoseCurveIsShorterThanItsCountIsRefusedAndTheOthersGo)
     EXPECT_EQ(sent[0].Values.value(1), "2");
 
     db->ExecSQL(QStringLiteral("UPDATE data SET \"count\"=13, size=4 WHERE bmxh=1"));
-    EXPECT_TRUE(test->UploadGroup(Code(), false).startsWith(U("第1块: 试验曲线数据格式有误"))) << "records under 8 bytes";
+    EXPECT_TRUE(test->Online().UploadGroup(Code(), false).startsWith(U("第1块: 试验曲线数据格式有误"))) << "records under 8 bytes";
 }
 
 TEST_F(Online, AStoredCurveIsReadRowByRowAtItsRecordSize)
@@ -393,7 +393,7 @@ TEST_F(Online, EachSourceKindGivesItsFieldValue)
         {"unmapped", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(test->OnlineFieldValue(QString::fromLatin1(c.field)), c.value) << c.field;
+        EXPECT_EQ(test->Online().FieldValue(QString::fromLatin1(c.field)), c.value) << c.field;
     EXPECT_FALSE(test->GetParamValue(QStringLiteral("SD")).isEmpty());
     EXPECT_FALSE(test->GetParamValue(QStringLiteral("XS")).isEmpty());
 }

@@ -73,7 +73,7 @@ protected:
             test->ResetGroup();
             test->ParamItem(QStringLiteral("ZH"))->SetValue(zh);
             StoreBlock("13.3", "30500");
-            ASSERT_TRUE(test->CalcAndSaveInfo());
+            ASSERT_TRUE(test->Store().CalcAndSaveInfo());
         }
     }
     RecordingWait wait;

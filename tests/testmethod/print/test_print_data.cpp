@@ -36,9 +36,9 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             FinishBlock(QString::number(30 + i), QString::number(31000 + i), 200000 + 10000 * float(i));
-            EXPECT_EQ(test->SaveBlockRecords(), QStringList());
+            EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList());
         }
-        return test->GroupPrimaryKey();
+        return test->Store().GroupPrimaryKey();
     }
     void SetTestParam(const char* key, const QString& value)
     {
@@ -186,7 +186,7 @@ TEST_F(PrintData, ACurveIsReadFromItsRowsAndRefusedWhenItsCountPassesItsBytes)
     };
     for (const auto& c : cases) {
         db->ExecSQL(QStringLiteral("DELETE FROM data"));
-        ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+        ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
         db->ExecSQL(QString::fromLatin1(c.update));
         if (c.records >= 0) {
             const auto job = test->BuildPrintData(db, code);
@@ -203,7 +203,7 @@ TEST_F(PrintData, ACurveIsReadFromItsRowsAndRefusedWhenItsCountPassesItsBytes)
 
     // Two rows of one block: their blobs joined in xh order, the counts added.
     db->ExecSQL(QStringLiteral("DELETE FROM data"));
-    ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
     db->ExecSQL(QStringLiteral("UPDATE data SET \"count\"=16"));
     const std::vector<TTestSample> tail{{100, 5}, {101, 6}};
     db->ExecSQL(QStringLiteral("INSERT INTO data (\"key\", bm, bmxh, xh, size, \"count\", data) VALUES (?, ?, 1, 1, 8, 2, ?)"),
@@ -327,7 +327,7 @@ TEST_F(PrintData, TheDefaultTemplatePrintsAStoredGroupWithItsCurves)
     SetParam("ZH", "2026-118");
     test->ParamGroup("GROUP")->FindChild("SYY")->SetValue(U("张工"));
     const QString code = StoreBlocks(3);
-    ASSERT_TRUE(test->CalcAndSaveInfo());
+    ASSERT_TRUE(test->Store().CalcAndSaveInfo());
     const std::shared_ptr<TPrintData> job = test->BuildPrintData(sys().DBData(), code);
 
     QFile file(QStringLiteral(OSTRANA_TEST_PRT "LUMO01.fr3"));

@@ -57,8 +57,8 @@ protected:
         test->ResetGroup();
         SetParam("ZH", zh);
         FinishBlock("30", "31000");
-        EXPECT_EQ(test->SaveBlockRecords(), QStringList());
-        const QString code = test->GroupPrimaryKey();
+        EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList());
+        const QString code = test->Store().GroupPrimaryKey();
         for (IDB* db : {sys().DBIndex(), sys().DBData()})
             db->ExecSQL(QStringLiteral("UPDATE info SET syrq=? WHERE bm=?"), {at, code});
         return code;

@@ -138,7 +138,7 @@ TEST_F(NewGroup, AStoredRecordCodeIsRefusedAndAKFactorScalesItsValue)
 {
     SetParam("ZH", "A7");
     FinishBlock("13.3", "30500");
-    ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
 
     TfrmNewTest dialog(*test);
     dialog.SetCellText("ZH", "A7");

@@ -62,9 +62,9 @@ TEST_F(Run, EachStartCheckRefusesTheRunWithItsMessage)
 TEST_F(Run, ANewGroupWhoseRecordCodeIsStoredDoesNotStart)
 {
     LoadRun();
-    ASSERT_TRUE(test->SaveInfo());
+    ASSERT_TRUE(test->Store().SaveInfo());
     EXPECT_FALSE(test->Run());
-    EXPECT_EQ(Dialog("message"), QStringList{U("组号 ") + test->GroupPrimaryKey() + U(" 已存在!")});
+    EXPECT_EQ(Dialog("message"), QStringList{U("组号 ") + test->Store().GroupPrimaryKey() + U(" 已存在!")});
     EXPECT_EQ(sys().TestState(), tsNone);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Run, ABlockGoesFromStartThroughEntryAndLoadingToItsStoredResult)
     EXPECT_EQ(Tick(1), tsBefore);
     EXPECT_EQ(Status(5), U("运行等待时间还剩余:60s"));
     EXPECT_EQ(Tick(5), tsBefore) << "armed at the entry force";
-    EXPECT_TRUE(test->EntryWait().Armed());
+    EXPECT_TRUE(test->BlockRun().EntryWait().Armed());
     EXPECT_EQ(Tick(6), tsBefore);
     EXPECT_EQ(Tick(7), tsBefore) << "three readings kept; the check runs from the next";
     EXPECT_EQ(Tick(6.5), tsBefore) << "6, 7, 6.5 do not rise";
@@ -97,11 +97,11 @@ TEST_F(Run, ABlockGoesFromStartThroughEntryAndLoadingToItsStoredResult)
     EXPECT_EQ(panel.Of("block"), QStringList{U("block 0 %1|%2").arg(test->Block(0).Text1, test->Block(0).Text2)});
     EXPECT_EQ(test->Block(0).Text1, "13.3") << "300 kN over 150 mm × 150 mm";
     EXPECT_TRUE(panel.calls.contains("edit 1 0"));
-    EXPECT_TRUE(test->GroupExists(test->GroupPrimaryKey()));
+    EXPECT_TRUE(test->Store().GroupExists(test->Store().GroupPrimaryKey()));
     TTestStorage storage(sys().DBIndex(), sys().DBData());
-    EXPECT_FALSE(storage.ReadCurve(test->GetKey(), test->GroupPrimaryKey(), 1).empty());
+    EXPECT_FALSE(storage.ReadCurve(test->GetKey(), test->Store().GroupPrimaryKey(), 1).empty());
     EXPECT_EQ(Dialog("error"), QStringList());
-    EXPECT_FALSE(test->RestartPending()) << "LX 0: the next block waits for the operator";
+    EXPECT_FALSE(test->BlockRun().RestartPending()) << "LX 0: the next block waits for the operator";
 }
 
 TEST_F(Run, TheEntryWaitRunsOutAndStopsTheMachine)
@@ -209,7 +209,7 @@ TEST_F(Run, TheNextBlockStartsByItselfAfterLXSecondsButNeverAfterTheLast)
     EnterLoading();
     LoadToBreak();
     EXPECT_EQ(Tick(0), tsNone);
-    EXPECT_TRUE(test->RestartPending());
+    EXPECT_TRUE(test->BlockRun().RestartPending());
     EXPECT_EQ(Tick(0, 1000), tsNone);
     EXPECT_EQ(Status(5), U("等待运行剩余时间:1s"));
     EXPECT_EQ(Tick(0, 1100), tsBefore) << "started by itself";
@@ -217,13 +217,13 @@ TEST_F(Run, TheNextBlockStartsByItselfAfterLXSecondsButNeverAfterTheLast)
     LoadToBreak();
     EXPECT_EQ(Tick(0), tsNone);
     EXPECT_EQ(test->BlockCount(), 2);
-    EXPECT_FALSE(test->RestartPending()) << "the group is complete";
+    EXPECT_FALSE(test->BlockRun().RestartPending()) << "the group is complete";
     EXPECT_EQ(panel.Of("row").size(), 1) << "the group result is shown";
     EXPECT_EQ(Tick(0, 5000), tsNone);
 
     // The next run: the group's record exists, so without a new group no run starts.
     EXPECT_FALSE(test->Run());
-    EXPECT_EQ(Dialog("message").last(), U("组号 ") + test->GroupPrimaryKey() + U(" 已存在!"));
+    EXPECT_EQ(Dialog("message").last(), U("组号 ") + test->Store().GroupPrimaryKey() + U(" 已存在!"));
     SetParam("ZH", "0002");
     EXPECT_TRUE(test->Run()) << "another group number starts a new group";
     EXPECT_EQ(test->BlockCount(), 0);
@@ -252,7 +252,7 @@ TEST_F(Run, ABlockKeptAtAStopNeverStartsTheNextByItself)
         const size_t steps = machine().device.controller.steps.size();
         EXPECT_TRUE(test->Stop());
         EXPECT_EQ(test->BlockCount(), before + 1) << "the block is kept";
-        EXPECT_FALSE(test->RestartPending());
+        EXPECT_FALSE(test->BlockRun().RestartPending());
         EXPECT_EQ(Tick(0), tsNone);
         EXPECT_EQ(Tick(0, 5000), tsNone) << "the operator starts the next block";
         EXPECT_EQ(machine().device.controller.steps.size(), steps) << "no program sent";
@@ -280,7 +280,7 @@ TEST_F(Run, EndingAGroupEarlyStoresTheMissingBlocksAndTheGroupResult)
     QVariant missing;
     ASSERT_TRUE(sys().DBData()->GetValue(
         QStringLiteral("SELECT COUNT(*) FROM param WHERE bm = ? AND yxlz = '--' AND yxqd = '--'"), missing,
-        {test->GroupPrimaryKey()}));
+        {test->Store().GroupPrimaryKey()}));
     EXPECT_EQ(missing.toInt(), 2) << "blocks 2 and 3 stored as never run";
     system->window.dialog.calls.clear();
     EXPECT_TRUE(test->EndGroup()) << "a complete group: nothing to end";

@@ -59,13 +59,13 @@ protected:
         QVariant v;
         EXPECT_TRUE(sys().DBData()->GetValue(
             QStringLiteral("SELECT %1 FROM param WHERE bm=? AND bmxh=?").arg(QLatin1String(column)), v,
-            {test->GroupPrimaryKey(), bmxh}));
+            {test->Store().GroupPrimaryKey(), bmxh}));
         return v.toString();
     }
     QString StoredGroup(IDB* db)
     {
         QVariant v;
-        EXPECT_TRUE(db->GetValue(QStringLiteral("SELECT yxqd FROM info WHERE bm=?"), v, {test->GroupPrimaryKey()}));
+        EXPECT_TRUE(db->GetValue(QStringLiteral("SELECT yxqd FROM info WHERE bm=?"), v, {test->Store().GroupPrimaryKey()}));
         return v.toString();
     }
 

@@ -85,7 +85,7 @@ protected:
 
 TEST_F(RunningPanel, AShapeChosenDuringABlockChangesNothingOfTheBlock)
 {
-    ASSERT_EQ(test->GroupPrimaryKey(), "0001@S150");
+    ASSERT_EQ(test->Store().GroupPrimaryKey(), "0001@S150");
     ASSERT_FLOAT_EQ(test->Area(), 22500);
     ASSERT_EQ(real->RowValue("SDKN"), "11.25");
     // The shape's list is open when the operator presses "运行".

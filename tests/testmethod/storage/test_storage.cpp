@@ -25,19 +25,19 @@ TEST_F(Storage, TheRecordCodeJoinsTheKeyParameters)
 {
     SetParam("ZH", "A12");
     SetParam("SS", QString::fromUtf8("立方体100"));
-    EXPECT_EQ(test->GroupPrimaryKey(), "A12@S100");
+    EXPECT_EQ(test->Store().GroupPrimaryKey(), "A12@S100");
     SetParam("ZH", "");
-    EXPECT_EQ(test->GroupPrimaryKey(), "S100") << "no leading @ after an empty first value";
+    EXPECT_EQ(test->Store().GroupPrimaryKey(), "S100") << "no leading @ after an empty first value";
 }
 
 TEST_F(Storage, ABlockIsStoredInBothDatabasesWithItsCurveCutAfterThePeak)
 {
     SetParam("ZH", "O'Brien\"; DROP TABLE info; --");
     FinishBlock("13.3", "30500");
-    EXPECT_EQ(test->SaveBlockRecords(), QStringList());
-    const QString code = test->GroupPrimaryKey();
-    EXPECT_TRUE(test->GroupExists(code)) << "a hostile group number is only a value";
-    EXPECT_FALSE(test->GroupExists(QStringLiteral("other")));
+    EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList());
+    const QString code = test->Store().GroupPrimaryKey();
+    EXPECT_TRUE(test->Store().GroupExists(code)) << "a hostile group number is only a value";
+    EXPECT_FALSE(test->Store().GroupExists(QStringLiteral("other")));
 
     for (IDB* db : {sys().DBIndex(), sys().DBData()}) {
         TDataSet info;
@@ -92,11 +92,11 @@ TEST_F(Storage, TheCurveBlobIsLittleEndianSinglesAndACountBeyondItIsRefused)
     EXPECT_THROW(TTestStorage::CurveSamples(blob.left(15), 2), Exception) << "a torn last sample";
 
     FinishBlock("1", "1");
-    ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
     sys().DBData()->ExecSQL(QStringLiteral("UPDATE data SET \"count\"=17"));
     const TTestStorage storage(sys().DBIndex(), sys().DBData());
     try {
-        storage.ReadCurve("LUMO01", test->GroupPrimaryKey(), 1);
+        storage.ReadCurve("LUMO01", test->Store().GroupPrimaryKey(), 1);
         FAIL() << "a count beyond the blob must be refused";
     } catch (const Exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("17")) << e.what();
@@ -109,13 +109,13 @@ TEST_F(Storage, AKeyWithoutAColumnGetsOneAndAKeyThatIsNoIdentifierIsRefused)
     TParamAttrItem* added = params->Append("P10");
     added->SetValue("new");
     FinishBlock("1", "1");
-    EXPECT_EQ(test->SaveBlockRecords(), QStringList());
+    EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList());
     EXPECT_EQ(Value(sys().DBData(), "SELECT p10 FROM param").toString(), "new");
     EXPECT_EQ(Value(sys().DBIndex(), "SELECT p10 FROM info").toString(), "new");
 
     added->SetKey("p10\" TEXT); DROP TABLE data; --");
     FinishBlock("2", "2");
-    EXPECT_EQ(test->SaveBlockRecords(),
+    EXPECT_EQ(test->Store().SaveBlockRecords(),
               QStringList({QString::fromUtf8("Info数据保存失败!"), QString::fromUtf8("Param数据保存失败!"),
                            QString::fromUtf8("Data数据保存失败!")}))
         << "a definition with such a key stores no row of a block";
@@ -128,7 +128,7 @@ TEST_F(Storage, AFailingWriteLeavesNoneOfTheBlocksRows)
 {
     FinishBlock("1", "30");
     sys().DBData()->ExecSQL(QStringLiteral("DROP TABLE data"));
-    EXPECT_EQ(test->SaveBlockRecords(), QStringList({QString::fromUtf8("Data数据保存失败!")}));
+    EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList({QString::fromUtf8("Data数据保存失败!")}));
     EXPECT_EQ(Count(sys().DBData(), "info"), 0);
     EXPECT_EQ(Count(sys().DBData(), "param"), 0);
     EXPECT_EQ(Count(sys().DBIndex(), "info"), 0) << "the index database commits only with the data database";
@@ -139,9 +139,9 @@ TEST_F(Storage, TheGroupResultIsStoredWithItsExclusionMarks)
     test->ParamGroup("RESULT")->SetValue("R12");
     for (const char* t : {"5", "10", "15"}) {
         FinishBlock("1", QString::fromLatin1(t));
-        ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+        ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
     }
-    ASSERT_TRUE(test->CalcAndSaveInfo());
+    ASSERT_TRUE(test->Store().CalcAndSaveInfo());
     EXPECT_EQ(test->GroupText2(), QString::fromUtf8("结果无效"));
     for (IDB* db : {sys().DBIndex(), sys().DBData()}) {
         EXPECT_EQ(Value(db, "SELECT yxqd FROM info").toString(), QString::fromUtf8("结果无效"));
@@ -154,7 +154,7 @@ TEST_F(Storage, TheGroupResultIsStoredWithItsExclusionMarks)
     probe->BlockData(0).Text2 = "30";
     probe->BlockData(1).Text2 = "34";
     probe->BlockData(2).Text2 = "36";
-    ASSERT_TRUE(test->CalcAndSaveInfo());
+    ASSERT_TRUE(test->Store().CalcAndSaveInfo());
     EXPECT_EQ(Value(sys().DBData(), "SELECT yxqd FROM info").toString(), "33");
     EXPECT_EQ(Value(sys().DBIndex(), "SELECT yxqd FROM info").toString(), "33");
     EXPECT_EQ(Value(sys().DBData(), "SELECT yxqd FROM param WHERE bmxh=1").toString(), "30")
@@ -164,25 +164,25 @@ TEST_F(Storage, TheGroupResultIsStoredWithItsExclusionMarks)
 TEST_F(Storage, DeletingTheLastBlockAsksAndTheOnlyBlockTakesTheGroupRow)
 {
     FinishBlock("1", "30");
-    ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
     FinishBlock("2", "31");
-    ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
 
     dialog().answers.push_back(false);
-    EXPECT_FALSE(test->DeleteLastBlock());
+    EXPECT_FALSE(test->Store().DeleteLastBlock());
     EXPECT_EQ(test->BlockCount(), 2);
     EXPECT_TRUE(dialog().calls.last().contains(QString::fromUtf8("确定删除第2块试验数据?")));
 
-    EXPECT_TRUE(test->DeleteLastBlock());
+    EXPECT_TRUE(test->Store().DeleteLastBlock());
     EXPECT_EQ(test->BlockCount(), 1);
     EXPECT_EQ(Count(sys().DBData(), "param"), 1);
     EXPECT_EQ(Count(sys().DBData(), "data"), 1);
     EXPECT_EQ(Value(sys().DBIndex(), "SELECT syks FROM info").toInt(), 1);
 
-    EXPECT_TRUE(test->DeleteLastBlock());
+    EXPECT_TRUE(test->Store().DeleteLastBlock());
     EXPECT_EQ(test->BlockCount(), 0);
     EXPECT_EQ(Count(sys().DBData(), "info"), 0);
     EXPECT_EQ(Count(sys().DBIndex(), "info"), 0);
     EXPECT_EQ(Count(sys().DBData(), "param"), 0);
-    EXPECT_FALSE(test->DeleteLastBlock()) << "no block left";
+    EXPECT_FALSE(test->Store().DeleteLastBlock()) << "no block left";
 }

@@ -93,9 +93,9 @@ TEST_F(StorageCrash, DISABLED_Writer)
         probe->SetBlockCount(0);
         for (int b = 0; b < kBlocks; ++b) {
             FinishBlock(QStringLiteral("1"), QString::number(30 + b));
-            ASSERT_EQ(test->SaveBlockRecords(), QStringList());
+            ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
         }
-        ASSERT_TRUE(test->CalcAndSaveInfo());
+        ASSERT_TRUE(test->Store().CalcAndSaveInfo());
         if (group == 0) {
             std::printf("STORED\n");
             std::fflush(stdout);

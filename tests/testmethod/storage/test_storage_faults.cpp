@@ -146,7 +146,7 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
         SCOPED_TRACE(c.name);
         panel.calls.clear();
         LoadScripted([&c](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "ZH"), "value", c.name); });
-        const QString code = test->GroupPrimaryKey();
+        const QString code = test->Store().GroupPrimaryKey();
 
         RunBlock("30");
         ASSERT_EQ(test->BlockCount(), 1);
@@ -156,7 +156,7 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
             RunBlock("99");
         }
         EXPECT_EQ(test->BlockCount(), 1) << "the lost block is not counted";
-        EXPECT_FALSE(test->RestartPending()) << "the next block waits for the operator";
+        EXPECT_FALSE(test->BlockRun().RestartPending()) << "the next block waits for the operator";
         const QStringList errors = Dialog("error");
         ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join('\n'));
         EXPECT_TRUE(errors[0].contains(U("第2块试验数据未保存(结果: 1 / 99), 不计入本组"))) << qPrintable(errors[0]);
@@ -168,7 +168,7 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
         ASSERT_EQ(test->BlockCount(), 3);
         // By R01 over 30, 34, 36: none off, the mean; with 99 in place of 34 it would be "结果无效".
         EXPECT_EQ(test->GroupText2(), "33");
-        ASSERT_EQ(test->GroupPrimaryKey(), code);
+        ASSERT_EQ(test->Store().GroupPrimaryKey(), code);
         EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh || ':' || yxqd FROM param WHERE bm=? ORDER BY bmxh", code),
                   (QStringList{"1:30", "2:34", "3:36"}))
             << "no gap in the block numbers";
@@ -322,7 +322,7 @@ TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
             EXPECT_FALSE(test->Block(b).Excluded) << b;
         EXPECT_EQ(panel.calls, QStringList()) << "nothing shown";
         EXPECT_EQ(Column(sys().DBData(), QStringLiteral("SELECT yxqd FROM param WHERE bm=? AND bmxh=%1").arg(c.blocks),
-                         test->GroupPrimaryKey()),
+                         test->Store().GroupPrimaryKey()),
                   QStringList{last});
         (c.trigger ? sys().DBData() : sys().DBIndex())
             ->ExecSQL(c.trigger ? QStringLiteral("DROP TRIGGER fail_param") : QStringLiteral("DROP TRIGGER fail_result"));
@@ -337,7 +337,7 @@ TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRo
 {
     LoadScripted();
     test->ParamItem("ZH")->SetValue("A");
-    const QString a = test->GroupPrimaryKey();
+    const QString a = test->Store().GroupPrimaryKey();
     RunBlock("30");
     RunBlock("34");
     // The group result cannot be written when the third block is stored.
@@ -351,7 +351,7 @@ TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRo
     // A second group with one block; then the index loses its row, keeps a
     // row of a group the data database no longer has, and falls behind on the first.
     test->ParamItem("ZH")->SetValue("B");
-    const QString b = test->GroupPrimaryKey();
+    const QString b = test->Store().GroupPrimaryKey();
     RunBlock("33");
     sys().DBIndex()->ExecSQL(QStringLiteral("DELETE FROM info WHERE bm=?"), {b});
     sys().DBIndex()->ExecSQL(QStringLiteral("INSERT INTO info (\"key\", bm, syks) VALUES ('LUMO01', 'gone', 2)"));
@@ -418,7 +418,7 @@ TEST_F(StorageFaults, AKeyNamingAFixedColumnIsRefusedWhereDefinitionsAreLoadedAn
         });
         RunBlock("30");
         EXPECT_EQ(test->BlockCount(), 1);
-        EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh FROM param WHERE bm=?", test->GroupPrimaryKey()),
+        EXPECT_EQ(Column(sys().DBData(), "SELECT bmxh FROM param WHERE bm=?", test->Store().GroupPrimaryKey()),
                   QStringList{"1"});
     }
 
@@ -440,6 +440,6 @@ TEST_F(StorageFaults, AKeyNamingAFixedColumnIsRefusedWhereDefinitionsAreLoadedAn
     // And a block stored with such a key in memory is refused before a row is written.
     RunBlock("30");
     EXPECT_EQ(test->BlockCount(), 0);
-    EXPECT_EQ(Column(sys().DBData(), "SELECT COUNT(*) FROM param WHERE bm=?", test->GroupPrimaryKey()),
+    EXPECT_EQ(Column(sys().DBData(), "SELECT COUNT(*) FROM param WHERE bm=?", test->Store().GroupPrimaryKey()),
               QStringList{"0"});
 }

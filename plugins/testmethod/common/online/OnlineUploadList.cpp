@@ -112,7 +112,7 @@ void TOnlineUploadList::Upload(bool overwrite)
         if (!row.Checked)
             continue;
         wait.Step(Utf8("上传 ") + row.Code);
-        row.LastError = m_test.UploadGroup(row.Code, overwrite);
+        row.LastError = m_test.Online().UploadGroup(row.Code, overwrite);
     }
 }
 

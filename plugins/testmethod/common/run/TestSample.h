@@ -22,6 +22,12 @@ struct TQDData
     bool Excluded = false; // set by the group rules
 };
 
+// A block's second text as the group result stores and shows it: "*" before it when excluded.
+inline QString MarkedText2(const TQDData& block)
+{
+    return block.Excluded ? QLatin1Char('*') + block.Text2 : block.Text2;
+}
+
 // Blocks a group can have.
 inline constexpr int kMaxBlocks = 100;
 

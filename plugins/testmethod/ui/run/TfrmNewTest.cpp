@@ -158,7 +158,7 @@ bool TfrmNewTest::Confirm()
     QString code;
     try {
         code = m_rows.RecordCode();
-        if (m_test.GroupExists(code)) {
+        if (m_test.Store().GroupExists(code)) {
             sys().Dialogs()->ShowError(Utf8("组号 ") + code + Utf8(" 已经存在!"));
             return false;
         }

@@ -579,7 +579,7 @@ void TfrmUITestParam::DeleteLastBlock()
                 item->setText(QString());
     };
     int n = m_test->BlockCount();
-    if (n < 1 || !m_test->DeleteLastBlock())
+    if (n < 1 || !m_test->Store().DeleteLastBlock())
         return;
     const bool wasComplete = n + 1 >= ui->gtv1->rowCount();
     clearRow(n - 1);
@@ -596,7 +596,7 @@ void TfrmUITestParam::DeleteLastBlock()
     for (n = m_test->BlockCount(); n > 0; n = m_test->BlockCount()) {
         if (ResultText(n - 1, 1) != QLatin1String("--") || ResultText(n - 1, 2) != QLatin1String("--"))
             break;
-        if (!m_test->DeleteLastBlock(false))
+        if (!m_test->Store().DeleteLastBlock(false))
             break;
         clearRow(n - 1);
     }

@@ -1,7 +1,5 @@
-// The online upload of TMethodTest: the online state rebuilt at activation,
-// the field values of the records, the on-time record, the upload of a
-// stored group and the link test. Records go through the main window's
-// online service (IOnLine) to the module the ONLINE element names.
+#include "plugins/testmethod/common/online/TestOnline.h"
+
 #include "plugins/testmethod/common/MethodTest.h"
 
 #include "plugins/testmethod/common/definition/NumberText.h"
@@ -29,132 +27,136 @@ QString ColumnText(const TDataSet& row, const QString& column)
 
 } // namespace
 
-std::unique_ptr<TOnlineData> TMethodTest::MakeOnlineData()
+TTestOnline::TTestOnline(TMethodTest& test)
+    : m_test(test)
 {
-    return std::make_unique<TOnlineData>();
 }
 
-bool TMethodTest::OnlineConfigured() const
+TTestOnline::~TTestOnline() = default;
+
+void TTestOnline::MakeParts(const std::function<std::unique_ptr<TOnlineData>()>& makeData)
 {
-    return m_onlineParams && m_onlineData && !m_onlineParams->GetValue().isEmpty();
+    if (!m_params)
+        m_params = std::make_unique<TParamAttrList>();
+    if (!m_data)
+        m_data = makeData();
 }
 
-TParamAttrItem* TMethodTest::OnlineChild(const QString& field) const
+void TTestOnline::FreeParts()
 {
-    return m_onlineParams ? m_onlineParams->GetChildByKey(field) : nullptr;
+    m_params.reset();
+    m_data.reset();
+}
+
+bool TTestOnline::Configured() const
+{
+    return m_params && m_data && !m_params->GetValue().isEmpty();
+}
+
+TParamAttrItem* TTestOnline::Child(const QString& field) const
+{
+    return m_params ? m_params->GetChildByKey(field) : nullptr;
 }
 
 // ---- activation ------------------------------------------------------------------------------
 
-void TMethodTest::InitOnline()
+void TTestOnline::Init()
 {
-    if (!m_onlineData)
+    if (!m_data)
         return;
-    m_onlineData->Clear();
-    if (!OnlineConfigured())
+    m_data->Clear();
+    if (!Configured())
         return;
     const auto option = [this](const char* name, int def) {
         bool ok = false;
-        const int value = m_onlineParams->GetAttrValue(QString::fromLatin1(name)).trimmed().toInt(&ok);
+        const int value = m_params->GetAttrValue(QString::fromLatin1(name)).trimmed().toInt(&ok);
         return ok ? value : def;
     };
-    m_onlineData->UploadType = option("uploadtype", 1);
-    m_onlineData->UploadExists = option("uploadexists", 0);
+    m_data->UploadType = option("uploadtype", 1);
+    m_data->UploadExists = option("uploadexists", 0);
     IOnLine* online = sys().OnLine();
     if (!online)
         return;
     try {
-        online->SelectOnLine(m_onlineParams->GetValue());
+        online->SelectOnLine(m_params->GetValue());
     } catch (const std::exception& error) {
         // A module that does not load leaves the test without one: its
         // uploads then fail with the service's error, and the test still loads.
         sys().Dialogs()->ShowError(error);
     }
-    online->DownloadParam(etOnInit, m_onlineData->InitFields);
-    UploadRecord(etOnInit, OnlineRecord(etOnInit), m_onlineData->Overwrite());
-    online->GetZHList(m_onlineData->GroupList, m_onlineData->GroupListOpen);
+    online->DownloadParam(etOnInit, m_data->InitFields);
+    UploadRecord(etOnInit, Record(etOnInit), m_data->Overwrite());
+    online->GetZHList(m_data->GroupList, m_data->GroupListOpen);
     for (TEventType event : {etOnTime, etOnSingle, etOnGroup})
-        online->DownloadParam(event, m_onlineData->Fields(event));
-    TakeOnlineGroupNumber();
+        online->DownloadParam(event, m_data->Fields(event));
+    m_test.TakeOnlineGroupNumber();
 }
 
-void TMethodTest::TakeOnlineGroupNumber()
+bool TTestOnline::GroupNumbers(QStringList& numbers, bool& open) const
 {
-    TParamAttrItem* zh = ParamItem(QStringLiteral("ZH"));
-    if (!zh)
-        return;
-    const QStringList& groups = m_onlineData->GroupList;
-    if (!groups.isEmpty())
-        zh->SetValue(groups.first());
-    else if (!m_onlineData->GroupListOpen)
-        zh->SetValue(QString());
-}
-
-bool TMethodTest::OnlineGroupNumbers(QStringList& numbers, bool& open) const
-{
-    const bool configured = OnlineConfigured() && m_onlineData;
-    numbers = configured ? m_onlineData->GroupList : QStringList();
-    open = !configured || m_onlineData->GroupListOpen;
+    const bool configured = Configured();
+    numbers = configured ? m_data->GroupList : QStringList();
+    open = !configured || m_data->GroupListOpen;
     return configured;
 }
 
 // ---- records from the test's current state ---------------------------------------------------
 
-QString TMethodTest::OnlineParamCode(const QString& code) const
+QString TTestOnline::ParamCode(const QString& code) const
 {
     try {
         if (SameKey(code, QStringLiteral("ss1")))
-            return FloatToStr(Area());
+            return FloatToStr(m_test.Area());
         if (SameKey(code, QStringLiteral("sd1")))
-            return GetParamValue(QStringLiteral("SD"));
+            return m_test.GetParamValue(QStringLiteral("SD"));
         if (SameKey(code, QStringLiteral("ks1")))
-            return GetParamValue(QStringLiteral("KS"));
+            return m_test.GetParamValue(QStringLiteral("KS"));
         if (SameKey(code, QStringLiteral("xs1")))
-            return GetParamValue(QStringLiteral("XS"));
+            return m_test.GetParamValue(QStringLiteral("XS"));
     } catch (const std::exception&) {
         // A value the test cannot read is sent empty.
     }
     return QString();
 }
 
-QString TMethodTest::OnlineFieldValue(const QString& field) const
+QString TTestOnline::FieldValue(const QString& field) const
 {
-    TParamAttrItem* child = OnlineChild(field);
+    TParamAttrItem* child = Child(field);
     if (!child)
         return QString();
     const QString type = child->GetAttrValue(QStringLiteral("type"));
     const QString source = child->GetValue();
     if (IsOnlineType(type, OnlineSource::Custom)) {
-        TParamAttrItem* group = ParamGroup(QStringLiteral("GROUP"));
+        TParamAttrItem* group = m_test.ParamGroup(QStringLiteral("GROUP"));
         TParamAttrItem* item = group ? group->GetChildByKey(source) : nullptr;
         return item ? item->GetValue() : QString();
     }
     if (IsOnlineType(type, OnlineSource::Param)) {
-        if (TParamAttrItem* item = source.isEmpty() ? nullptr : ParamItem(source))
+        if (TParamAttrItem* item = source.isEmpty() ? nullptr : m_test.ParamItem(source))
             return item->GetValue();
-        return OnlineParamCode(source);
+        return ParamCode(source);
     }
     if (IsOnlineType(type, OnlineSource::Channel)) {
-        if (SameKey(source, QStringLiteral("TIME")) && m_timeChannel)
-            return FloatToStr(m_timeChannel->CurrValue());
-        if (SameKey(source, QStringLiteral("LOAD")) && m_loadChannel)
-            return FloatToStr(m_loadChannel->CurrValue());
+        if (SameKey(source, QStringLiteral("TIME")) && m_test.TimeChannel())
+            return FloatToStr(m_test.TimeChannel()->CurrValue());
+        if (SameKey(source, QStringLiteral("LOAD")) && m_test.LoadChannel())
+            return FloatToStr(m_test.LoadChannel()->CurrValue());
         return QString();
     }
     return source;
 }
 
-QStringList TMethodTest::OnlineRecord(TEventType event) const
+QStringList TTestOnline::Record(TEventType event) const
 {
     QStringList values;
-    if (!m_onlineData)
+    if (!m_data)
         return values;
-    for (const QString& field : m_onlineData->Fields(event))
-        values << OnlineFieldValue(field);
+    for (const QString& field : m_data->Fields(event))
+        values << FieldValue(field);
     return values;
 }
 
-QString TMethodTest::UploadRecord(TEventType event, const QStringList& values, bool overwrite)
+QString TTestOnline::UploadRecord(TEventType event, const QStringList& values, bool overwrite)
 {
     IOnLine* online = sys().OnLine();
     if (!online)
@@ -164,12 +166,12 @@ QString TMethodTest::UploadRecord(TEventType event, const QStringList& values, b
     return error;
 }
 
-void TMethodTest::UploadOnTime()
+void TTestOnline::UploadOnTime()
 {
-    if (!OnlineConfigured() || m_onlineData->TimeFields.isEmpty())
+    if (!Configured() || m_data->TimeFields.isEmpty())
         return;
     try {
-        UploadRecord(etOnTime, OnlineRecord(etOnTime), m_onlineData->Overwrite());
+        UploadRecord(etOnTime, Record(etOnTime), m_data->Overwrite());
     } catch (const std::exception&) {
         // The on-time record is sent again at the next tick; its result is not used.
     }
@@ -177,9 +179,9 @@ void TMethodTest::UploadOnTime()
 
 // ---- stored groups ---------------------------------------------------------------------------
 
-QString TMethodTest::UploadGroup(const QString& code, bool overwrite)
+QString TTestOnline::UploadGroup(const QString& code, bool overwrite)
 {
-    if (!OnlineConfigured())
+    if (!Configured())
         return QString();
     QString error;
     try {
@@ -191,16 +193,12 @@ QString TMethodTest::UploadGroup(const QString& code, bool overwrite)
     return error;
 }
 
-void TMethodTest::BeforeOnlineBlock(const TDataSet&, bool)
-{
-}
-
-QStringList TMethodTest::StoredRecord(const TDataSet& row, TEventType event, const QString& code, QString& error)
+QStringList TTestOnline::StoredRecord(const TDataSet& row, TEventType event, const QString& code, QString& error)
 {
     std::optional<TCurveTexts> curve;
     QStringList values;
-    for (const QString& field : m_onlineData->Fields(event)) {
-        TParamAttrItem* child = OnlineChild(field);
+    for (const QString& field : m_data->Fields(event)) {
+        TParamAttrItem* child = Child(field);
         if (!child) {
             values << QString();
             continue;
@@ -218,7 +216,7 @@ QStringList TMethodTest::StoredRecord(const TDataSet& row, TEventType event, con
             if (!curve) {
                 const int bmxh = row.FieldValue(QStringLiteral("bmxh")).toInt();
                 try {
-                    curve = CurveTexts(ReadStoredCurve(sys().DBData(), GetKey(), code, bmxh));
+                    curve = CurveTexts(ReadStoredCurve(sys().DBData(), m_test.GetKey(), code, bmxh));
                 } catch (const std::exception& e) {
                     error = Utf8("第%1块: ").arg(bmxh) + ExceptionMessage(e);
                     return {};
@@ -232,17 +230,17 @@ QStringList TMethodTest::StoredRecord(const TDataSet& row, TEventType event, con
     return values;
 }
 
-QString TMethodTest::UploadBlocks(const QString& code, bool overwrite)
+QString TTestOnline::UploadBlocks(const QString& code, bool overwrite)
 {
     TDataSet rows;
-    rows.SetSQL(QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"), {GetKey(), code});
+    rows.SetSQL(QStringLiteral("SELECT * FROM param WHERE \"key\"=? AND bm=? ORDER BY bmxh"), {m_test.GetKey(), code});
     if (!sys().DBData()->OpenSQL(&rows))
         return Utf8("读取单块试验数据出错!");
     if (rows.IsEmpty())
         return Utf8("找不到单块试验数据");
     QString errors;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        BeforeOnlineBlock(rows, overwrite);
+        m_test.BeforeOnlineBlock(rows, overwrite);
         QString error;
         const QStringList values = StoredRecord(rows, etOnSingle, code, error);
         // A block whose curve cannot be read is not sent in part.
@@ -254,10 +252,10 @@ QString TMethodTest::UploadBlocks(const QString& code, bool overwrite)
     return errors;
 }
 
-QString TMethodTest::UploadGroupRecord(const QString& code, bool overwrite)
+QString TTestOnline::UploadGroupRecord(const QString& code, bool overwrite)
 {
     TDataSet rows;
-    rows.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"), {GetKey(), code});
+    rows.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"), {m_test.GetKey(), code});
     if (!sys().DBData()->OpenSQL(&rows))
         return Utf8("读取试验组数据出错!");
     if (rows.IsEmpty())
@@ -268,13 +266,13 @@ QString TMethodTest::UploadGroupRecord(const QString& code, bool overwrite)
     return UploadRecord(etOnGroup, values, overwrite);
 }
 
-void TMethodTest::UploadCompletedGroup()
+void TTestOnline::UploadCompletedGroup()
 {
-    if (!OnlineConfigured() || !m_onlineData->AutoUpload())
+    if (!Configured() || !m_data->AutoUpload())
         return;
     QString error;
     try {
-        error = UploadGroup(GroupPrimaryKey(), m_onlineData->Overwrite());
+        error = UploadGroup(m_test.Store().GroupPrimaryKey(), m_data->Overwrite());
     } catch (const std::exception& e) {
         error = ExceptionMessage(e);
     }
@@ -284,29 +282,18 @@ void TMethodTest::UploadCompletedGroup()
 
 // ---- operator commands -----------------------------------------------------------------------
 
-bool TMethodTest::OnLineLink()
+bool TTestOnline::Link()
 {
-    if (!OnlineConfigured()) {
+    if (!Configured()) {
         sys().Dialogs()->ShowError(Utf8("未设置联网"));
         return false;
     }
-    const QString error = UploadRecord(etOnInit, OnlineRecord(etOnInit), m_onlineData->Overwrite());
+    const QString error = UploadRecord(etOnInit, Record(etOnInit), m_data->Overwrite());
     if (!error.isEmpty()) {
         sys().Dialogs()->ShowInfo(Utf8("联网失败:\n") + error);
         return false;
     }
     sys().Dialogs()->ShowInfo(Utf8("联网成功"));
-    return true;
-}
-
-bool TMethodTest::OnLineUpload()
-{
-    if (!OnlineConfigured()) {
-        sys().Dialogs()->ShowError(Utf8("未设置联网"));
-        return false;
-    }
-    if (m_forms.OnlineUpload)
-        m_forms.OnlineUpload(*this);
     return true;
 }
 
