@@ -60,10 +60,13 @@ TfrmMain* g_mainWindow = nullptr;
 // The process ends through exit() while the main window lives: Qt's X11
 // platform plug-in calls exit() when the connection to the display breaks
 // (the X server ended, the desktop session closed), and main() never
-// returns. The machine is stopped and everything freed as closing does,
-// before the static objects and Qt's global ones (the SQL connection list
-// among them) are destroyed; a handler registered after the start-up runs
-// before those registered during it.
+// returns. The machine is stopped and the settings saved before the static
+// objects and Qt's global ones (the SQL connection list among them) are
+// destroyed: a handler registered after the start-up runs before those
+// registered during it. Nothing else is freed: exit() may come from inside a
+// modal dialog whose object lives on a stack that never unwinds, and tearing
+// down its parent window would free it; the system object is left to the
+// ending process (its static holder does not free it).
 void ShutDownOnExit()
 {
     TfrmMain* window = std::exchange(g_mainWindow, nullptr);
@@ -77,10 +80,7 @@ void ShutDownOnExit()
     } catch (const std::exception& e) {
         qWarning("Ostrana shutdown: %s", e.what());
     }
-    window->FormDestroy();
-    // The messages of the freeing go the same way; the registration ends
-    // harmlessly after the registry.
-    FreeSys();
+    window->StopOnExit();
 }
 
 } // namespace
@@ -105,8 +105,11 @@ int main(int argc, char** argv)
         std::atexit(ShutDownOnExit);
         if (!window.Terminated())
             result = QApplication::exec();
-        window.FormDestroy();
+        // Cleared first: an exit() during the shutdown (a message box of a
+        // failed step when the display goes) leaves what is not yet freed
+        // to the ending process instead of freeing it under live windows.
         g_mainWindow = nullptr;
+        window.FormDestroy();
     }
     FreeSys();
     return result;

@@ -534,6 +534,19 @@ void TfrmMain::SaveSysParams()
         UpdateSysParamRow(QStringLiteral("LASTTEST"), test->GetKey());
 }
 
+void TfrmMain::StopOnExit()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    ShutdownStep("timer", [this] {
+        SetTimerEnabled(false);
+        StopRun();
+    });
+    if (m_sysDBConnected)
+        ShutdownStep("SaveSysParams", [this] { SaveSysParams(); });
+}
+
 void TfrmMain::FormDestroy()
 {
     if (m_destroyed)

@@ -46,6 +46,12 @@ public:
     void FormCreate();
     // The shutdown; each step runs even when an earlier one failed. Runs once.
     void FormDestroy();
+    // What must happen when the process ends through exit() while this window
+    // lives (the display lost): the tick stops, a run stops the machine and
+    // the system parameters are saved. No window is torn down: exit() may
+    // come from inside a modal dialog's loop, and that dialog may live on a
+    // stack that never unwinds. Does nothing after FormDestroy.
+    void StopOnExit();
     // True once the program was told to end (a failed login).
     bool Terminated() const { return m_terminated; }
 

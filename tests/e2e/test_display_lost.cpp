@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -99,12 +100,18 @@ protected:
         ASSERT_TRUE(program->waitForStarted(10000)) << program->errorString().toStdString();
     }
     // A click of the left button at the point of the screen.
-    void Click(QPoint at)
+    void Click(QPoint at, int button = 1)
+    {
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
+    }
+    // Keys pressed one after the other, as named by X (e.g. "Down", "Return").
+    void Keys(const QStringList& keys) { Xdotool(QStringList{"key", "--delay", "200"} + keys); }
+    void Xdotool(const QStringList& arguments)
     {
         QProcess xdotool;
         xdotool.setProcessEnvironment(DisplayEnvironment());
         xdotool.setProcessChannelMode(QProcess::ForwardedChannels);
-        xdotool.start(xdotoolPath, {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        xdotool.start(xdotoolPath, arguments);
         ASSERT_TRUE(xdotool.waitForFinished(10000));
         ASSERT_EQ(xdotool.exitCode(), 0);
     }
@@ -184,6 +191,37 @@ TEST_F(DisplayLost, TheMachineLoadingIsStoppedAndTheProgramEndsWithoutACrash)
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
     EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
     EXPECT_TRUE(WaitForHostFrame(QStringLiteral("HOST 0005"), 5000)) << "the controller was not told to stop";
+}
+
+// The display goes while a modal dialog of the run panel is open: Qt ends
+// the process from inside that dialog's loop, whose object lives on a stack
+// that never unwinds; the end must not tear down the panel that holds it.
+TEST_F(DisplayLost, ADialogOpenOverTheRunPanelEndsWithoutACrash)
+{
+    StartProgram();
+    TfrmMain& twin = Window();
+    ASSERT_NE(twin.TestScreen(), nullptr) << "the default test is loaded";
+    twin.showNormal();
+    QCoreApplication::sendPostedEvents();
+    auto* blocks = twin.findChild<QTableWidget*>(QStringLiteral("gtv1"));
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_TRUE(blocks->isVisible());
+    const QPoint blocksAt = blocks->mapTo(&twin, blocks->rect().center());
+    const QSize windowSize = twin.size();
+    twin.FormDestroy();
+
+    ASSERT_TRUE(StartXServer(windowSize)) << "Xvfb did not start";
+    ASSERT_NO_FATAL_FAILURE(StartOstrana());
+    ASSERT_TRUE(WaitForHostFrame(QStringLiteral("HOST 000D"), 60000))
+        << "the program did not connect to the machine:\n" << program->readAll().toStdString();
+    // The block list's menu, its first entry: the environment values, a modal dialog.
+    ASSERT_NO_FATAL_FAILURE(Click(blocksAt, 3));
+    ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Return"}));
+    ASSERT_TRUE(WaitForWindow(U("试验环境信息录入"), 20000)) << "the dialog did not open";
+
+    const QString output = EndXServer();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
+    EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
 }
 
 // The display goes while the start-up waits in the login dialog: the plug-ins
