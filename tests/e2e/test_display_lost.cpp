@@ -7,8 +7,6 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTableWidget>
-#include <QToolButton>
 
 #include <unistd.h>
 
@@ -152,6 +150,38 @@ protected:
             limitMs);
     }
 
+    // Where the program lays out the widget of the name on its default
+    // screen: the same program folder started here on the offscreen platform.
+    // Then the real program is started on an X server whose screen is as
+    // large as that window (which puts the window at its origin) and waits
+    // until it talks to the machine.
+    void StartOnScreenAt(const QString& widgetName, QPoint& widgetCentre)
+    {
+        StartProgram();
+        TfrmMain& twin = Window();
+        ASSERT_NE(twin.TestScreen(), nullptr) << "the default test is loaded";
+        twin.showNormal();
+        QCoreApplication::sendPostedEvents();
+        auto* widget = twin.findChild<QWidget*>(widgetName);
+        ASSERT_NE(widget, nullptr) << widgetName.toStdString();
+        ASSERT_TRUE(widget->isVisible());
+        widgetCentre = widget->mapTo(&twin, widget->rect().center());
+        const QSize windowSize = twin.size();
+        twin.FormDestroy();
+
+        ASSERT_TRUE(StartXServer(windowSize)) << "Xvfb did not start";
+        ASSERT_NO_FATAL_FAILURE(StartOstrana());
+        ASSERT_TRUE(WaitForHostFrame(QStringLiteral("HOST 000D"), 60000))
+            << "the program did not connect to the machine:\n" << program->readAll().toStdString();
+    }
+    // The X server ends; the program must end with its status, without a report.
+    void ExpectACleanEnd()
+    {
+        const QString output = EndXServer();
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
+        EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
+    }
+
     QString xvfbPath;
     QString xdotoolPath;
     QString display;
@@ -162,34 +192,15 @@ protected:
 
 TEST_F(DisplayLost, TheMachineLoadingIsStoppedAndTheProgramEndsWithoutACrash)
 {
-    // Where the program lays out the run panel's "运行": the same program
-    // folder started here, on the offscreen platform; its window is as large
-    // as the X server's screen, which puts the program's window at its origin.
-    StartProgram();
-    TfrmMain& twin = Window();
-    ASSERT_NE(twin.TestScreen(), nullptr) << "the default test is loaded";
-    twin.showNormal();
-    QCoreApplication::sendPostedEvents();
-    auto* run = twin.findChild<QToolButton*>(QStringLiteral("btnRun"));
-    ASSERT_NE(run, nullptr);
-    ASSERT_TRUE(run->isVisible());
-    const QPoint runAt = run->mapTo(&twin, run->rect().center());
-    const QSize windowSize = twin.size();
-    twin.FormDestroy();
-
-    ASSERT_TRUE(StartXServer(windowSize)) << "Xvfb did not start";
-    ASSERT_NO_FATAL_FAILURE(StartOstrana());
-    ASSERT_TRUE(WaitForHostFrame(QStringLiteral("HOST 000D"), 60000))
-        << "the program did not connect to the machine:\n" << program->readAll().toStdString();
+    QPoint runAt;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreenAt(QStringLiteral("btnRun"), runAt));
     // The run loads the machine towards the test's entry force.
     hostFrames.clear();
     ASSERT_NO_FATAL_FAILURE(Click(runAt));
     ASSERT_TRUE(WaitForHostFrame(QStringLiteral("HOST 0000"), 20000)) << "the run did not start loading";
     ASSERT_FALSE(hostFrames.contains(QStringLiteral("HOST 0005")));
 
-    const QString output = EndXServer();
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
-    EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
+    ExpectACleanEnd();
     EXPECT_TRUE(WaitForHostFrame(QStringLiteral("HOST 0005"), 5000)) << "the controller was not told to stop";
 }
 
@@ -198,30 +209,14 @@ TEST_F(DisplayLost, TheMachineLoadingIsStoppedAndTheProgramEndsWithoutACrash)
 // that never unwinds; the end must not tear down the panel that holds it.
 TEST_F(DisplayLost, ADialogOpenOverTheRunPanelEndsWithoutACrash)
 {
-    StartProgram();
-    TfrmMain& twin = Window();
-    ASSERT_NE(twin.TestScreen(), nullptr) << "the default test is loaded";
-    twin.showNormal();
-    QCoreApplication::sendPostedEvents();
-    auto* blocks = twin.findChild<QTableWidget*>(QStringLiteral("gtv1"));
-    ASSERT_NE(blocks, nullptr);
-    ASSERT_TRUE(blocks->isVisible());
-    const QPoint blocksAt = blocks->mapTo(&twin, blocks->rect().center());
-    const QSize windowSize = twin.size();
-    twin.FormDestroy();
-
-    ASSERT_TRUE(StartXServer(windowSize)) << "Xvfb did not start";
-    ASSERT_NO_FATAL_FAILURE(StartOstrana());
-    ASSERT_TRUE(WaitForHostFrame(QStringLiteral("HOST 000D"), 60000))
-        << "the program did not connect to the machine:\n" << program->readAll().toStdString();
+    QPoint blocksAt;
+    ASSERT_NO_FATAL_FAILURE(StartOnScreenAt(QStringLiteral("gtv1"), blocksAt));
     // The block list's menu, its first entry: the environment values, a modal dialog.
     ASSERT_NO_FATAL_FAILURE(Click(blocksAt, 3));
     ASSERT_NO_FATAL_FAILURE(Keys({"Down", "Return"}));
     ASSERT_TRUE(WaitForWindow(U("试验环境信息录入"), 20000)) << "the dialog did not open";
 
-    const QString output = EndXServer();
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
-    EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
+    ExpectACleanEnd();
 }
 
 // The display goes while the start-up waits in the login dialog: the plug-ins
@@ -235,9 +230,7 @@ TEST_F(DisplayLost, DuringTheLoginTheProgramEndsWithoutACrash)
     ASSERT_TRUE(WaitForWindow(U("系统登录"), 60000))
         << "no login dialog:\n" << program->readAll().toStdString();
 
-    const QString output = EndXServer();
-    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << "ended by a signal:\n" << output.toStdString();
-    EXPECT_FALSE(SanitizerReport(output)) << output.toStdString();
+    ExpectACleanEnd();
 }
 
 } // namespace
