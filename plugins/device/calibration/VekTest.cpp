@@ -13,7 +13,6 @@
 #include "package/intf/PrintIntf.h"
 #include "package/intf/SysRootIntf.h"
 #include "package/report/PrintData.h"
-#include "plugins/device/link/VekClock.h"
 #include "package/registry/Sys.h"
 #include "package/registry/SysException.h"
 #include "package/startup/OnTimeManager.h"
@@ -30,14 +29,6 @@ const QString kEcTime = QStringLiteral("ECTIME");
 const QString kTestParamKey = QStringLiteral("KDVUITESTPARAM");
 const QString kChartKey = QStringLiteral("KDVUICHART");
 
-// The channel registered under the key; nullptr when none is.
-IExportChannel* RegisteredChannel(const QString& key)
-{
-    IChannelManager* channels = sys().ChannelManager();
-    const int index = channels->IndexOf(key);
-    return index >= 0 ? channels->GetItem(index) : nullptr;
-}
-
 // Keeps a window handed out, to be freed with the run while it is open. The
 // windows are QObjects: the pointer clears itself when one closes first.
 void Keep(std::vector<QPointer<QObject>>& forms, IUI* form)
@@ -49,7 +40,9 @@ void Keep(std::vector<QPointer<QObject>>& forms, IUI* form)
 } // namespace
 
 TVekTest::TVekTest(TVekForms forms)
-    : m_forms(std::move(forms))
+    : m_channels(std::make_unique<TVekRunChannels>(*this))
+    , m_run(std::make_unique<TVekCaliRun>(*this))
+    , m_forms(std::move(forms))
 {
 }
 
@@ -156,11 +149,11 @@ bool TVekTest::LoadFromFile(const QString& fileName)
     LoadFrom(document.document_element());
     RegisterParts();
     m_store->Open(sys().SysRoot()->AppPath(), fileName, m_channel->StoredKey());
-    BindChannels();
+    m_channels->Bind();
     SetupAxes();
-    ResetSamples();
-    BindSpeedChannel();
-    ApplySpeedCustom(true);
+    m_run->ResetSamples();
+    m_channels->BindSpeed();
+    m_channels->ApplySpeedCustom(true);
     sys().SetTestState(tsNone);
     return true;
 }
@@ -207,26 +200,6 @@ void TVekTest::RegisterParts()
     m_registrations.push_back(AppendOnTime(s.OnTimeManager(), this));
 }
 
-void TVekTest::BindChannels()
-{
-    m_protectSent = false;
-    m_testTime->Bind(nullptr);
-    m_loadChannel = m_device->FindChannelByValue(m_channel->StoredKey());
-    m_valveChannel = m_device->FindChannelByValue(QStringLiteral("VALVE"));
-    m_speedChannel = RegisteredChannel(m_device->LoadChannel(DataIndex()).GetKey() + QStringLiteral("@SPEED"));
-    m_testTime->SetAux(m_loadChannel);
-    m_testTime->Rate = 0;
-    m_testTime->Factor = 0;
-    SendProtectLimits();
-}
-
-void TVekTest::BindSpeedChannel()
-{
-    if (m_speedChannel || !m_loadChannel)
-        return;
-    m_speedChannel = RegisteredChannel(m_loadChannel->KDV()->GetKey() + QStringLiteral("@SPEED"));
-}
-
 void TVekTest::SetupAxes()
 {
     const auto fill = [](TAxisType* axis, const QString& display, const QString& value) {
@@ -250,7 +223,7 @@ void TVekTest::SetupAxes()
         if (TParamAttrItem* group = m_channel->GetChildByKey(QStringLiteral("MASTER")))
             if (IsFloat(group->GetChildValue(QStringLiteral("MASTER00")).trimmed()))
                 master = StrToFloat(group->GetChildValue(QStringLiteral("MASTER00")));
-        fill(load, forceDisplay, QString::number(std::nearbyint(master * UnitFactor()), 'f', 0));
+        fill(load, forceDisplay, QString::number(std::nearbyint(master * m_channel->UnitFactor()), 'f', 0));
     }
     if (TAxisType* valve = m_axisList->Axis(QStringLiteral("VALVE"))) {
         if (valve->UnitType.isEmpty())
@@ -266,15 +239,6 @@ void TVekTest::SetupAxes()
             speed->UsedUnit = m_channel->GetUsedUnit();
         fill(speed, forceDisplay + QStringLiteral("速度"), QStringLiteral("100"));
     }
-}
-
-void TVekTest::ResetSamples()
-{
-    m_lastIndex = -1;
-    for (IVekChartListener* chart : m_charts)
-        chart->ClearChart();
-    if (int(m_samples.size()) < kSampleBlock)
-        m_samples.resize(kSampleBlock);
 }
 
 // ---- closing ---------------------------------------------------------------------------
@@ -293,7 +257,7 @@ bool TVekTest::CloseTest()
         }
     }
     try {
-        ReleaseChannels();
+        m_channels->Release();
     } catch (const std::exception&) {
         ok = false;
     }
@@ -301,25 +265,9 @@ bool TVekTest::CloseTest()
         m_registrations.back().Release();
         m_registrations.pop_back();
     }
-    m_samples.clear();
-    m_samples.shrink_to_fit();
+    m_run->FreeSamples();
     FreeForms();
     return ok;
-}
-
-void TVekTest::ReleaseChannels()
-{
-    if (m_speedChannel) {
-        if (auto* speed = dynamic_cast<IExportChannelSpeed*>(m_speedChannel)) {
-            speed->SetSpeedCustom(TSpeedCustom{false, TSpeedCustom().Count, TSpeedCustom().Span});
-            speed->SetSpeedOpen(TSpeedOpen{});
-        }
-    }
-    m_speedChannel = nullptr;
-    m_loadChannel = nullptr;
-    m_valveChannel = nullptr;
-    if (m_testTime)
-        m_testTime->SetAux(nullptr);
 }
 
 // ---- queries ---------------------------------------------------------------------------
@@ -353,38 +301,9 @@ int TVekTest::DataIndex() const
     return m_channel->GetDataIndex();
 }
 
-float TVekTest::UnitFactor() const
-{
-    return m_channel->UnitFactor();
-}
-
-quint32 TVekTest::NowMs() const
-{
-    return m_device->Clock().Now();
-}
-
-qint64 TVekTest::ClockMs()
-{
-    const quint32 reading = NowMs();
-    m_clockMs += quint32(reading - m_clockReading);
-    m_clockReading = reading;
-    return m_clockMs;
-}
-
-void TVekTest::ShowStatus5(const QString& text)
-{
-    sys().MainForm()->ShowStatus(5, text, false);
-}
-
-QString TVekTest::SpeedSetting(const QString& key) const
-{
-    TParamAttrItem* group = m_channel->GetChildByKey(QStringLiteral("SPEED"));
-    return group ? group->GetChildValue(key) : QString();
-}
-
 void TVekTest::ProtectEventHandler(QObject*)
 {
-    if (!SendProtectLimits())
+    if (!m_channels->SendProtectLimits())
         sys().Dialogs()->ShowError(QStringLiteral("保护参数发送失败!"));
 }
 

@@ -76,9 +76,9 @@ TEST_F(CaliCorrection, CapturedCodesBecomeTheTableThatShowsTheTrueForces)
     ASSERT_TRUE(run->Run());
     for (double force : {20000.0, 40000.0, 60000.0}) {
         HoldAt(force);
-        run->CapturePoint();
+        run->CaliRun().Capture();
     }
-    ASSERT_EQ(run->PointIndex(), 3);
+    ASSERT_EQ(run->CaliRun().PointIndex(), 3);
     EXPECT_EQ(run->Procedure().Rows()[0].Code, QStringLiteral("201000"));
     EXPECT_EQ(run->Procedure().Rows()[0].Measured, QStringLiteral("20.10"));
     EXPECT_EQ(run->Procedure().Rows()[0].Error, QStringLiteral("0.50"));

@@ -84,7 +84,7 @@ TEST_F(CalibrationChart, ForceOverTimeInTheKindsUnitsAndTheRunsSamples)
     ASSERT_TRUE(run->Run());
     ASSERT_TRUE(TickUntil(tsTest));
     ASSERT_TRUE(LoadUntil(10000));
-    EXPECT_EQ(Points(), int(run->StoredSamples().size()));
+    EXPECT_EQ(Points(), int(run->CaliRun().StoredSamples().size()));
     EXPECT_GT(Points(), 5);
     SaveScreenshot(*chart, QStringLiteral("calibration-chart"));
     run->Stop();
@@ -99,7 +99,7 @@ TEST_F(CalibrationChart, ANewKindRedrawsTheStoredSamplesAtOnce)
     ASSERT_TRUE(TickUntil(tsTest));
     ASSERT_TRUE(LoadUntil(10000));
     run->Stop();
-    const std::vector<TTestData>& samples = run->StoredSamples();
+    const std::vector<TTestData>& samples = run->CaliRun().StoredSamples();
     ASSERT_GT(samples.size(), 5u);
 
     // Chosen from the popup: the curve shows the speeds at once, not at the next tick.

@@ -183,10 +183,10 @@ TEST_F(CalibrationPanel, HotKeysActInAnyWindowOfTheProgramOnlyDuringARun)
     ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
     panel->UnregisterHotKeys();  // without them the key is the window's own
     QTest::keyClick(other.get(), Qt::Key_Space);
-    EXPECT_EQ(run->PointIndex(), 0);
+    EXPECT_EQ(run->CaliRun().PointIndex(), 0);
     panel->RegisterHotKeys();
     QTest::keyClick(other.get(), Qt::Key_Space);
-    EXPECT_EQ(run->PointIndex(), 1);
+    EXPECT_EQ(run->CaliRun().PointIndex(), 1);
     EXPECT_FALSE(panel->PointGrid()->item(0, 3)->text().isEmpty());
     SaveScreenshot(*panel, QStringLiteral("calibration-panel-run"));
 
@@ -195,7 +195,7 @@ TEST_F(CalibrationPanel, HotKeysActInAnyWindowOfTheProgramOnlyDuringARun)
     for (int t = 0; t < 30; ++t)
         RunTick();
     QTest::keyClick(other.get(), Qt::Key_Space);
-    EXPECT_EQ(run->PointIndex(), 1);
+    EXPECT_EQ(run->CaliRun().PointIndex(), 1);
 }
 
 TEST_F(CalibrationPanel, TheCorrectionCarriesCapturedCodesIntoTheTable)

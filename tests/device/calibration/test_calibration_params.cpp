@@ -62,14 +62,14 @@ TEST_F(CalibrationParams, SavingWritesTheGroupsAndSendsTheLimits)
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/PROTECT/P00")), QStringLiteral("250"));
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/TEST/TEST21")), QStringLiteral("6"));
     EXPECT_EQ(link->Sim().Machine().Limits()[0].Protect0, 250000);
-    EXPECT_TRUE(run->ProtectSent());
+    EXPECT_TRUE(run->RunChannels().ProtectSent());
 
     link->Down = true;  // the controller does not answer
     ParamGrid::SetValue(panel->ProtectGrid(), 0, QStringLiteral("240"));
     EXPECT_FALSE(panel->SaveData());
     EXPECT_EQ(stand.dialog.calls.back(), QStringLiteral("error: 保护参数发送失败!"));
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/PROTECT/P00")), QStringLiteral("240"));  // saved before
-    EXPECT_FALSE(run->ProtectSent());
+    EXPECT_FALSE(run->RunChannels().ProtectSent());
 }
 
 TEST_F(CalibrationParams, TheSpeedDialogSavesOnlyItsGroup)

@@ -30,7 +30,7 @@ TEST_F(CalibrationPrint, AStoredRecordPrintsWithTheDefaultTemplate)
         ASSERT_TRUE(LoadUntil(point));
         for (int t = 0; t < 20; ++t)
             RunTick();
-        run->CapturePoint();
+        run->CaliRun().Capture();
     }
     ASSERT_TRUE(TickUntil(tsNone, 3));
     const QString code = run->Procedure().GroupNumber;
@@ -38,9 +38,9 @@ TEST_F(CalibrationPrint, AStoredRecordPrintsWithTheDefaultTemplate)
     const std::shared_ptr<TPrintData> job = run->PrintRun(sys().DBData(), code);
     EXPECT_TRUE(job->ReportFile.endsWith(QStringLiteral("device/prt/VEK01@SP00.fr3")));
     const TPrintUserDS* curve = job->UserDSList().GetPrintUserDS(QStringLiteral("数据"));
-    ASSERT_EQ(curve->RecordCount(), int(run->StoredSamples().size()));
+    ASSERT_EQ(curve->RecordCount(), int(run->CaliRun().StoredSamples().size()));
     EXPECT_NEAR(curve->GetUserDSValue(QStringLiteral("load"), curve->RecordCount() - 1).toDouble(),
-                double(run->StoredSamples().back().load) / 1000, 1e-3);  // kN
+                double(run->CaliRun().StoredSamples().back().load) / 1000, 1e-3);  // kN
 
     QFile file(QStringLiteral(OSTRANA_DEVICE_PRT "VEK01@SP00.fr3"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -36,7 +36,7 @@ protected:
             ASSERT_TRUE(LoadUntil(kPoints[i].toDouble() * 1000));
             for (int t = 0; t < 20; ++t)
                 RunTick();
-            run->CapturePoint();
+            run->CaliRun().Capture();
         }
         if (captured < kPoints.size())
             run->Stop();
@@ -67,7 +67,7 @@ TEST_F(CalibrationRecords, ARunIsStoredUnderItsCodeInBothFiles)
     EXPECT_TRUE(QFileInfo::exists(IndexFile()));
     EXPECT_TRUE(QFileInfo::exists(DataFile()));
     CalibrateTo(3);
-    EXPECT_EQ(run->SavedRecords(), 1);
+    EXPECT_EQ(run->CaliRun().SavedRecords(), 1);
 
     const QString code = run->Procedure().GroupNumber;
     EXPECT_EQ(code.size(), 14);  // the time: the group number was left empty
@@ -83,7 +83,7 @@ TEST_F(CalibrationRecords, ARunIsStoredUnderItsCodeInBothFiles)
                            QStringLiteral("3|60|%1|%2|%3").arg(rows[2].Measured, rows[2].Code, rows[2].Error)}));
 
     const std::vector<TTestData> curve = run->Store().Curve(sys().DBData(), code);
-    const std::vector<TTestData> samples = run->StoredSamples();
+    const std::vector<TTestData> samples = run->CaliRun().StoredSamples();
     ASSERT_EQ(curve.size(), samples.size());
     ASSERT_GT(curve.size(), 10u);
     EXPECT_EQ(std::memcmp(curve.data(), samples.data(), curve.size() * sizeof(TTestData)), 0);

@@ -46,8 +46,8 @@ protected:
             ASSERT_TRUE(LoadUntil(points[i].toDouble() * 1000)) << "point " << i;
             for (int t = 0; t < 20; ++t)
                 RunTick();  // 2000 ms since the last capture
-            run->CapturePoint();
-            ASSERT_EQ(run->PointIndex(), i + 1) << "point " << i;
+            run->CaliRun().Capture();
+            ASSERT_EQ(run->CaliRun().PointIndex(), i + 1) << "point " << i;
         }
     }
 
@@ -83,7 +83,7 @@ TEST_F(CalibrationRun, AutomaticModeLoadsFastThenSlowTowardsEachPointAndStopsAft
 
     RunTick();
     EXPECT_EQ(sys().TestState(), tsNone);
-    EXPECT_EQ(run->SavedRecords(), 1);
+    EXPECT_EQ(run->CaliRun().SavedRecords(), 1);
 
     // Fast to each point, slow from 5 kN before it towards point + 50 kN.
     const QStringList status = Status5();
@@ -119,7 +119,7 @@ TEST_F(CalibrationRun, ManualModeSendsOneFastStepAndForceDisplayModeNone)
         CaptureAt(kPoints, 3);
         ExpectMeasured(3);
         EXPECT_TRUE(TickUntil(tsNone, 3));
-        EXPECT_EQ(run->SavedRecords(), 1);
+        EXPECT_EQ(run->CaliRun().SavedRecords(), 1);
         EXPECT_TRUE(MachineStill());
         TearDown();
     }
@@ -143,7 +143,7 @@ TEST_F(CalibrationRun, EntryNeedsAWindowOfRisingForcesAndReplaysItFromTimeZero)
         // with the sixth buffered tick, the oldest of the last five above 1 kN.
         EXPECT_EQ(sys().TestState(), tsEntry);
         EXPECT_GE(buffered, 6);
-        const std::vector<TTestData> samples = run->StoredSamples();
+        const std::vector<TTestData> samples = run->CaliRun().StoredSamples();
         ASSERT_EQ(samples.size(), 5u);
         for (size_t i = 0; i < samples.size(); ++i) {
             EXPECT_NEAR(samples[i].time, 0.1 * double(i), 1e-4);
@@ -154,7 +154,7 @@ TEST_F(CalibrationRun, EntryNeedsAWindowOfRisingForcesAndReplaysItFromTimeZero)
         EXPECT_GE(samples[0].load, 1000.f);
         RunTick();
         EXPECT_EQ(sys().TestState(), tsTest);
-        const std::vector<TTestData> next = run->StoredSamples();
+        const std::vector<TTestData> next = run->CaliRun().StoredSamples();
         ASSERT_EQ(next.size(), 6u);
         EXPECT_NEAR(next[5].time, 0.5, 0.02);  // the time continues from the replayed samples
         TearDown();
@@ -172,7 +172,7 @@ TEST_F(CalibrationRun, OnlyNewFramesCountWhenTheTickIsFasterThanTheFrames)
     ASSERT_EQ(sys().TestState(), tsTest) << "five rising readings, one per frame";
     for (int i = 0; i < 50; ++i)
         RunTick(20);
-    const std::vector<TTestData> samples = run->StoredSamples();
+    const std::vector<TTestData> samples = run->CaliRun().StoredSamples();
     ASSERT_GT(samples.size(), 20u);
     for (size_t i = 1; i < samples.size(); ++i)
         EXPECT_GT(samples[i].load, samples[i - 1].load) << "sample " << i << ": each a new frame of a rising load";
@@ -194,15 +194,15 @@ TEST_F(CalibrationRun, WithoutNewFramesNothingIsRecordedOrCapturedAndTheRunEndsA
         // The frames on their way before are taken.
         RunTick();
         RunTick();
-        const size_t recorded = run->StoredSamples().size();
+        const size_t recorded = run->CaliRun().StoredSamples().size();
         stand.dialog.calls.clear();
         RunTick();
-        run->CapturePoint();
-        EXPECT_EQ(run->PointIndex(), 0) << "no point from a frame of before";
+        run->CaliRun().Capture();
+        EXPECT_EQ(run->CaliRun().PointIndex(), 0) << "no point from a frame of before";
         EXPECT_EQ(Status5().last(), QStringLiteral("没有收到控制器的实时数据, 未采集!"));
         // The lost-contact time of the definition is 1 s.
         EXPECT_TRUE(TickUntil(tsStop, 11));
-        EXPECT_EQ(run->StoredSamples().size(), recorded) << "no sample without a new frame";
+        EXPECT_EQ(run->CaliRun().StoredSamples().size(), recorded) << "no sample without a new frame";
         EXPECT_EQ(Status5().last(), QStringLiteral("试验停止:与控制器失去联系"));
         EXPECT_TRUE(stand.dialog.calls.contains(QStringLiteral("error: 试验停止:与控制器失去联系")))
             << stand.dialog.calls.join('\n').toStdString();
@@ -214,20 +214,20 @@ TEST_F(CalibrationRun, WithoutNewFramesNothingIsRecordedOrCapturedAndTheRunEndsA
 TEST_F(CalibrationRun, CapturesOnlyInTestStateAndTwoSecondsApart)
 {
     OpenRun(TSimOptions(), Mode(1), kPoints);
-    run->CapturePoint();  // tsNone
+    run->CaliRun().Capture();  // tsNone
     ASSERT_TRUE(run->Run());
-    run->CapturePoint();  // tsBefore
-    EXPECT_EQ(run->PointIndex(), 0);
+    run->CaliRun().Capture();  // tsBefore
+    EXPECT_EQ(run->CaliRun().PointIndex(), 0);
     ASSERT_TRUE(TickUntil(tsTest));
-    run->CapturePoint();
-    EXPECT_EQ(run->PointIndex(), 1);
+    run->CaliRun().Capture();
+    EXPECT_EQ(run->CaliRun().PointIndex(), 1);
     for (int t = 0; t < 19; ++t)
         RunTick();
-    run->CapturePoint();  // 1900 ms later
-    EXPECT_EQ(run->PointIndex(), 1);
+    run->CaliRun().Capture();  // 1900 ms later
+    EXPECT_EQ(run->CaliRun().PointIndex(), 1);
     RunTick();
-    run->CapturePoint();  // 2000 ms later
-    EXPECT_EQ(run->PointIndex(), 2);
+    run->CaliRun().Capture();  // 2000 ms later
+    EXPECT_EQ(run->CaliRun().PointIndex(), 2);
 }
 
 TEST_F(CalibrationRun, StopSavesOnlyWithTwoCapturedPoints)
@@ -241,12 +241,12 @@ TEST_F(CalibrationRun, StopSavesOnlyWithTwoCapturedPoints)
         EXPECT_TRUE(run->Stop());
         EXPECT_EQ(sys().TestState(), tsStop);
         EXPECT_EQ(Status5().last(), QStringLiteral("试验停止"));
-        EXPECT_EQ(run->SavedRecords(), captured == 2 ? 1 : 0);
+        EXPECT_EQ(run->CaliRun().SavedRecords(), captured == 2 ? 1 : 0);
         Ticks(3);
         EXPECT_TRUE(MachineStill());
         RunTick();
         EXPECT_EQ(sys().TestState(), tsNone);
-        EXPECT_EQ(run->SavedRecords(), captured == 2 ? 1 : 0);  // not saved again
+        EXPECT_EQ(run->CaliRun().SavedRecords(), captured == 2 ? 1 : 0);  // not saved again
         TearDown();
     }
 }

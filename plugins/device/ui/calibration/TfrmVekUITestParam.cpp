@@ -273,7 +273,7 @@ void TfrmVekUITestParam::ManualStep(bool fast)
 
 void TfrmVekUITestParam::actENTERExecute()
 {
-    m_run->CapturePoint();
+    m_run->CaliRun().Capture();
 }
 
 void TfrmVekUITestParam::actRunExecute()
