@@ -286,7 +286,7 @@ void TVekCaliRun::Capture()
     TSampleParam& channel = *m_test.Channel();
     // The code of a frame the controller sent after the command, and the
     // force of that same frame: a record kept from a stalled link is no point.
-    if (!device.AwaitFreshRecord(false)) {
+    if (!device.Link().AwaitFreshRecord(false)) {
         ShowStatus5(QStringLiteral("没有收到控制器的实时数据, 未采集!"));
         return;
     }

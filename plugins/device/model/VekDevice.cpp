@@ -62,6 +62,7 @@ TVekDevice::TVekDevice(TVekDeviceEnv env)
     , m_valve(*this)
     , m_ecc00(*this)
     , m_ecc01(*this)
+    , m_link(*this, m_env.Forms.CheckParam)
 {
     m_ec00.SetKey(QStringLiteral("EC00"));
     m_ec01.SetKey(QStringLiteral("EC01"));
@@ -146,7 +147,7 @@ bool TVekDevice::LoadFromFile(const QString& fileName)
     LoadParts(document.document_element());
     RegisterWithManagers();
     try {
-        ApplyTiming();
+        m_link.ApplyTiming();
     } catch (...) {
         ReleaseRegistrations();
         throw;
@@ -238,15 +239,6 @@ void TVekDevice::ReleaseRegistrations()
         m_registrations.back().Release();
         m_registrations.pop_back();
     }
-}
-
-void TVekDevice::ApplyTiming()
-{
-    if (!m_controller)
-        return;
-    const TVekTiming timing = m_settings.GetTiming();
-    m_controller->Adapter().SetTiming(timing);
-    m_timeFactor = timing.DS00;
 }
 
 // ---- queries ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "package/model/KeyDisplayValue.h"
 #include "plugins/device/model/SampleList.h"
 #include "plugins/device/model/VekDeviceContext.h"
+#include "plugins/device/model/VekDeviceLink.h"
 #include "plugins/device/model/VekExportChannels.h"
 #include "plugins/device/model/VekForms.h"
 #include "package/registry/Registration.h"
@@ -46,7 +47,9 @@ public:
 // force channels, control channels and itself as timer listener with the
 // managers of sys() while it is loaded, connects and reconciles the
 // controller, and turns the real-time record into channel values and
-// status-line texts on every tick.
+// status-line texts on every tick. Its link to the controller (connecting,
+// reconciling, the checks before a run, the record of every poll) is a
+// TVekDeviceLink it owns and delegates to.
 class TVekDevice : public TKeyDisplayValue,
                    public virtual IDevice,
                    public virtual IDeviceConnect,
@@ -63,7 +66,7 @@ public:
     ~TVekDevice() override;
 
     // ---- IDevice
-    bool CheckReady() override;
+    bool CheckReady() override { return m_link.CheckReady(); }
     bool CheckChannel(int channel) override;
     // Reads the definition, registers with the managers and applies the
     // timing. Raises "file not exists %s", the reading's errors and a timing
@@ -87,17 +90,20 @@ public:
     int Reserved2() override { return 0; }
     void ShowStatus(int channel) override;
     // -10 Status, -2 Valve, -1 Time in s, 0 Code0, 1 Code1 of the last record.
-    bool GetChannelValue(int code, double& value) override;
+    bool GetChannelValue(int code, double& value) override { return m_link.GetChannelValue(code, value); }
 
     // ---- IDeviceConnect
-    bool Connect(const QString& link, int port, const QString& settings) override;
+    bool Connect(const QString& link, int port, const QString& settings) override
+    {
+        return m_link.Connect(link, port, settings);
+    }
     QString GetVersion() override;
-    bool CheckParam() override;
+    bool CheckParam() override { return m_link.CheckParam(); }
     // A new connection panel (TVekForms::Connect).
     IUI* GetConnectUI() override;
-    bool IsConnected() override { return m_connected; }
+    bool IsConnected() override { return m_link.IsConnected(); }
     int GetErrorCode() override;
-    bool ClearError(bool sendClear, bool reconnect) override;
+    bool ClearError(bool sendClear, bool reconnect) override { return m_link.ClearError(sendClear, reconnect); }
     QString GetErrorText(int code) override;
     int GetLostTime() override;
 
@@ -137,27 +143,12 @@ public:
     // The own control channel whose key is the channel's key (ECC00 first).
     TVekExportControlChannel* FindControlChannel(IExportControlChannel* channel);
 
-    // Connect with the stored settings, then CheckParam. Shows "设备联机失败!"
-    // (and clears the connected flag) or "软件与设备参数核对失败!".
-    bool Reconnect();
-    // The seven DS values of the settings into the link; DS00 kept here.
-    void ApplyTiming();
+    // The link to the controller: connection, reconciliation, readiness, the record.
+    TVekDeviceLink& Link() { return m_link; }
     // Writes the device into a definition document's root element: its own
     // attributes, settings, channel parameters, force and control channels
     // (the other parts of the document stay). False on any error.
     bool SaveTo(pugi::xml_node root) override;
-    // -1 before the first reconciliation, else its remaining differences.
-    int CheckResult() const { return m_checkResult; }
-    TRealtimeRecord Record() const { return m_record; }
-    // The link's number of the frame in Record(); 0 while no frame came
-    // since the link was opened (the record is then all zeros).
-    quint64 RecordSequence() const { return m_recordSeq; }
-    // A time count of the controller in s (x DS00 x 0.001).
-    double Seconds(qint32 time) const { return double(time) * double(m_timeFactor) * 0.001; }
-    // The extremes of the frames read in the last tick (the newest of them is Record()).
-    const TFrameExtremes& TickExtremes() const { return m_tickExtremes; }
-    // The lost-contact time DS15, ms.
-    int LostContactMs() const;
     // The machine's millisecond clock (borrowed, outlives the device).
     IVekClock& Clock() { return *m_clock; }
     // The calibration run while one exists.
@@ -165,11 +156,6 @@ public:
     // The controller now holds this zero code for the channel of dataindex:
     // the force channels bound to it take it.
     void ZeroCodeSent(int dataIndex, qint32 code);
-    // Polls the controller until its record holds a frame newer than the
-    // one at the call; with confirmed, one that also reflects every command
-    // acknowledged so far (so a zero just sent is in it). At most DS13 ms
-    // (and at least one poll); false when no such frame came.
-    bool AwaitFreshRecord(bool confirmed);
     // Shows an error through the dialog service.
     void ShowError(const QString& text);
     // The open bar panels (borrowed): each adds itself when made and
@@ -179,12 +165,9 @@ public:
     int BarCount() const { return int(m_bars.size()); }
 
 private:
-    // The controller polled and its record copied, without the rest of a tick.
-    void Poll(QObject* sender);
     void LoadParts(pugi::xml_node root);
     void RegisterWithManagers();
     void ReleaseRegistrations();
-    bool ReadyChannels();
 
     TVekDeviceEnv m_env;
     IVekClock* m_clock = nullptr;
@@ -200,12 +183,7 @@ private:
     TVekExportControlChannel m_ecc01;
 
     QString m_fileName;
-    bool m_connected = false;
-    int m_checkResult = -1;
-    TRealtimeRecord m_record;
-    quint64 m_recordSeq = 0;
-    TFrameExtremes m_tickExtremes;
-    quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
+    TVekDeviceLink m_link;
     std::vector<TRegistration> m_registrations;  // in the order made
     std::unique_ptr<TVekTest> m_test;
     std::vector<IVekBarPanel*> m_bars;

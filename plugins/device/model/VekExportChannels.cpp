@@ -80,7 +80,7 @@ double TExportChannelLoad::RecordValue() const
 {
     double raw = 0;
     qint64 code = 0;
-    if (!m_param || m_device.RecordSequence() == 0 || !m_device.GetChannelValue(m_param->GetDataIndex(), raw)
+    if (!m_param || m_device.Link().RecordSequence() == 0 || !m_device.GetChannelValue(m_param->GetDataIndex(), raw)
         || !Vek::RoundToCode(raw, code))
         return 0;
     return ForceOf(code);
@@ -90,9 +90,9 @@ void TExportChannelLoad::GetCurrValue()
 {
     if (!IsNeedRefresh() || !m_param)
         return;
-    const TRealtimeRecord record = m_device.Record();
-    m_frame.Sequence = m_device.RecordSequence();
-    m_frame.Time = m_device.Seconds(record.Time);
+    const TRealtimeRecord record = m_device.Link().Record();
+    m_frame.Sequence = m_device.Link().RecordSequence();
+    m_frame.Time = m_device.Link().Seconds(record.Time);
     m_currValue = RecordValue();
     m_frame.Value = m_currValue;
     m_peak = m_frame;
@@ -101,13 +101,13 @@ void TExportChannelLoad::GetCurrValue()
         return;
     // The frames read with the newest one: the highest force among them
     // (a table may fall with the code, so both ends are looked at).
-    const TCodeExtremes& extremes = m_device.TickExtremes().Codes[size_t(index)];
+    const TCodeExtremes& extremes = m_device.Link().TickExtremes().Codes[size_t(index)];
     if (!extremes.Any)
         return;
     for (const auto& [code, time] : {std::pair(extremes.High, extremes.HighTime), std::pair(extremes.Low, extremes.LowTime)}) {
         const double force = ForceOf(code);
         if (force > m_peak.Value)
-            m_peak = {m_frame.Sequence, m_device.Seconds(time), force};
+            m_peak = {m_frame.Sequence, m_device.Link().Seconds(time), force};
     }
 }
 
@@ -125,7 +125,7 @@ TChannelFrame TExportChannelLoad::PeakFrame()
 
 int TExportChannelLoad::LostContactMs()
 {
-    return m_device.LostContactMs();
+    return m_device.Link().LostContactMs();
 }
 
 void TExportChannelLoad::Zero()
@@ -159,7 +159,7 @@ bool TExportChannelLoad::ZeroController(QString& why)
     // request and after every acknowledged command, so that a zero sent
     // just before is already in it. A record kept from before (a controller
     // restarted or gone silent) would move the zero by a force that is not there.
-    if (!m_device.AwaitFreshRecord(true)) {
+    if (!m_device.Link().AwaitFreshRecord(true)) {
         why = QStringLiteral("没有收到控制器的实时数据");
         return false;
     }
@@ -180,7 +180,7 @@ bool TExportChannelLoad::ZeroController(QString& why)
         throw Exception(QStringLiteral("找不到参数:CALI"));
     cali->SetValue(QString::number(code));
     m_param->SaveZeroCode();
-    m_device.AwaitFreshRecord(true);
+    m_device.Link().AwaitFreshRecord(true);
     return true;
 }
 
@@ -200,7 +200,7 @@ IDevice* TExportChannelValve::GetDevice()
 void TExportChannelValve::GetCurrValue()
 {
     if (IsNeedRefresh())
-        m_currValue = m_device.Record().Valve;
+        m_currValue = m_device.Link().Record().Valve;
 }
 
 // ---- TVekExportControlChannel ----------------------------------------------------------------

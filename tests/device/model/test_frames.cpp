@@ -103,7 +103,7 @@ TEST_F(Frames, AfterAReconnectionNoForceIsShownOrCheckedUntilANewFrame)
 
     // The controller restarted at rest; the link is opened again.
     link->Restart(TSimOptions());
-    ASSERT_TRUE(device->Reconnect());
+    ASSERT_TRUE(device->Link().Reconnect());
     sys().RefreshSampleIndex();
     EXPECT_EQ(Force(0), 0) << "the force of the link before is gone";
     EXPECT_EQ(Channel0().CurrentFrame().Sequence, 0u);

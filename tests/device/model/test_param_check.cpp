@@ -61,7 +61,7 @@ TEST_F(ParamCheck, AnAgreeingControllerShowsNoWindowAndIsInitialised)
     link->Writes.clear();
     EXPECT_TRUE(device->CheckParam());
     EXPECT_EQ(windows, 0);
-    EXPECT_EQ(device->CheckResult(), 0);
+    EXPECT_EQ(device->Link().CheckResult(), 0);
     EXPECT_TRUE(link->Sim().Uploading()) << "the initialisation turns the upload on";
     std::vector<quint16> commands = link->Commands();
     commands.erase(std::remove_if(commands.begin(), commands.end(), [](quint16 code) { return code >= 0x0100; }),
@@ -79,7 +79,7 @@ TEST_F(ParamCheck, TheWindowListsExactlyTheRowsThatDiffer)
                                                             "2400000:240000,3000000:301000"}));
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(shownRows, QStringList({"SP00 CTRL CTRL00", "SP00 CALI CALI04", "SP01 MASTER MASTER01"}));
-    EXPECT_EQ(device->CheckResult(), 3) << "the window was closed without a choice";
+    EXPECT_EQ(device->Link().CheckResult(), 3) << "the window was closed without a choice";
     EXPECT_TRUE(link->Sim().Uploading()) << "initialised all the same";
 }
 
@@ -92,7 +92,7 @@ TEST_F(ParamCheck, TheProgramSideWrittenToTheController)
     });
     Open(SimWith({"0:MaxValve=25000", "1:EntryValue=20000", "1:PID=101,20,5,0,1000,500,0,0,150,30,5,0,1000,500,0,"
                                                             "0,200,40,5,0,1000,500,0,0"}));
-    EXPECT_EQ(device->CheckResult(), 0);
+    EXPECT_EQ(device->Link().CheckResult(), 0);
     EXPECT_EQ(Query(&TVekAdapter::GetMaxValve, 0), 30000);
     EXPECT_EQ(Query(&TVekAdapter::GetEntryValue, 1), 10000);
     Vek::TPidTable pid{};
@@ -110,7 +110,7 @@ TEST_F(ParamCheck, TheDeviceSideStoredInTheDefinition)
         EXPECT_TRUE(check.Confirm());
     });
     Open(SimWith({"0:MaxValve=25000", "1:EntryValue=20000"}));
-    EXPECT_EQ(device->CheckResult(), 0);
+    EXPECT_EQ(device->Link().CheckResult(), 0);
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/CTRL/CTRL00")), "25000");
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP01/MASTER/MASTER01")), "20") << "in the channel's unit, kN";
     EXPECT_EQ(device->Samples().Channel(1)->GetChildByKey("MASTER")->GetChildValue("MASTER01"), "20");
@@ -145,7 +145,7 @@ TEST_F(ParamCheck, AFailedFirstReadIsReportedAndTheWindowOpensWithoutDeviceValue
     EXPECT_EQ(windows, 1);
     EXPECT_TRUE(stand.dialog.calls.contains("message: 读取参数失败:GetMaxValve"))
         << stand.dialog.calls.join("; ").toStdString();
-    EXPECT_NE(device->CheckResult(), 0);
+    EXPECT_NE(device->Link().CheckResult(), 0);
 }
 
 TEST_F(ParamCheck, EachChannelCountsItsOwnRows)
@@ -157,7 +157,7 @@ TEST_F(ParamCheck, EachChannelCountsItsOwnRows)
         extra.append_attribute("value").set_value("5");
     });
     EXPECT_EQ(windows, 1) << "the one row the controller lacks is a difference";
-    EXPECT_EQ(device->CheckResult(), 1);
+    EXPECT_EQ(device->Link().CheckResult(), 1);
     EXPECT_EQ(shownRows, QStringList({"SP01 CTRL CTRL07"}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(ParamCheck, ConfirmingWithARowThatDiffersNeitherSavesNorWrites)
     Open(SimWith({"0:PID=101,20,5,0,1000,500,0,0,150,30,5,0,1000,500,0,0,200,40,5,0,1000,500,0,0"}));
     EXPECT_EQ(stand.dialog.calls, QStringList({"info: [PID参数]中第3行不一致!"}));
     EXPECT_EQ(FileValue(file, QStringLiteral("SAMPLELIST/SP00/PID/PID02")), "100");
-    EXPECT_EQ(device->CheckResult(), 1);
+    EXPECT_EQ(device->Link().CheckResult(), 1);
 }
 
 TEST_F(ParamCheck, AFailedInitialisationLeavesTheDeviceToBeCheckedAgain)
@@ -199,7 +199,7 @@ TEST_F(ParamCheck, AFailedInitialisationLeavesTheDeviceToBeCheckedAgain)
     link->Restart(options);
     EXPECT_FALSE(device->CheckParam());
     EXPECT_EQ(windows, 0) << "nothing differed";
-    EXPECT_EQ(device->CheckResult(), -1) << "so the next readiness check reconnects";
+    EXPECT_EQ(device->Link().CheckResult(), -1) << "so the next readiness check reconnects";
     EXPECT_FALSE(link->Sim().Uploading());
 }
 

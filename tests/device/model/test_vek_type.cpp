@@ -140,7 +140,7 @@ TEST_F(VekType, TheRecordGivesTheChannelValuesAndTheTimeInSeconds)
         NodeByKeys(d, QStringLiteral("DEVICESETTINGS/DS00")).attribute("value").set_value("10");
     });
     Ticks(3);
-    const TRealtimeRecord record = device->Record();
+    const TRealtimeRecord record = device->Link().Record();
     ASSERT_GT(record.Time, 0) << "real-time frames arrive after the initialisation";
     double value = 0;
     ASSERT_TRUE(device->GetChannelValue(-1, value));

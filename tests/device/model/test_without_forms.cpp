@@ -24,7 +24,7 @@ TEST_F(WithoutForms, NoWindowIsMadeAndTheReconciliationGoesOn)
     // the reconciliation would show, here without a window.
     OpenRun(SimWith({"0:MaxValve=25000"}), {}, {QStringLiteral("20")});
     EXPECT_EQ(windows, 0);
-    EXPECT_EQ(device->CheckResult(), 1);
+    EXPECT_EQ(device->Link().CheckResult(), 1);
     EXPECT_TRUE(link->Sim().Uploading()) << "initialised all the same";
 
     TSampleParam& channel = *device->Samples().Channel(QStringLiteral("SP00"));

@@ -58,7 +58,7 @@ TEST_F(Zeroing, ZeroingCancelsTheOffsetOnceAndForAll)
     EXPECT_NEAR(Force(0), 0, 0.01);
     EXPECT_EQ(StoredZero(), "5000");
 
-    ASSERT_TRUE(device->Reconnect()) << "sends the stored zero code again";
+    ASSERT_TRUE(device->Link().Reconnect()) << "sends the stored zero code again";
     Ticks(3);
     EXPECT_NEAR(Force(0), 0, 0.01);
     EXPECT_EQ(StoredZero(), "5000");
