@@ -64,7 +64,7 @@ void TVekCaliRun::Start()
     TVekProcedure& procedure = m_test.Procedure();
     channels.BindSpeed();
     procedure.ClearMeasurements();
-    if (IVekTestView* view = m_test.View())
+    if (IVekTestView* view = m_test.Windows().View())
         view->PointsChanged();
     m_judge = procedure.Judge();
     m_points = procedure.GetCheckPoints();
@@ -300,7 +300,7 @@ void TVekCaliRun::Capture()
                                         QString::number(std::nearbyint(code), 'f', 0));
     m_lastCaptureTick = now;
     ++m_pointIndex;
-    if (IVekTestView* view = m_test.View())
+    if (IVekTestView* view = m_test.Windows().View())
         view->PointsChanged();
     if (m_pointIndex >= int(m_points.size())) {
         const QStringList failures = sys().Stop();
@@ -365,7 +365,7 @@ void TVekCaliRun::SaveResults()
     }
     if (saved)
         ++m_savedRecords;
-    if (IVekTestView* view = m_test.View())
+    if (IVekTestView* view = m_test.Windows().View())
         view->CorrectCaliTable();
 }
 

@@ -1,7 +1,6 @@
 #include "plugins/device/calibration/VekTest.h"
 
 #include "plugins/device/calibration/VekChartListener.h"
-#include "plugins/device/calibration/VekTestView.h"
 #include "package/channels/ExportChannelTestTime.h"
 #include "package/files/KeyCompare.h"
 #include "package/files/PackedXml.h"
@@ -29,26 +28,18 @@ const QString kEcTime = QStringLiteral("ECTIME");
 const QString kTestParamKey = QStringLiteral("KDVUITESTPARAM");
 const QString kChartKey = QStringLiteral("KDVUICHART");
 
-// Keeps a window handed out, to be freed with the run while it is open. The
-// windows are QObjects: the pointer clears itself when one closes first.
-void Keep(std::vector<QPointer<QObject>>& forms, IUI* form)
-{
-    if (auto* object = dynamic_cast<QObject*>(form))
-        forms.emplace_back(object);
-}
-
 } // namespace
 
 TVekTest::TVekTest(TVekForms forms)
     : m_channels(std::make_unique<TVekRunChannels>(*this))
     , m_run(std::make_unique<TVekCaliRun>(*this))
-    , m_forms(std::move(forms))
+    , m_windows(std::make_unique<TVekTestWindows>(*this, std::move(forms)))
 {
 }
 
 TVekTest::~TVekTest()
 {
-    FreeForms();
+    m_windows->FreeAll();
     m_registrations.clear();
 }
 
@@ -57,49 +48,16 @@ IUI* TVekTest::GetUI(const QString& key)
     if (!m_testParamKDV || !m_chartKDV || !m_channel)
         return nullptr;
     // The user-interface manager asks by the full key; the plain one is taken too.
-    if (SameKey(key, m_chartKDV->GetKey()) || SameKey(key, kChartKey)) {
-        IUI* chart = m_forms.Chart ? m_forms.Chart(*this) : nullptr;
-        Keep(m_chartForms, chart);
-        return chart;
-    }
-    if (!(SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey)))
-        return nullptr;
-    // The run has one procedure panel: whoever asks while it is open gets
-    // none (the open one belongs to the window hosting it, which closes it).
-    if (m_view) {
-        sys().Dialogs()->ShowInfo(QString::fromUtf8("只能创建1个VekUITestParam"));
-        return nullptr;
-    }
-    if (!m_forms.Procedure)
-        return nullptr;
-    m_view = m_forms.Procedure(*this);
-    return m_view ? m_view->Panel() : nullptr;
-}
-
-void TVekTest::FreeForms()
-{
-    for (auto* forms : {&m_paramLists, &m_chartForms}) {
-        const auto open = std::move(*forms);
-        forms->clear();
-        for (const QPointer<QObject>& form : open)
-            delete form.data();
-    }
-    delete std::exchange(m_view, nullptr);
+    if (SameKey(key, m_chartKDV->GetKey()) || SameKey(key, kChartKey))
+        return m_windows->OpenChart();
+    if (SameKey(key, m_testParamKDV->GetKey()) || SameKey(key, kTestParamKey))
+        return m_windows->OpenProcedure();
+    return nullptr;
 }
 
 IUI* TVekTest::GetTestParamUI()
 {
-    if (!m_channel || !m_forms.TestParamList)
-        return nullptr;
-    IUI* panel = m_forms.TestParamList(*this);
-    Keep(m_paramLists, panel);
-    return panel;
-}
-
-void TVekTest::PanelGone(IVekTestView* panel)
-{
-    if (panel == m_view)
-        m_view = nullptr;
+    return m_channel ? m_windows->OpenParamList() : nullptr;
 }
 
 void TVekTest::InitTest(TVekDevice& device, const QString& key)
@@ -266,7 +224,7 @@ bool TVekTest::CloseTest()
         m_registrations.pop_back();
     }
     m_run->FreeSamples();
-    FreeForms();
+    m_windows->FreeAll();
     return ok;
 }
 
@@ -331,8 +289,7 @@ bool TVekTest::PrintReport()
 
 bool TVekTest::QueryReport()
 {
-    if (m_forms.PrintQuery)
-        m_forms.PrintQuery(*this);
+    m_windows->ShowPrintQuery();
     return true;
 }
 

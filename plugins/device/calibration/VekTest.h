@@ -4,6 +4,7 @@
 #include "plugins/device/calibration/VekProcedure.h"
 #include "plugins/device/calibration/VekRecordStore.h"
 #include "plugins/device/calibration/VekRunChannels.h"
+#include "plugins/device/calibration/VekTestWindows.h"
 #include "package/intf/TestIntf.h"
 #include "plugins/device/model/AxisList.h"
 #include "package/model/KeyDisplayValue.h"
@@ -11,13 +12,11 @@
 #include "package/registry/Registration.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
 
 class IDB;
-class IVekTestView;
 class TPrintData;
 class TExportChannelTestTime;
 class TSampleParam;
@@ -32,9 +31,9 @@ class TVekDevice;
 // the machine after the last one. It owns and delegates to: the procedure
 // (parameters, points, measured values; TVekProcedure), which the procedure
 // panel shows, the channel's record files (TVekRecordStore), the channels it
-// binds (TVekRunChannels) and the ticks of a run (TVekCaliRun). It keeps its
-// parts and registrations, its commands and the windows it hands out, which
-// come from the forms it is given.
+// binds (TVekRunChannels), the ticks of a run (TVekCaliRun) and the windows
+// it hands out, which come from the forms it is given (TVekTestWindows). It
+// keeps its parts, registrations and commands.
 class TVekTest : public TKeyDisplayValue,
                  public virtual IExportChannelQuery,
                  public virtual IUIQuery,
@@ -110,10 +109,8 @@ public:
     // The channels the run binds and what it sets through them.
     TVekRunChannels& RunChannels() { return *m_channels; }
 
-    // Called by the procedure panel as it goes.
-    void PanelGone(IVekTestView* panel);
-    // The procedure panel while one is open.
-    IVekTestView* View() const { return m_view; }
+    // The windows handed out: the procedure panel, parameter lists, charts.
+    TVekTestWindows& Windows() { return *m_windows; }
     TVekProcedure& Procedure() { return *m_procedure; }
     TVekDevice* Device() const { return m_device; }
     TSampleParam* Channel() const { return m_channel; }
@@ -122,8 +119,6 @@ public:
     TExportChannelTestTime* TestTime() const { return m_testTime.get(); }
 
 private:
-    // Frees the panels and charts still open.
-    void FreeForms();
     void CreateParts();
     void RegisterParts();
     void SetupAxes();
@@ -141,10 +136,7 @@ private:
     std::unique_ptr<TVekRunChannels> m_channels;
     std::unique_ptr<TVekCaliRun> m_run;
     std::shared_ptr<TPrintData> m_printData;
-    TVekForms m_forms;
-    IVekTestView* m_view = nullptr;  // the procedure panel: frees itself on closing; freed with the run otherwise
-    std::vector<QPointer<QObject>> m_paramLists;  // run-parameter panels handed out
-    std::vector<QPointer<QObject>> m_chartForms;  // charts handed out
+    std::unique_ptr<TVekTestWindows> m_windows;
     std::unique_ptr<TExportChannelTestTime> m_testTime;
     std::unique_ptr<TAxisList> m_axisList;
     std::unique_ptr<TKeyDisplayValue> m_testParamKDV;

@@ -80,8 +80,8 @@ bool TVekTest::PrepareRecord(bool newCode)
         const QString code = m_store->NewCode(m_procedure->GroupNumber);
         if (code.compare(m_procedure->GroupNumber, Qt::CaseInsensitive) != 0) {
             m_procedure->GroupNumber = code;
-            if (m_view)
-                m_view->GroupNumberChanged();
+            if (IVekTestView* view = m_windows->View())
+                view->GroupNumberChanged();
         }
     }
     return true;
@@ -93,12 +93,12 @@ void TVekTest::TestStateChanged(QObject* sender)
     if (!change)
         return;
     const bool running = change->NewState != tsNone && change->NewState != tsAfter && change->NewState != tsStop;
-    if (m_view) {
-        m_view->EnableEditing(running);
+    if (IVekTestView* view = m_windows->View()) {
+        view->EnableEditing(running);
         if (change->NewState == tsEntry)
-            m_view->RegisterHotKeys();
+            view->RegisterHotKeys();
         else if (change->NewState == tsFinally || change->NewState == tsStop)
-            m_view->UnregisterHotKeys();
+            view->UnregisterHotKeys();
     }
     if (!running)
         m_channels->ApplySpeedOpen(false, 0);

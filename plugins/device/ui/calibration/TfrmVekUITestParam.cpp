@@ -63,7 +63,7 @@ TfrmVekUITestParam::~TfrmVekUITestParam()
     m_stateHandler.Release();
     UnregisterHotKeys();
     if (m_run)
-        m_run->PanelGone(this);
+        m_run->Windows().PanelGone(this);
 }
 
 void TfrmVekUITestParam::CloseUI()
