@@ -6,7 +6,7 @@ class IUI;
 // lock the inputs during a run, the capture and load hot keys from the entry
 // until the run ends, and the calibration-table correction after a record.
 // The run asks for the panel (TVekForms::Procedure) and frees one still open
-// when it goes; the panel withdraws (TVekTest::PanelGone) before it goes.
+// when it goes; the panel withdraws (TVekTestWindows::PanelGone) before it goes.
 class IVekTestView
 {
 public:

@@ -44,11 +44,11 @@ struct TVekForms
     std::function<void(TVekParamCheck& check)> CheckParam;
 
     // ---- a calibration run
-    // The procedure panel; it tells the run when it goes (PanelGone).
+    // The procedure panel; it tells the run when it goes (TVekTestWindows::PanelGone).
     std::function<IVekTestView*(TVekTest& run)> Procedure;
     // A run-parameter panel (IUI: the host closes it, it frees itself).
     std::function<IUI*(TVekTest& run)> TestParamList;
-    // A chart window of the run's samples; it enrols itself with the run.
+    // A chart window of the run's samples; it enrols itself with the run's ticks (TVekCaliRun).
     std::function<IUI*(TVekTest& run)> Chart;
     // The report query window over the run's records, shown modally until it closes.
     std::function<void(TVekTest& run)> PrintQuery;
