@@ -2,14 +2,12 @@
 
 #include <QChart>
 #include <QCoreApplication>
-#include <QGraphicsScene>
 #include <QGraphicsObject>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
+#include <QGraphicsScene>
 #include <QLocale>
+#include <QPainter>
 #include <QPen>
-#include <QSet>
+#include <QStyleOptionGraphicsItem>
 #include <QValueAxis>
 #include <QXYSeries>
 
@@ -31,12 +29,13 @@ QValueAxis* FirstValueAxis(QChart* chart, Qt::Orientation orientation)
     return axis;
 }
 
-// Every graphics item under the chart.
-void Descendants(QGraphicsItem* item, QSet<QGraphicsItem*>& found)
+// Every graphics item under the item.
+template <typename Visit>
+void ForEachDescendant(QGraphicsItem* item, const Visit& visit)
 {
     for (QGraphicsItem* child : item->childItems()) {
-        found.insert(child);
-        Descendants(child, found);
+        visit(child);
+        ForEachDescendant(child, visit);
     }
 }
 
@@ -70,6 +69,108 @@ void HairlinePens(QAbstractAxis* axis)
 
 } // namespace
 
+// The drawn points of a curve after those its own series holds, drawn over
+// the plot as Qt Charts draws a line series: clipped to the plot, one line
+// from each point to the next in the series' pen. The points are in axis
+// units and placed at each paint, so a change of the axes moves them with the
+// series; a change of the points repaints only the stretch from the first
+// point that changed on.
+class TCurveTail : public QGraphicsObject
+{
+public:
+    TCurveTail(QChart* chart, QXYSeries* series)
+        : QGraphicsObject(chart)
+        , m_chart(chart)
+        , m_series(series)
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+    }
+
+    const QList<QPointF>& Points() const { return m_points; }
+
+    void SetPen(const QPen& pen)
+    {
+        if (pen == m_pen)
+            return;
+        m_pen = pen;
+        update();
+    }
+
+    void SetPoints(const QList<QPointF>& points)
+    {
+        qsizetype same = 0;
+        while (same < points.size() && same < m_points.size() && points[same] == m_points[same])
+            ++same;
+        if (same == points.size() && same == m_points.size())
+            return;
+        // The line into the first changed point changes too.
+        const qsizetype from = std::max<qsizetype>(same - 1, 0);
+        const QRectF changed = Stretch(m_points, from) | Stretch(points, from);
+        m_points = points;
+        if (!changed.isEmpty())
+            update(changed);
+    }
+
+    // The plot moved or changed its size.
+    void PlotChanged()
+    {
+        prepareGeometryChange();
+        update();
+    }
+
+    QRectF boundingRect() const override { return m_chart->plotArea(); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
+    {
+        if (m_points.size() < 2)
+            return;
+        const qreal margin = Margin();
+        painter->save();
+        painter->setPen(m_pen);
+        painter->setClipRect(m_chart->plotArea());
+        QPointF from = At(m_points[0]);
+        for (qsizetype i = 1; i < m_points.size(); ++i) {
+            const QPointF to = At(m_points[i]);
+            // Lines away from the repainted part are left out.
+            if (QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).intersects(option->exposedRect))
+                painter->drawLine(from, to);
+            from = to;
+        }
+        painter->restore();
+    }
+
+private:
+    QPointF At(const QPointF& value) const { return m_chart->mapToPosition(value, m_series); }
+    // Beyond a line's ends: half the pen and the pixels antialiasing touches.
+    qreal Margin() const { return std::max<qreal>(m_pen.widthF(), 1) / 2 + 2; }
+
+    // Where the lines from points[from] on are drawn.
+    QRectF Stretch(const QList<QPointF>& points, qsizetype from) const
+    {
+        if (points.size() - from < 2)
+            return {};
+        qreal left = 0, right = 0, top = 0, bottom = 0;
+        for (qsizetype i = from; i < points.size(); ++i) {
+            const QPointF at = At(points[i]);
+            if (i == from) {
+                left = right = at.x();
+                top = bottom = at.y();
+                continue;
+            }
+            left = std::min(left, at.x());
+            right = std::max(right, at.x());
+            top = std::min(top, at.y());
+            bottom = std::max(bottom, at.y());
+        }
+        return QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-Margin(), -Margin(), Margin(), Margin());
+    }
+
+    QChart* m_chart;
+    QXYSeries* m_series;
+    QPen m_pen;
+    QList<QPointF> m_points;
+};
+
 TQtChartView::TQtChartView(QChart* chart)
     : m_chart(chart)
     , m_context(std::make_unique<QObject>())
@@ -82,9 +183,23 @@ TQtChartView::TQtChartView(QChart* chart)
     labels.setNumberOptions(QLocale::DefaultNumberOptions); // with thousands separators
     m_chart->setLocale(labels);
     m_chart->setLocalizeNumbers(true);
-    // The pixel columns follow the plot's width and the X range.
-    QObject::connect(m_xAxis, &QValueAxis::rangeChanged, m_context.get(), [this] { MarkColumnsChanged(); });
-    QObject::connect(m_chart, &QChart::plotAreaChanged, m_context.get(), [this] { MarkColumnsChanged(); });
+    // The pixel columns follow the plot's width and the X range; the view's
+    // items move with the plot and the axes, as the series do.
+    auto moved = [this] {
+        for (TSeriesData& data : m_series) {
+            if (data.Tail)
+                data.Tail->PlotChanged();
+        }
+    };
+    QObject::connect(m_xAxis, &QValueAxis::rangeChanged, m_context.get(), [this, moved] {
+        moved();
+        MarkColumnsChanged();
+    });
+    QObject::connect(m_yAxis, &QValueAxis::rangeChanged, m_context.get(), moved);
+    QObject::connect(m_chart, &QChart::plotAreaChanged, m_context.get(), [this, moved] {
+        moved();
+        MarkColumnsChanged();
+    });
 }
 
 TQtChartView::~TQtChartView() = default;
@@ -94,19 +209,10 @@ QValueAxis* TQtChartView::Axis(TChartAxis axis) const
     return axis == TChartAxis::X ? m_xAxis : m_yAxis;
 }
 
-// The index-th series of the chart, the view's end series not counted.
 QXYSeries* TQtChartView::Own(int series) const
 {
-    int index = 0;
-    for (QAbstractSeries* candidate : m_chart->series()) {
-        const bool end = std::any_of(m_series.begin(), m_series.end(),
-                                     [candidate](const TSeriesData& data) { return data.End == candidate; });
-        if (end)
-            continue;
-        if (index++ == series)
-            return qobject_cast<QXYSeries*>(candidate);
-    }
-    return nullptr;
+    const QList<QAbstractSeries*> all = m_chart->series();
+    return series >= 0 && series < all.size() ? qobject_cast<QXYSeries*>(all[series]) : nullptr;
 }
 
 TQtChartView::TSeriesData& TQtChartView::Data(int series)
@@ -118,10 +224,7 @@ TQtChartView::TSeriesData& TQtChartView::Data(int series)
 
 int TQtChartView::SeriesCount() const
 {
-    int ends = 0;
-    for (const TSeriesData& data : m_series)
-        ends += data.End ? 1 : 0;
-    return int(m_chart->series().size()) - ends;
+    return int(m_chart->series().size());
 }
 
 void TQtChartView::SetTitle(const QString& title)
@@ -249,10 +352,10 @@ QList<QPointF> TQtChartView::Shown(const TSeriesData& data, const std::vector<QP
     return shown;
 }
 
-// The points to the series. A short curve goes whole into its own series, a
-// longer one as its drawn selection. When that is long, the settled points
-// stay in the curve's own series, handed over again only when kEndPoints
-// more have settled or the selection was made anew; the end series takes the
+// The points to the series and the view's item after it. A short curve is
+// handed over point by point, a longer one as its drawn selection. The
+// settled points go to the curve's own series, again only when kEndPoints
+// more have settled or the points are drawn anew; the view's item takes the
 // rest from the last of them on, so that the line joins up.
 void TQtChartView::HandOver(int series)
 {
@@ -260,64 +363,59 @@ void TQtChartView::HandOver(int series)
     if (!own)
         return;
     TSeriesData& data = Data(series);
-    const bool anew = data.Replot || data.Generation != data.Curve.Generation();
+    const bool decimated = data.Curve.Points().size() > size_t(kWholeCurve);
+    const bool anew = data.Replot || data.Generation != data.Curve.Generation() || decimated != data.Decimated;
     data.Dirty = false;
     data.Replot = false;
+    data.Decimated = decimated;
     data.Generation = data.Curve.Generation();
-    const std::vector<QPointF>& points = data.Curve.Points();
-    const std::vector<QPointF>& drawn = data.Curve.Drawn();
-    if (points.size() <= size_t(kWholeCurve) || drawn.size() <= size_t(kWholeCurve)) {
-        const std::vector<QPointF>& whole = points.size() <= size_t(kWholeCurve) ? points : drawn;
-        own->replace(Shown(data, whole, 0, whole.size()));
-        data.Committed = 0;
-        if (data.End && data.End->count() > 0)
-            data.End->clear();
-        return;
-    }
-    const size_t settled = std::max<size_t>(data.Curve.Settled(), 1);
-    if (anew || data.Committed == 0 || settled < data.Committed || settled - data.Committed >= size_t(kEndPoints)) {
+    const std::vector<QPointF>& drawn = decimated ? data.Curve.Drawn() : data.Curve.Points();
+    // Every point of a short curve but its last is settled.
+    const size_t settled = decimated ? data.Curve.Settled() : (drawn.empty() ? 0 : drawn.size() - 1);
+    if (anew || settled < data.Committed || settled - data.Committed >= size_t(kEndPoints)) {
         data.Committed = settled;
         own->replace(Shown(data, drawn, 0, settled));
+        RenewSeriesImages();
     }
-    QXYSeries* end = EndSeries(series, data);
-    if (end->pen() != own->pen())
-        end->setPen(own->pen());
-    end->replace(Shown(data, drawn, data.Committed - 1, drawn.size()));
+    TCurveTail* tail = Tail(own, data);
+    tail->SetPen(own->pen());
+    if (anew)
+        tail->update();
+    const size_t from = data.Committed > 0 ? data.Committed - 1 : 0;
+    tail->SetPoints(Shown(data, drawn, std::min(from, drawn.size()), drawn.size()));
 }
 
-// The end series of a curve, made on first use like the curve's own series
-// and on its axes. From then on the chart's other XY series are painted from
-// images Qt keeps of them, made again only when they change.
-QXYSeries* TQtChartView::EndSeries(int series, TSeriesData& data)
+// The images Qt keeps of the series are dropped when a series takes new
+// points: Qt Charts moves a series' bounds to its new points without asking
+// for it to be painted again, and Qt would go on showing the old image at
+// the new place whenever the image keeps its size.
+void TQtChartView::RenewSeriesImages()
 {
-    if (data.End)
-        return data.End;
-    QXYSeries* own = Own(series);
-    QSet<QGraphicsItem*> before;
-    Descendants(m_chart, before);
-    auto* end = new QLineSeries(m_chart);
-    end->setPen(own->pen());
-    m_chart->addSeries(end);
-    for (QAbstractAxis* axis : own->attachedAxes())
-        end->attachAxis(axis);
-    for (QLegendMarker* marker : m_chart->legend()->markers(end))
-        marker->setVisible(false);
-    data.End = end;
-    QSet<QGraphicsItem*> after;
-    Descendants(m_chart, after);
-    m_endItems.unite(after.subtract(before));
-    CacheSettledSeries();
-    return end;
-}
-
-void TQtChartView::CacheSettledSeries()
-{
-    QSet<QGraphicsItem*> items;
-    Descendants(m_chart, items);
-    for (QGraphicsItem* item : items) {
-        if (!m_endItems.contains(item) && DrawsXYSeries(item))
+    ForEachDescendant(m_chart, [](QGraphicsItem* item) {
+        if (item->cacheMode() != QGraphicsItem::NoCache && DrawsXYSeries(item)) {
+            item->setCacheMode(QGraphicsItem::NoCache);
             item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-    }
+        }
+    });
+}
+
+// The view's item of a curve, made on first use over the curve's series.
+// From then on the chart's series are painted from images Qt keeps of them,
+// made again only when they change.
+TCurveTail* TQtChartView::Tail(QXYSeries* own, TSeriesData& data)
+{
+    if (data.Tail)
+        return data.Tail;
+    data.Tail = new TCurveTail(m_chart, own);
+    qreal z = 0;
+    ForEachDescendant(m_chart, [&z](QGraphicsItem* item) {
+        if (DrawsXYSeries(item)) {
+            z = std::max(z, item->zValue());
+            item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        }
+    });
+    data.Tail->setZValue(z + 0.5);
+    return data.Tail;
 }
 
 int TQtChartView::StoredCount(int series) const
@@ -336,10 +434,15 @@ QList<QPointF> TQtChartView::DrawnPoints(int series) const
     if (!own)
         return {};
     QList<QPointF> points = own->points();
-    const QXYSeries* end = series < int(m_series.size()) ? m_series[size_t(series)].End : nullptr;
-    if (end && end->count() > 1)
-        points.append(end->points().mid(1));
+    const QList<QPointF> tail = TailPoints(series);
+    points.append(points.isEmpty() ? tail : tail.mid(1));
     return points;
+}
+
+QList<QPointF> TQtChartView::TailPoints(int series) const
+{
+    const TCurveTail* tail = series >= 0 && series < int(m_series.size()) ? m_series[size_t(series)].Tail.data() : nullptr;
+    return tail ? tail->Points() : QList<QPointF>();
 }
 
 void TQtChartView::ClearSeries()
@@ -350,6 +453,8 @@ void TQtChartView::ClearSeries()
     }
     for (TSeriesData& data : m_series) {
         data.Curve.Clear();
+        if (data.Tail)
+            data.Tail->SetPoints({});
         data.Dirty = false;
         data.Replot = true;
         data.Committed = 0;
@@ -376,12 +481,7 @@ void TQtChartView::AddPoint(int series, double x, double y)
     TSeriesData& data = Data(series);
     data.Curve.Add(QPointF(x, y));
     const QPointF shown(x * data.XMultiplier, y * data.YMultiplier);
-    // A short curve in step with its series takes the point at once.
-    const size_t stored = data.Curve.Points().size();
-    if (!data.Dirty && stored <= size_t(kWholeCurve) && size_t(own->count()) + 1 == stored)
-        own->append(shown);
-    else
-        MarkDirty(data);
+    MarkDirty(data);
     if (m_xAutomatic)
         FitAutomatic(TChartAxis::X, shown.x());
     if (m_yAutomatic)

@@ -4,7 +4,7 @@
 #include "package/ui/CurveDecimator.h"
 
 #include <QList>
-#include <QSet>
+#include <QPointer>
 #include <QPointF>
 #include <QtGlobal>
 
@@ -17,6 +17,7 @@ QT_FORWARD_DECLARE_CLASS(QGraphicsItem)
 QT_FORWARD_DECLARE_CLASS(QObject)
 QT_FORWARD_DECLARE_CLASS(QValueAxis)
 QT_FORWARD_DECLARE_CLASS(QXYSeries)
+class TCurveTail;
 
 // TChartObj's view of a Qt Charts chart: the first vertical and horizontal
 // value axes (made and attached to every series when missing) and the chart's
@@ -25,22 +26,25 @@ QT_FORWARD_DECLARE_CLASS(QXYSeries)
 // separators in the C locale, with only the decimals an axis step needs.
 //
 // The cost of a tick stays small however long a curve grows. Every point is
-// kept. A short curve is drawn point by point as it comes; a longer one as
-// the selection of its points for the plot's pixel columns (TCurveDecimator),
-// made anew when the plot's width or the X axis range changes, handed to the
-// chart once per turn of the event loop (Flush). Qt Charts works out and
-// repaints a whole series whenever one point of it changes, so a long
-// selection is drawn by two series: the curve's own series holds the settled
-// part, which changes rarely and is painted from an image Qt keeps of it,
-// and a series of the view's own after it holds the last few dozen points,
-// the only ones a new sample changes.
+// kept. A short curve is drawn point by point; a longer one as the selection
+// of its points for the plot's pixel columns (TCurveDecimator), made anew
+// when the plot's width or the X axis range changes, handed over once per
+// turn of the event loop (Flush). Qt Charts works out and repaints the whole
+// of a series whenever one point of it changes, so the curve's own series
+// holds only its settled points, painted from an image Qt keeps of it and
+// handed over again only when kEndPoints more have settled or the points are
+// drawn anew; the rest, from the last settled point on, is drawn by a
+// graphics item of the view's own over the plot, line by line in the
+// series' pen as Qt Charts draws it, and a new point repaints only the
+// stretch of the curve it changed. Labels, grid lines and the chart's
+// background are painted from images Qt keeps of them too.
 // The view does not own the chart; the chart must outlive it.
 class QUENDA_EXPORT TQtChartView : public IChartView
 {
 public:
-    // Points of a curve drawn every one and taken by its own series alone.
+    // Points of a curve drawn every one (a longer curve is decimated).
     static constexpr int kWholeCurve = 256;
-    // Settled points the end series gathers before they go to the curve's series.
+    // Settled points the view's own item gathers before they go to the curve's series.
     static constexpr int kEndPoints = 64;
     // Pixel columns assumed while the chart has no plot area (never shown).
     static constexpr int kDefaultColumns = 1000;
@@ -48,7 +52,6 @@ public:
     explicit TQtChartView(QChart* chart);
     ~TQtChartView() override;
 
-    // The chart's series without the view's own end series.
     int SeriesCount() const override;
     void SetTitle(const QString& title) override;
     void SetAxisTitle(TChartAxis axis, const QString& title) override;
@@ -69,10 +72,13 @@ public:
     // Hands every changed series its drawn points now.
     void Flush();
     // Points kept and points drawn of a series; the drawn points as shown
-    // (multiplied), across its own series and its end series.
+    // (multiplied), across its own series and the view's item after it.
     int StoredCount(int series) const;
     int DrawnCount(int series) const;
     QList<QPointF> DrawnPoints(int series) const;
+    // The drawn points of a series that its own series does not hold yet,
+    // from the last one it holds on (none: the series holds them all).
+    QList<QPointF> TailPoints(int series) const;
 
 private:
     struct TSeriesData
@@ -80,11 +86,12 @@ private:
         TCurveDecimator Curve;
         double XMultiplier = 1.0;
         double YMultiplier = 1.0;
-        bool Dirty = false;           // drawn points not handed to the series yet
-        bool Replot = true;           // the series take all their points anew at the next hand-over
+        bool Dirty = false;           // drawn points not handed over yet
+        bool Replot = true;           // the series takes all its points anew at the next hand-over
+        bool Decimated = false;       // the points handed over are the decimated selection
         std::uint64_t Generation = 0; // of the selection last handed over
         size_t Committed = 0;         // leading drawn points the curve's own series holds
-        QXYSeries* End = nullptr;     // the view's end series, owned by the chart
+        QPointer<TCurveTail> Tail;    // the view's item with the rest, owned by the chart
     };
     QValueAxis* Axis(TChartAxis axis) const;
     QXYSeries* Own(int series) const;
@@ -92,8 +99,8 @@ private:
     void PostedFlush();
     void HandOver(int series);
     QList<QPointF> Shown(const TSeriesData& data, const std::vector<QPointF>& points, size_t from, size_t to) const;
-    QXYSeries* EndSeries(int series, TSeriesData& data);
-    void CacheSettledSeries();
+    TCurveTail* Tail(QXYSeries* own, TSeriesData& data);
+    void RenewSeriesImages();
     void UpdateColumns();
     void MarkDirty(TSeriesData& data);
     void MarkColumnsChanged();
@@ -106,7 +113,6 @@ private:
     bool m_yAutomatic = false;
     bool m_columnsChanged = true; // the plot's width or the X range changed since the last hand-over
     std::vector<TSeriesData> m_series;
-    QSet<QGraphicsItem*> m_endItems; // the graphics items of the end series
     std::unique_ptr<QObject> m_context; // of the posted hand-over and of the chart's signals
     bool m_flushPosted = false;          // a hand-over is posted
 };

@@ -9,6 +9,7 @@
 
 #include "plugins/device/model/SampleParam.h"
 #include "package/ui/ChartObj.h"
+#include "package/ui/QtChartView.h"
 #include "package/ui/TfrmAxisSettings.h"
 #include "plugins/device/ui/calibration/TfrmVekUIChart.h"
 
@@ -35,10 +36,13 @@ protected:
         chart->LoadData();
     }
 
+    // The points the chart draws once they are handed over (the event loop's
+    // next turn does it): those of its series and the newest ones the chart
+    // view draws after them.
     int Points() const
     {
-        auto* series = static_cast<QLineSeries*>(chart->findChild<QChartView*>(QStringLiteral("cht1"))->chart()->series().at(0));
-        return int(series->count());
+        chart->View().Flush();
+        return chart->View().DrawnCount(0);
     }
 
     static QStringList Entries(QMenu* menu)
@@ -110,9 +114,9 @@ TEST_F(CalibrationChart, ANewKindRedrawsTheStoredSamplesAtOnce)
     ASSERT_NE(speed, nullptr);
     speed->trigger();
     ASSERT_EQ(chart->XKind()->StoredKey(), QStringLiteral("SP00@SPEED"));
-    auto* series = static_cast<QLineSeries*>(chart->findChild<QChartView*>(QStringLiteral("cht1"))->chart()->series().at(0));
-    ASSERT_EQ(int(series->count()), int(samples.size()));
-    EXPECT_FLOAT_EQ(float(series->at(series->count() - 1).x()), samples.back().loadspeed / chart->ChartObj().XFactor());
+    const QList<QPointF> drawn = chart->View().DrawnPoints(0);
+    ASSERT_EQ(int(drawn.size()), int(samples.size()));
+    EXPECT_FLOAT_EQ(float(drawn.last().x()), samples.back().loadspeed / chart->ChartObj().XFactor());
 }
 
 TEST_F(CalibrationChart, SettingsShowAndStoreTheMaximaInTheUnitOfEachAxis)

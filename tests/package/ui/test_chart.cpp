@@ -11,12 +11,14 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPen>
 #include <QPixmap>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -158,17 +160,18 @@ TEST(ChartAxis, QtChartsViewPlotsInAxisUnits)
     chart.SetAxisMax(100, 5000);
     chart.InitSeries(0);
     chart.AddXY(0, 10, 4800);
+    chart.AddXY(0, 20, 2000);
+    view.Flush();
 
     auto* yAxis = qobject_cast<QValueAxis*>(qchart.axes(Qt::Vertical).value(0));
     ASSERT_NE(yAxis, nullptr);
     EXPECT_DOUBLE_EQ(yAxis->max(), 10) << "5000 N doubled, shown in kN";
     EXPECT_EQ(yAxis->labelFormat(), QStringLiteral("%.0f"));
     EXPECT_EQ(yAxis->titleText(), QStringLiteral("力(kN)"));
-    ASSERT_EQ(series->count(), 1);
-    EXPECT_DOUBLE_EQ(series->at(0).y(), 4.8);
+    EXPECT_EQ(view.DrawnPoints(0), QList<QPointF>({{10, 4.8}, {20, 2}}));
 
     chart.SetYAxis(QStringLiteral("力(N)"), 1);
-    EXPECT_DOUBLE_EQ(series->at(0).y(), 4800);
+    EXPECT_EQ(view.DrawnPoints(0), QList<QPointF>({{10, 4800}, {20, 2000}}));
     EXPECT_DOUBLE_EQ(yAxis->max(), 10000);
 }
 
@@ -246,7 +249,8 @@ TEST(ChartAxis, ALongCurvesOwnSeriesTakesNewSamplesOnlyInSteps)
     for (; i < 20000; ++i)
         view.AddPoint(0, i * 0.01, Load(i));
     view.Flush();
-    ASSERT_EQ(c.chart->series().size(), 2) << "the curve's series and the view's end series";
+    ASSERT_EQ(c.chart->series().size(), 1) << "the view's own item is no series of the chart";
+    ASSERT_GE(view.TailPoints(0).size(), 2) << "the newest points are drawn by the view's item";
     const QList<QPointF> held = c.series->points();
     int changes = 0;
     QList<QPointF> last = held;
@@ -293,6 +297,159 @@ TEST(ChartAxis, ACurveSplitAcrossTwoSeriesLooksLikeOneSeriesOfItsPoints)
         const QImage one = reference.grab().toImage();
         ASSERT_EQ(split.size(), one.size());
         EXPECT_TRUE(split == one) << samples << " samples";
+    }
+}
+
+namespace {
+
+// A second chart of the same size that shows the drawn points of the first
+// as one series of Qt Charts, on the same axes.
+struct ReferenceChart
+{
+    explicit ReferenceChart(const ShownChart& shown)
+    {
+        chart->legend()->hide();
+        series->setColor(Qt::red);
+        chart->addSeries(series);
+        view.resize(shown.view.size());
+        view.setRenderHints(shown.view.renderHints());
+        view.show();
+        chartView = std::make_unique<TQtChartView>(chart);
+    }
+    // Takes the points and the axes of the shown chart's first curve.
+    void Follow(const ShownChart& shown)
+    {
+        for (const TChartAxis axis : {TChartAxis::X, TChartAxis::Y}) {
+            double min = 0, max = 0;
+            shown.chartView->GetAxisRange(axis, min, max);
+            chartView->SetAxisRange(axis, min, max);
+        }
+        series->replace(shown.chartView->DrawnPoints(0));
+    }
+    QChart* chart = new QChart;
+    QLineSeries* series = new QLineSeries;
+    QChartView view{chart};
+    std::unique_ptr<TQtChartView> chartView;
+};
+
+// Whether two images have the same size and no colour channel of a pixel
+// differs by more than the tolerance.
+bool SameImages(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return false;
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (std::abs(qRed(p[x]) - qRed(q[x])) > tolerance || std::abs(qGreen(p[x]) - qGreen(q[x])) > tolerance
+                || std::abs(qBlue(p[x]) - qBlue(q[x])) > tolerance || std::abs(qAlpha(p[x]) - qAlpha(q[x])) > tolerance)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Where a widget was last painted.
+class PaintedRegion : public QObject
+{
+public:
+    QRegion region;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// The newest points are drawn by the view's own item, handed over as the
+// event loop turns; whatever happened to the axes and the curve, the chart
+// must look as if one series held every drawn point.
+TEST(ChartAxis, TheNewestPointsLookAsTheSeriesWouldDrawThemThroughAxisChangesAndAClear)
+{
+    struct TStep
+    {
+        const char* what;
+        std::function<void(TQtChartView&, int&)> act;
+    };
+    auto add = [](int count) {
+        return [count](TQtChartView& view, int& i) {
+            for (const int end = i + count; i < end; ++i) {
+                view.AddPoint(0, i * 0.01, Load(i) + 40 * std::sin(i * 0.013));
+                QCoreApplication::processEvents(); // each point handed over in its own turn
+            }
+        };
+    };
+    const TStep steps[] = {
+        {"a short curve", add(120)},
+        {"a curve decimated to the columns", [](TQtChartView& view, int& i) {
+             for (; i < 20000; ++i)
+                 view.AddPoint(0, i * 0.01, Load(i) + 40 * std::sin(i * 0.013));
+             QCoreApplication::processEvents();
+         }},
+        {"points added one by one", add(900)},
+        {"the Y axis doubled", [](TQtChartView& view, int&) { view.SetAxisRange(TChartAxis::Y, 0, 600); }},
+        {"the X axis narrowed", [](TQtChartView& view, int&) { view.SetAxisRange(TChartAxis::X, 100, 250); }},
+        {"points after the axes changed", add(300)},
+        {"the multiplier changed", [](TQtChartView& view, int&) { view.SetSeriesMultiplier(0, TChartAxis::Y, 0.5); }},
+        {"cleared and begun again", [&add](TQtChartView& view, int& i) {
+             view.ClearSeries();
+             i = 10000;
+             add(40)(view, i);
+         }},
+    };
+    for (const bool smooth : {false, true}) {
+        ShownChart c(400);
+        c.view.setRenderHint(QPainter::Antialiasing, smooth);
+        ReferenceChart reference(c);
+        TQtChartView& view = *c.chartView;
+        int i = 0;
+        bool tailSeen = false;
+        for (const TStep& step : steps) {
+            step.act(view, i);
+            QCoreApplication::processEvents();
+            tailSeen = tailSeen || view.TailPoints(0).size() > 2;
+            reference.Follow(c);
+            QCoreApplication::processEvents();
+            const QImage split = c.view.grab().toImage();
+            const QImage one = reference.view.grab().toImage();
+            // Qt paints the settled points from an image it keeps of them,
+            // whose antialiased edges are blended once more.
+            EXPECT_TRUE(SameImages(split, one, smooth ? 3 : 0)) << step.what << (smooth ? ", antialiased" : "");
+        }
+        EXPECT_TRUE(tailSeen) << "the view's item drew some of the points";
+    }
+}
+
+// A new point repaints the stretch of the curve it changed, not the curve.
+TEST(ChartAxis, ANewPointRepaintsOnlyTheEndOfTheCurve)
+{
+    for (const int count : {200, 30000}) {
+        ShownChart c(400);
+        TQtChartView& view = *c.chartView;
+        // Across most of the plot, rising through most of its height.
+        const double step = 380.0 / count;
+        auto load = [count](int i) { return 280.0 * i / count + 3 * std::sin(i * 0.7); };
+        int i = 0;
+        for (; i < count; ++i)
+            view.AddPoint(0, i * step, load(i));
+        QCoreApplication::processEvents();
+        PaintedRegion painted;
+        c.view.viewport()->installEventFilter(&painted);
+        for (int tick = 0; tick < 5; ++tick, ++i) {
+            painted.region = QRegion();
+            view.AddPoint(0, i * step, load(i));
+            QCoreApplication::processEvents();
+            const QRect bounds = painted.region.boundingRect();
+            EXPECT_FALSE(bounds.isEmpty()) << count << " points, tick " << tick;
+            EXPECT_LE(bounds.width(), 24) << count << " points, tick " << tick;
+            EXPECT_LE(bounds.height(), 24) << count << " points, tick " << tick;
+        }
     }
 }
 

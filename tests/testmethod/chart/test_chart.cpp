@@ -86,10 +86,10 @@ TEST_F(Chart, StrengthAxisDividesByTheAreaAndIsZeroWithoutOne)
     test->AxisList()->Strength()->Area = 22500;
     test->ProcessSample(2, 45000);
     c.View().Flush();
-    auto* series = qobject_cast<QXYSeries*>(c.Chart()->series().first());
-    ASSERT_EQ(series->count(), 2);
-    EXPECT_DOUBLE_EQ(series->at(0).y(), 0);
-    EXPECT_FLOAT_EQ(float(series->at(1).y()), 2.0f);
+    const QList<QPointF> drawn = c.View().DrawnPoints(0);
+    ASSERT_EQ(drawn.size(), 2);
+    EXPECT_DOUBLE_EQ(drawn[0].y(), 0);
+    EXPECT_FLOAT_EQ(float(drawn[1].y()), 2.0f);
 }
 
 TEST_F(Chart, AStoredUnitThatIsGoneFallsBackToTheBaseUnitAndAnUnknownKindLeavesTheAxis)
