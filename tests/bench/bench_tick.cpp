@@ -10,15 +10,26 @@
 // followed by the turns of the event loop that hand the chart its points
 // and paint what changed, as the tick timer's tick is. The time is CPU time
 // of the main thread, the median over the ticks of a stretch (the mean
-// beside it), at 1,000, 10,000 and 100,000 samples in the block.
+// beside it), at 1,000, 10,000 and 100,000 points in the load curve; beside
+// it the part of it the chart's own repaint took (median).
+//
+// vek-sim sends a frame every 5 ms, and a tick records a sample only from a
+// fresh frame, so the fill ticks, which follow each other without a pause,
+// find one only now and then: the block's record holds far fewer samples
+// than ticks ran. So that the chart holds as many points as the stretch
+// names, a fill tick without a sample of its own hands the chart one point
+// itself, just after the last one, at its load. The lines show both counts.
 //
 // The baseline, measured in the same run: the points the chart draws at that
-// moment (those of every series of its chart), drawn as one polyline with
-// QPainter in the series' pen into an image of the chart's size, cleared
-// first. The chart alone: the same chart view fed one sample a tick in a
-// chart window of its own, painted the same way.
+// moment (those its series hold and those the chart view draws itself after
+// them), drawn as one polyline with QPainter in the series' pen into an
+// image of the chart's size, cleared first. The chart alone: the same chart
+// view fed one sample a tick in a chart window of its own (antialiased, as
+// the program's chart windows are), painted the same way.
 //
 //   QT_QPA_PLATFORM=offscreen bench/bench_tick [ticks]      (default 50)
+// With BENCH_TICK_SHOTS set to a folder, the window and the charts are saved
+// there as PNG at each stretch.
 #include "tests/bench/ThreadClock.h"
 #include "tests/support/VekSimProcess.h"
 
@@ -34,6 +45,7 @@
 #include "package/registry/Sys.h"
 #include "package/ui/ChartObj.h"
 #include "package/ui/QtChartView.h"
+#include "package/ui/TfrmAxisChart.h"
 
 #include <QApplication>
 #include <QChart>
@@ -61,7 +73,7 @@
 
 namespace {
 
-constexpr int kLevels[] = {1000, 10000, 100000}; // samples in the block when ticks are timed
+constexpr int kLevels[] = {1000, 10000, 100000}; // points in the load curve when ticks are timed
 constexpr int kWarmUp = 5;                        // ticks before the timed ones at each level
 constexpr int kTickPauseMs = 20;                  // between timed ticks: a fresh frame from vek-sim each
 constexpr int kEventTurns = 4;                    // event-loop turns after a tick: hand-over, layout, paint
@@ -84,18 +96,43 @@ void Check(bool ok, const char* what)
         throw std::runtime_error(what);
 }
 
-// Paint events that reached a widget.
+// Paint events that reached a widget, and the CPU time each took: the
+// filter delivers the event itself and stops it.
 class PaintCounter : public QObject
 {
 public:
     int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
+    std::vector<double> times;
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
+        if (event->type() != QEvent::Paint || m_inside)
+            return false;
+        ++paints;
+        m_inside = true;
+        const double start = ThreadCpuMs();
+        QCoreApplication::sendEvent(watched, event);
+        times.push_back(ThreadCpuMs() - start);
+        m_inside = false;
+        return true;
     }
+    // The median paint since the last call.
+    double TakeMedian()
+    {
+        const double median = times.empty() ? 0 : Stats(times).median;
+        times.clear();
+        return median;
+    }
+
+private:
+    bool m_inside = false;
 };
+
+void SaveShot(QWidget& widget, const char* name, int level)
+{
+    const QString folder = qEnvironmentVariable("BENCH_TICK_SHOTS");
+    if (!folder.isEmpty())
+        widget.grab().save(QStringLiteral("%1/%2_%3.png").arg(folder, QLatin1String(name)).arg(level));
+}
 
 // The main window with a dialog service that records instead of showing boxes.
 class BenchWindow : public TfrmMain
@@ -210,21 +247,21 @@ double TimedTick(TfrmMain& window)
     return ThreadCpuMs() - start;
 }
 
-// The points every series of the chart holds, as one polyline in its pen
-// into an image of the chart view's size; CPU ms, median of 31.
-double Baseline(QChartView& view, int& points)
+// The points the chart view draws of every series, as one polyline in the
+// series' pen into an image of the chart view's size; CPU ms, median of 31.
+double Baseline(QChartView& view, const TQtChartView& chartView, int& points)
 {
     QPolygonF line;
     QPen pen;
-    for (QAbstractSeries* series : view.chart()->series()) {
-        auto* xy = qobject_cast<QXYSeries*>(series);
-        if (!xy || xy->count() == 0)
+    const QList<QAbstractSeries*> all = view.chart()->series();
+    for (int series = 0; series < all.size(); ++series) {
+        auto* xy = qobject_cast<QXYSeries*>(all[series]);
+        const QList<QPointF> drawn = chartView.DrawnPoints(series);
+        if (!xy || drawn.isEmpty())
             continue;
         pen = xy->pen();
-        const QList<QPointF> held = xy->points();
-        // The series after the first start where the one before ended.
-        for (qsizetype i = line.isEmpty() ? 0 : 1; i < held.size(); ++i)
-            line << view.chart()->mapToPosition(held[i], xy);
+        for (const QPointF& point : drawn)
+            line << view.chart()->mapToPosition(point, xy);
     }
     points = int(line.size());
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -242,11 +279,11 @@ double Baseline(QChartView& view, int& points)
     return Stats(times).median;
 }
 
-void Report(const char* what, int samples, const TStats& tick, double baseline, int points, double paints)
+void Report(const char* what, int curve, const TStats& tick, double paints, double paint, double baseline, int points)
 {
-    std::printf("%-12s %7d samples: tick %6.3f ms (mean %6.3f), chart paints a tick %.2f; "
+    std::printf("%-12s %7d points: tick %6.3f ms (mean %6.3f), chart paints a tick %.2f taking %5.3f ms; "
                 "baseline %6.3f ms for %d points; ratio %5.2f\n",
-                what, samples, tick.median, tick.mean, paints, baseline, points, tick.median / baseline);
+                what, curve, tick.median, tick.mean, paints, paint, baseline, points, tick.median / baseline);
 }
 
 // The main window with the strength block running.
@@ -268,6 +305,8 @@ void MainWindowTicks(int ticks)
     Check(screen && screen->SlotWidget(QStringLiteral("C")), "no chart on the test screen");
     auto* chartView = screen->SlotWidget(QStringLiteral("C"))->findChild<QChartView*>();
     Check(chartView != nullptr, "no chart view on the test screen");
+    auto* chartForm = qobject_cast<TfrmAxisChart*>(chartView->parentWidget());
+    Check(chartForm != nullptr, "the chart view is not in a chart window");
     PaintCounter chartPaints;
     chartView->viewport()->installEventFilter(&chartPaints);
 
@@ -278,29 +317,48 @@ void MainWindowTicks(int ticks)
     }
     Check(sys().TestState() == tsTest, "the block did not start loading");
 
-    // One sample per tick in the block: the fill ticks run without painting,
-    // with an event-loop turn now and then.
-    int samples = 0;
+    // One point of the curve per tick: the fill ticks run without painting,
+    // with an event-loop turn now and then; one without a fresh sample hands
+    // the chart a point after the last, in stored units.
+    TQtChartView& curve = chartForm->View();
+    const TChartObj& axes = chartForm->ChartObj();
+    int fillPoints = 0;
+    int filled = 0;
     for (const int level : kLevels) {
-        while (samples < level - kWarmUp - ticks) {
+        while (filled < level - kWarmUp - ticks) {
+            const int before = curve.StoredCount(0);
             window->tmr1Timer();
-            if (++samples % 1000 == 0)
+            const QList<QPointF> drawn = curve.DrawnPoints(0);
+            if (curve.StoredCount(0) == before && !drawn.isEmpty()) {
+                const QPointF last = drawn.last();
+                chartForm->ChartObj().AddXY(0, (last.x() + 1e-5) * double(axes.XFactor()),
+                                             last.y() * double(axes.YFactor()));
+                ++fillPoints;
+            }
+            if (++filled % 1000 == 0)
                 QCoreApplication::processEvents();
         }
         Check(sys().TestState() == tsTest, "the block ended while filling");
         std::vector<double> times;
         const int paintsBefore = chartPaints.paints;
-        for (int t = 0; t < kWarmUp + ticks; ++t, ++samples) {
+        for (int t = 0; t < kWarmUp + ticks; ++t, ++filled) {
+            if (t == kWarmUp)
+                chartPaints.TakeMedian();
             const double ms = TimedTick(*window);
             if (t >= kWarmUp)
                 times.push_back(ms);
             QThread::msleep(kTickPauseMs);
         }
         Check(sys().TestState() == tsTest, "the block ended while timed");
+        const double paint = chartPaints.TakeMedian();
+        SaveShot(*window, "main", level);
+        SaveShot(*chartView, "main_chart", level);
         int points = 0;
-        const double baseline = Baseline(*chartView, points);
-        Report("main window", samples, Stats(times), baseline, points,
-               double(chartPaints.paints - paintsBefore) / (kWarmUp + ticks));
+        const double baseline = Baseline(*chartView, curve, points);
+        Report("main window", curve.StoredCount(0), Stats(times),
+               double(chartPaints.paints - paintsBefore) / (kWarmUp + ticks), paint, baseline, points);
+        std::printf("             (%d of them samples of the block, %d handed by the fill)\n",
+                    curve.StoredCount(0) - fillPoints, fillPoints);
     }
     if (!dialog.calls.isEmpty())
         std::printf("messages: %s\n", qPrintable(dialog.calls.join(QStringLiteral(" | "))));
@@ -320,6 +378,7 @@ void ChartAloneTicks(int ticks)
     series->setColor(Qt::red);
     chart->addSeries(series);
     QChartView view(chart);
+    view.setRenderHint(QPainter::Antialiasing);
     view.resize(960, 600);
     view.show();
     TQtChartView adapter(chart);
@@ -340,6 +399,8 @@ void ChartAloneTicks(int ticks)
         std::vector<double> times;
         const int paintsBefore = paints.paints;
         for (int t = 0; t < kWarmUp + ticks; ++t, ++i) {
+            if (t == kWarmUp)
+                paints.TakeMedian();
             const double start = ThreadCpuMs();
             axes.AddXY(0, i * 0.2, load(i));
             for (int turn = 0; turn < kEventTurns; ++turn)
@@ -347,9 +408,12 @@ void ChartAloneTicks(int ticks)
             if (t >= kWarmUp)
                 times.push_back(ThreadCpuMs() - start);
         }
+        const double paint = paints.TakeMedian();
+        SaveShot(view, "alone", level);
         int points = 0;
-        const double baseline = Baseline(view, points);
-        Report("chart alone", i, Stats(times), baseline, points, double(paints.paints - paintsBefore) / (kWarmUp + ticks));
+        const double baseline = Baseline(view, adapter, points);
+        Report("chart alone", i, Stats(times), double(paints.paints - paintsBefore) / (kWarmUp + ticks), paint,
+               baseline, points);
     }
 }
 
