@@ -13,7 +13,6 @@
 #include <vector>
 
 QT_FORWARD_DECLARE_CLASS(QChart)
-QT_FORWARD_DECLARE_CLASS(QGraphicsItem)
 QT_FORWARD_DECLARE_CLASS(QObject)
 QT_FORWARD_DECLARE_CLASS(QValueAxis)
 QT_FORWARD_DECLARE_CLASS(QXYSeries)
@@ -36,8 +35,7 @@ class TCurveTail;
 // drawn anew; the rest, from the last settled point on, is drawn by a
 // graphics item of the view's own over the plot, line by line in the
 // series' pen as Qt Charts draws it, and a new point repaints only the
-// stretch of the curve it changed. Labels, grid lines and the chart's
-// background are painted from images Qt keeps of them too.
+// stretch of the curve it changed.
 // The view does not own the chart; the chart must outlive it.
 class QUENDA_EXPORT TQtChartView : public IChartView
 {
