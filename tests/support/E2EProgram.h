@@ -12,13 +12,14 @@
 
 #include "package/files/PackedXml.h"
 #include "package/startup/QueryManagers.h"
+#include "package/ui/QtChartView.h"
+#include "package/ui/TfrmAxisChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
 #include <QThread>
 #include <QtCharts/QChartView>
-#include <QtCharts/QXYSeries>
 
 #include <functional>
 #include <initializer_list>
@@ -186,13 +187,17 @@ protected:
     }
 
     // The points of the chart's first series (empty without one).
+    // The points a chart panel draws of its first curve once they are handed
+    // over (the event loop's next turn does it; the ticks here turn none):
+    // those of its series and the newest ones its chart view draws after them.
     static QList<QPointF> Curve(QWidget* chartPanel)
     {
         auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
-        if (!view || view->chart()->series().isEmpty())
+        auto* form = view ? qobject_cast<TfrmAxisChart*>(view->parentWidget()) : nullptr;
+        if (!form)
             return {};
-        auto* series = qobject_cast<QXYSeries*>(view->chart()->series().first());
-        return series ? series->points() : QList<QPointF>();
+        form->View().Flush();
+        return form->View().DrawnPoints(0);
     }
 
     std::unique_ptr<VekSimProcess> sim;
