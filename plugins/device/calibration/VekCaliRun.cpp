@@ -47,6 +47,7 @@ void TVekCaliRun::FreeSamples()
 {
     m_samples.clear();
     m_samples.shrink_to_fit();
+    m_lastIndex = -1;
 }
 
 void TVekCaliRun::ClearCurve()
@@ -58,7 +59,7 @@ void TVekCaliRun::ClearCurve()
 
 // ---- start ----------------------------------------------------------------------------
 
-void TVekCaliRun::Start()
+bool TVekCaliRun::Start()
 {
     TVekRunChannels& channels = m_test.RunChannels();
     TVekProcedure& procedure = m_test.Procedure();
@@ -79,7 +80,15 @@ void TVekCaliRun::Start()
     m_test.TestTime()->Start();
     switch (m_judge.Mode) {
     case 1:
-        NextPoint();
+        if (!NextPoint()) {
+            // A refused step may still have reached the controller (its echo
+            // lost): the machine is stopped before the run is given up.
+            const QStringList failures = sys().Stop();
+            sys().Dialogs()->ShowError(QStringLiteral("发送失败!"));
+            if (!failures.isEmpty())
+                sys().Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
+            return false;
+        }
         break;
     case 2:
         // The manual mode starts with one step at the fast speed towards 1.1
@@ -92,12 +101,13 @@ void TVekCaliRun::Start()
     default:
         break;
     }
+    return true;
 }
 
-void TVekCaliRun::NextPoint()
+bool TVekCaliRun::NextPoint()
 {
     if (m_pointIndex >= int(m_points.size()))
-        return;
+        return true;
     const double point = m_points[size_t(m_pointIndex)];
     m_switchAt = point - m_judge.Advance;
     double speed = m_judge.FastSpeed;
@@ -110,8 +120,7 @@ void TVekCaliRun::NextPoint()
     } else {
         m_slowPending = true;
     }
-    if (!m_test.RunChannels().LoadStep(speed, target))
-        Stop();
+    return m_test.RunChannels().LoadStep(speed, target);
 }
 
 // ---- state machine --------------------------------------------------------------------
@@ -256,6 +265,8 @@ void TVekCaliRun::AddSample(const TTestData& sample)
     if (sample.time < m_judge.MinTime)
         return;
     ++m_lastIndex;
+    if (m_lastIndex >= int(m_samples.size()))
+        m_samples.resize(size_t(m_lastIndex) + kSampleBlock);
     m_samples[size_t(m_lastIndex)] = sample;
     for (IVekChartListener* chart : m_charts)
         chart->AddSample(sample);
@@ -264,8 +275,6 @@ void TVekCaliRun::AddSample(const TTestData& sample)
         if (!m_test.RunChannels().LoadStep(m_judge.SlowSpeed, m_switchAt + 11.0 * m_judge.Advance))
             Stop();
     }
-    if (m_lastIndex >= int(m_samples.size()) - 3)
-        m_samples.resize(m_samples.size() + kSampleBlock);
 }
 
 std::vector<TTestData> TVekCaliRun::StoredSamples() const
@@ -307,8 +316,8 @@ void TVekCaliRun::Capture()
         sys().SetTestState(tsFinally);
         if (!failures.isEmpty())
             sys().Dialogs()->ShowError(failures.join(QLatin1Char('\n')));
-    } else if (m_judge.Mode == 1) {
-        NextPoint();
+    } else if (m_judge.Mode == 1 && !NextPoint()) {
+        Stop();
     }
 }
 

@@ -37,8 +37,10 @@ public:
     // A new run: the measured points cleared, the judge and the check points
     // taken from the procedure, the curve cleared, the clocks, frame watch and
     // time channel started; in automatic mode the load towards the first
-    // point, in manual mode the fast step towards 1.1 x the last one.
-    void Start();
+    // point, in manual mode the fast step towards 1.1 x the last one. False
+    // when the controller refused the first point's step: the machine is
+    // stopped, the operator told, and the run does not start.
+    bool Start();
     // One tick by the test state. A run whose controller is out of reach
     // ends, and the stop's failure is reported rather than a stopped machine
     // claimed. True unless the state is tsNone after it.
@@ -65,7 +67,8 @@ public:
     int SavedRecords() const { return m_savedRecords; }
 
 private:
-    void NextPoint();
+    // The step towards the current point; false when the controller refused it.
+    bool NextPoint();
     void WaitEntry();
     bool WindowRising(float load);
     void EntryReached();

@@ -22,7 +22,8 @@ bool TVekTest::Run()
         m_channels->ApplySpeedCustom(true);
     }
     m_channels->ApplyTimeFactor();
-    m_run->Start();
+    if (!m_run->Start())
+        return false;
     sys().SetTestState(tsBefore);
     return true;
 }

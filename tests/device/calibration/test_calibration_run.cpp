@@ -7,6 +7,7 @@
 
 #include "package/channels/ExportChannelTestTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -276,6 +277,39 @@ TEST_F(CalibrationRun, ALostLinkEndsTheRun)
     // The controller's own watchdog ends the loading once the host is silent.
     link->Down = false;
     EXPECT_TRUE(TickUntil(tsNone, 3));
+}
+
+TEST_F(CalibrationRun, AFirstStepTheControllerRefusesStartsNoRun)
+{
+    // 5000000 kN is past the 32-bit target field of a step: the controller
+    // refuses the load towards the first point.
+    OpenRun(TSimOptions(), Mode(1), {QStringLiteral("5000000"), QStringLiteral("6000000")});
+    stand.dialog.calls.clear();
+    link->Writes.clear();
+    EXPECT_FALSE(run->Run());
+    EXPECT_EQ(sys().TestState(), tsNone) << "no run waits for an entry force that never comes";
+    EXPECT_TRUE(stand.dialog.calls.contains(QStringLiteral("error: 发送失败!")))
+        << stand.dialog.calls.join('\n').toStdString();
+    EXPECT_TRUE(Status5().contains(QStringLiteral("发送加载步骤失败!"))) << Status5().join('\n').toStdString();
+    const std::vector<quint16> commands = link->Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), Vek::Cmd::LoadStep), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), Vek::Cmd::Stop), 1) << "the machine is stopped all the same";
+    Ticks(3);
+    EXPECT_EQ(sys().TestState(), tsNone);
+    EXPECT_TRUE(MachineStill());
+    EXPECT_EQ(run->CaliRun().SavedRecords(), 0);
+}
+
+TEST_F(CalibrationRun, AClosedRunKeepsNoSamples)
+{
+    OpenRun(TSimOptions(), Mode(1), kPoints);
+    ASSERT_TRUE(run->Run());
+    ASSERT_TRUE(TickUntil(tsTest));
+    for (int i = 0; i < 5; ++i)
+        RunTick();
+    ASSERT_FALSE(run->CaliRun().StoredSamples().empty());
+    EXPECT_TRUE(run->CloseTest());
+    EXPECT_TRUE(run->CaliRun().StoredSamples().empty());
 }
 
 TEST_F(CalibrationRun, UpAndPositionOnlyWithoutARun)
