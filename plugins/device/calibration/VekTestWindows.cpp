@@ -43,7 +43,7 @@ IUI* TVekTestWindows::OpenParamList()
 
 IUI* TVekTestWindows::OpenChart()
 {
-    return m_forms.Chart ? Keep(m_charts, m_forms.Chart(m_test)) : nullptr;
+    return m_forms.Chart ? Keep(m_chartForms, m_forms.Chart(m_test)) : nullptr;
 }
 
 void TVekTestWindows::ShowPrintQuery()
@@ -60,7 +60,7 @@ void TVekTestWindows::PanelGone(IVekTestView* panel)
 
 void TVekTestWindows::FreeAll()
 {
-    for (auto* forms : {&m_paramLists, &m_charts}) {
+    for (auto* forms : {&m_paramLists, &m_chartForms}) {
         const auto open = std::move(*forms);
         forms->clear();
         for (const QPointer<QObject>& form : open)

@@ -44,5 +44,5 @@ private:
     TVekForms m_forms;
     IVekTestView* m_view = nullptr;
     std::vector<QPointer<QObject>> m_paramLists;  // run-parameter panels handed out
-    std::vector<QPointer<QObject>> m_charts;      // charts handed out
+    std::vector<QPointer<QObject>> m_chartForms;  // charts handed out
 };
