@@ -17,20 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-bool Running(TTestState state)
-{
-    return state != tsNone && state != tsAfter && state != tsStop;
-}
-
-void ShowStatus5(const QString& text)
-{
-    sys().MainForm()->ShowStatus(5, text, false);
-}
-
-} // namespace
-
 TVekCaliRun::TVekCaliRun(TVekTest& test)
     : m_test(test)
 {
@@ -128,11 +114,11 @@ bool TVekCaliRun::NextPoint()
 bool TVekCaliRun::Step()
 {
     TSys& s = sys();
-    if (Running(s.TestState()) && s.TestState() != tsFinally) {
+    if (TVekTest::Running(s.TestState()) && s.TestState() != tsFinally) {
         const QString lost = LinkLost();
         if (!lost.isEmpty()) {
             Stop();
-            ShowStatus5(lost);
+            TVekTest::ShowRunStatus(lost);
             s.Dialogs()->ShowError(lost);
             return s.TestState() != tsNone;
         }
@@ -296,7 +282,7 @@ void TVekCaliRun::Capture()
     // The code of a frame the controller sent after the command, and the
     // force of that same frame: a record kept from a stalled link is no point.
     if (!device.Link().AwaitFreshRecord(false)) {
-        ShowStatus5(QStringLiteral("没有收到控制器的实时数据, 未采集!"));
+        TVekTest::ShowRunStatus(QStringLiteral("没有收到控制器的实时数据, 未采集!"));
         return;
     }
     double code = 0;
@@ -326,7 +312,7 @@ bool TVekCaliRun::Stop()
     TSys& s = sys();
     const QStringList failures = s.Stop();
     const TTestState before = s.TestState();
-    ShowStatus5(failures.isEmpty() ? QString::fromUtf8("试验停止") : failures.first());
+    TVekTest::ShowRunStatus(failures.isEmpty() ? QString::fromUtf8("试验停止") : failures.first());
     if (before != tsNone && before != tsStop)
         s.SetTestState(tsStop);
     // Reported once the state is set, so the run has ended whatever the operator answers.

@@ -154,18 +154,16 @@ bool TVekRunChannels::LoadStep(double speed, double target)
     step.Target = target;
     step.Hold = kHoldUntilStopped;
     if (!device.ControllerObject().RunStep(step)) {
-        sys().MainForm()->ShowStatus(5, QString::fromUtf8("发送加载步骤失败!"), false);
+        TVekTest::ShowRunStatus(QString::fromUtf8("发送加载步骤失败!"));
         return false;
     }
     m_test.TestTime()->Rate = speed;
     const double k = m_test.Channel()->UnitFactor();
     const QString sign = m_test.Procedure().Judge().UnitSign;
-    sys().MainForm()->ShowStatus(5,
-                                 QString::fromUtf8("加载速度:%1 目标值:%2 保持时间:%3")
-                                     .arg(FormatStr(speed / k, 3) + sign + QStringLiteral("/s"),
-                                          FormatStr(target / k, 3) + sign,
-                                          QString::number(kHoldUntilStopped) + QStringLiteral("s")),
-                                 false);
+    TVekTest::ShowRunStatus(QString::fromUtf8("加载速度:%1 目标值:%2 保持时间:%3")
+                                .arg(FormatStr(speed / k, 3) + sign + QStringLiteral("/s"),
+                                     FormatStr(target / k, 3) + sign,
+                                     QString::number(kHoldUntilStopped) + QStringLiteral("s")));
     ApplySpeedOpen(true, speed);
     return true;
 }

@@ -205,8 +205,7 @@ bool TVekTest::CloseTest()
 {
     bool ok = true;
     // Closing during a run must not leave the machine loading.
-    const TTestState state = sys().TestState();
-    if (state != tsNone && state != tsAfter && state != tsStop) {
+    if (Running(sys().TestState())) {
         const QStringList failures = sys().Stop();
         sys().SetTestState(tsStop);
         if (!failures.isEmpty()) {

@@ -104,6 +104,23 @@ public:
     std::shared_ptr<TPrintData> PrintRun(IDB* db, const QString& code);
     // The channel's record files (open once the run is loaded).
     TVekRecordStore& Store() { return *m_store; }
+    // What the windows ask of the run, whichever part answers it: the
+    // panel's capture command (only in tsTest, see TVekCaliRun::Capture),
+    // the charts of the run's samples, the speed settings applied anew, and
+    // the procedure panel withdrawing as it goes.
+    void Capture() { m_run->Capture(); }
+    void EnrolChart(IVekChartListener* chart) { m_run->EnrolChart(chart); }
+    void LeaveChart(IVekChartListener* chart) { m_run->LeaveChart(chart); }
+    // The stored samples of the current run, oldest first.
+    std::vector<TTestData> StoredSamples() const { return m_run->StoredSamples(); }
+    bool ApplySpeedSettings() { return m_channels->ApplySpeedCustom(true); }
+    void PanelGone(IVekTestView* panel) { m_windows->PanelGone(panel); }
+
+    // A run is in progress in this state (not idle, ending or stopped).
+    static bool Running(TTestState state);
+    // The run's text on the main window's status panel 5.
+    static void ShowRunStatus(const QString& text);
+
     // The ticks of the run: its states, samples, captures and record.
     TVekCaliRun& CaliRun() { return *m_run; }
     // The channels the run binds and what it sets through them.

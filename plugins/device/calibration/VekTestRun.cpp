@@ -10,13 +10,23 @@
 #include "plugins/device/model/VekDevice.h"
 #include "package/registry/Sys.h"
 
+bool TVekTest::Running(TTestState state)
+{
+    return state != tsNone && state != tsAfter && state != tsStop;
+}
+
+void TVekTest::ShowRunStatus(const QString& text)
+{
+    sys().MainForm()->ShowStatus(5, text, false);
+}
+
 bool TVekTest::Run()
 {
     if (!PrepareRecord(true))
         return false;
     if (!RunPrecheck())
         return false;
-    sys().MainForm()->ShowStatus(5, QString::fromUtf8("开始校准"), false);
+    ShowRunStatus(QString::fromUtf8("开始校准"));
     if (!m_channels->Speed()) {
         m_channels->BindSpeed();
         m_channels->ApplySpeedCustom(true);
@@ -93,7 +103,7 @@ void TVekTest::TestStateChanged(QObject* sender)
     auto* change = qobject_cast<TTCState*>(sender);
     if (!change)
         return;
-    const bool running = change->NewState != tsNone && change->NewState != tsAfter && change->NewState != tsStop;
+    const bool running = Running(change->NewState);
     if (IVekTestView* view = m_windows->View()) {
         view->EnableEditing(running);
         if (change->NewState == tsEntry)

@@ -45,7 +45,7 @@ void TfrmSpeedParam::SaveGroup()
 bool TfrmSpeedParam::AfterSave()
 {
     try {
-        m_run.RunChannels().ApplySpeedCustom(true);
+        m_run.ApplySpeedSettings();
         return true;
     } catch (const std::exception& error) {
         sys().Dialogs()->ShowError(error);

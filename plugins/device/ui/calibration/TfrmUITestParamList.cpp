@@ -115,7 +115,7 @@ bool TfrmUITestParamList::SaveData()
         ::ParamGrid::Store(grid, *group);
         m_run.Channel()->SaveGroup(key);
     }
-    if (!m_run.RunChannels().SendProtectLimits()) {
+    if (!m_run.SendProtect(QString())) {
         sys().Dialogs()->ShowError(QStringLiteral("保护参数发送失败!"));
         return false;
     }

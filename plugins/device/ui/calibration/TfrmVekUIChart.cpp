@@ -13,7 +13,7 @@ TfrmVekUIChart::TfrmVekUIChart(TVekTest& run, QWidget* parent)
     setObjectName(QStringLiteral("TfrmVekUIChart"));
     resize(560, 400);
     BuildMenus();
-    run.CaliRun().EnrolChart(this);
+    run.EnrolChart(this);
     SetYKind(run.Channel()->StoredKey(), true);
     SetXKind(QStringLiteral("TIME"), true);
 }
@@ -21,7 +21,7 @@ TfrmVekUIChart::TfrmVekUIChart(TVekTest& run, QWidget* parent)
 TfrmVekUIChart::~TfrmVekUIChart()
 {
     if (m_run)
-        m_run->CaliRun().LeaveChart(this);
+        m_run->LeaveChart(this);
 }
 
 TAxisKindList* TfrmVekUIChart::Kinds() const
@@ -36,7 +36,7 @@ QString TfrmVekUIChart::UnitCaption(const TAxisKind& kind, const TUnitListItem& 
 
 void TfrmVekUIChart::PlotRecord()
 {
-    for (const TTestData& sample : m_run->CaliRun().StoredSamples())
+    for (const TTestData& sample : m_run->StoredSamples())
         AddSample(sample);
 }
 

@@ -27,11 +27,6 @@ enum { gbcKey = 0, gbcName = 1, gbcValue = 2 };
 enum { gbcXH = 0, gbcZ = 1, gbcZ1 = 2, gbcM = 3, gbcR = 4 };
 constexpr int kRowHeight = 25;
 
-bool Running(TTestState state)
-{
-    return state != tsNone && state != tsAfter && state != tsStop;
-}
-
 QTableWidgetItem* Cell(const QString& text, bool editable)
 {
     auto* item = new QTableWidgetItem(text);
@@ -63,7 +58,7 @@ TfrmVekUITestParam::~TfrmVekUITestParam()
     m_stateHandler.Release();
     UnregisterHotKeys();
     if (m_run)
-        m_run->Windows().PanelGone(this);
+        m_run->PanelGone(this);
 }
 
 void TfrmVekUITestParam::CloseUI()
@@ -273,7 +268,7 @@ void TfrmVekUITestParam::ManualStep(bool fast)
 
 void TfrmVekUITestParam::actENTERExecute()
 {
-    m_run->CaliRun().Capture();
+    m_run->Capture();
 }
 
 void TfrmVekUITestParam::actRunExecute()
@@ -369,7 +364,7 @@ void TfrmVekUITestParam::TestStateChanged(QObject* sender)
     auto* change = qobject_cast<TTCState*>(sender);
     if (!change)
         return;
-    const bool manual = Running(change->NewState) && m_run->Procedure().Judge().Mode == 2;
+    const bool manual = TVekTest::Running(change->NewState) && m_run->Procedure().Judge().Mode == 2;
     ui->btnFastSpeed->setEnabled(manual);
     ui->btnSlowSpeed->setEnabled(manual);
 }
