@@ -17,6 +17,18 @@ EDatabaseError NoField(const QString& name)
     return EDatabaseError(Format(QStringLiteral("Field '%s' not found"), {name}));
 }
 
+std::span<const QVariant> Cells(const QList<QVariant>& values)
+{
+    return {values.constData(), size_t(values.size())};
+}
+
+// Releases the storage too (clear keeps it).
+template <typename T>
+void Free(T& container)
+{
+    container = T();
+}
+
 } // namespace
 
 TDataSet::TDataSet() = default;
@@ -28,14 +40,18 @@ TDataSet::~TDataSet() = default;
 void TDataSet::SetFields(const QStringList& names)
 {
     Close();
-    SetRows(names, {});
+    SetRows(names, {}, {});
     Opened();
 }
 
-void TDataSet::SetRows(const QStringList& fields, std::deque<TRow> rows)
+void TDataSet::SetRows(const QStringList& fields, QList<QVariant> cells, std::vector<qint64> rowIds)
 {
     m_fields = fields;
-    m_rows = std::move(rows);
+    m_cells = std::move(cells);
+    m_rowIds = std::move(rowIds);
+    m_pendingOf.assign(m_rowIds.size(), -1);
+    Free(m_pending);
+    Free(m_pendingAssigned);
     IndexFields();
 }
 
@@ -72,15 +88,30 @@ int TDataSet::FieldIndex(const QString& name) const
     return *exact;
 }
 
+std::span<const QVariant> TDataSet::RowCells(int row) const
+{
+    return {m_cells.constData() + qsizetype(row) * Width(), size_t(Width())};
+}
+
+std::span<QVariant> TDataSet::RowCells(int row)
+{
+    return {m_cells.data() + qsizetype(row) * Width(), size_t(Width())};
+}
+
+const TDataSet::TPending* TDataSet::PendingOf(int row) const
+{
+    const int index = m_pendingOf[size_t(row)];
+    return index < 0 ? nullptr : &m_pending[size_t(index)];
+}
+
 const QVariant* TDataSet::Cell(int field) const
 {
     if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
-        return field < m_buffer.size() ? &m_buffer.at(field) : nullptr;
+        return field < int(m_buffer.size()) ? &m_buffer[size_t(field)] : nullptr;
     const int row = CurrentRow();
-    if (row < 0)
+    if (row < 0 || field >= Width())
         return nullptr;
-    const QVariantList& values = m_rows[size_t(row)].values;
-    return field < values.size() ? &values.at(field) : nullptr;
+    return &m_cells.at(qsizetype(row) * Width() + field);
 }
 
 bool TDataSet::FindField(const QString& name, QVariant& value) const
@@ -97,18 +128,27 @@ void TDataSet::AppendRow(const QVariantList& values)
 {
     if (m_state == TDataSetState::Inactive)
         m_state = TDataSetState::Browse;
-    TRow row;
-    row.values = values;
-    while (row.values.size() < m_fields.size())
-        row.values.append(QVariant());
     const bool atEnd = CurrentRow() < 0;
-    m_rows.push_back(std::move(row));
-    if (Visible(int(m_rows.size()) - 1))
-        m_view.push_back(int(m_rows.size()) - 1);
+    for (int i = 0; i < Width(); ++i)
+        m_cells.append(values.value(i));
+    m_rowIds.push_back(-1);
+    m_pendingOf.push_back(-1);
+    const int row = RowCount() - 1;
+    if (Visible(row))
+        m_view.Add(row);
     if (atEnd) {
         m_pos = 0;
         m_bof = true;
     }
+}
+
+// Takes the values (one per field) as a new row at the end.
+void TDataSet::AddRow(std::vector<QVariant>& values, qint64 rowId)
+{
+    for (QVariant& value : values)
+        m_cells.append(std::move(value));
+    m_rowIds.push_back(rowId);
+    m_pendingOf.push_back(-1);
 }
 
 // ---- the statement and the connection ------------------------------------------------
@@ -122,22 +162,12 @@ void TDataSet::SetSQL(const QString& statement, const QVariantList& values)
 void TDataSet::Open()
 {
     Close();
-    // The rows go straight into the data set's own rows as they are read.
-    struct TRows : TDataSetSql::TRowSink
-    {
-        std::deque<TRow> rows;
-        void Restart() override { rows.clear(); }
-        void Add(QVariantList& values, qint64 rowId) override
-        {
-            TRow& row = rows.emplace_back();
-            row.values = std::move(values);
-            row.rowId = rowId;
-        }
-    } read;
+    QList<QVariant> cells;
+    std::vector<qint64> rowIds;
     auto db = std::make_unique<TDataSetSql>(m_connection);
-    const QStringList fields = db->Open(m_sql, m_params, read);
+    const QStringList fields = db->Open(m_sql, m_params, cells, rowIds);
     m_db = std::move(db);
-    SetRows(fields, std::move(read.rows));
+    SetRows(fields, std::move(cells), std::move(rowIds));
     Opened();
 }
 
@@ -161,8 +191,12 @@ void TDataSet::Close()
     m_state = TDataSetState::Inactive;
     m_buffer.clear();
     m_assigned.clear();
-    m_rows.clear();
-    m_view.clear();
+    Free(m_cells);
+    Free(m_rowIds);
+    Free(m_pendingOf);
+    Free(m_pending);
+    Free(m_pendingAssigned);
+    m_view.SetAll(0);
     m_pos = 0;
     m_bof = true;
     m_db.reset();
@@ -187,7 +221,7 @@ const QString& TDataSet::TableName() const
 
 int TDataSet::CurrentRow() const
 {
-    return m_pos >= 0 && m_pos < int(m_view.size()) ? m_view[m_pos] : -1;
+    return m_pos >= 0 && m_pos < m_view.Size() ? m_view.Row(m_pos) : -1;
 }
 
 void TDataSet::First()
@@ -200,14 +234,14 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     CheckBrowseMode();
-    m_pos = m_view.empty() ? 0 : int(m_view.size()) - 1;
-    m_bof = m_view.empty();
+    m_pos = IsEmpty() ? 0 : m_view.Size() - 1;
+    m_bof = IsEmpty();
 }
 
 void TDataSet::Next()
 {
     CheckBrowseMode();
-    if (m_pos < int(m_view.size()))
+    if (m_pos < m_view.Size())
         ++m_pos;
     m_bof = false;
 }
@@ -225,7 +259,7 @@ void TDataSet::Prior()
 
 bool TDataSet::Eof() const
 {
-    return m_pos >= int(m_view.size());
+    return m_pos >= m_view.Size();
 }
 
 bool TDataSet::Locate(const QString& field, const QVariant& value)
@@ -234,8 +268,8 @@ bool TDataSet::Locate(const QString& field, const QVariant& value)
     const int index = FieldIndex(field);
     if (index < 0)
         throw NoField(field);
-    for (int i = 0; i < int(m_view.size()); ++i) {
-        if (TDataSetFilter::SameValue(m_rows[size_t(m_view[i])].values.value(index), value)) {
+    for (int i = 0; i < m_view.Size(); ++i) {
+        if (TDataSetFilter::SameValue(m_cells.at(qsizetype(m_view.Row(i)) * Width() + index), value)) {
             m_pos = i;
             m_bof = false;
             return true;
@@ -275,27 +309,36 @@ void TDataSet::BindFilter(TDataSetFilter& filter) const
 
 bool TDataSet::Visible(int row) const
 {
-    const TRow& r = m_rows[size_t(row)];
-    if (r.pending && r.pending->status == TUpdateStatus::Deleted)
+    const TPending* pending = PendingOf(row);
+    if (pending && pending->status == TUpdateStatus::Deleted)
         return false;
-    return !m_filtered || m_filter.Passes(r.values);
+    return !m_filtered || m_filter.Passes(RowCells(row));
 }
 
 // The rows that pass, in table order; the current row stays when it still
 // passes, otherwise the first row becomes current.
 void TDataSet::RebuildView(int keepRow)
 {
-    m_view.clear();
-    for (int row = 0; row < int(m_rows.size()); ++row) {
-        if (Visible(row))
-            m_view.push_back(row);
+    const bool deleted = std::any_of(m_pendingOf.begin(), m_pendingOf.end(), [this](int index) {
+        return index >= 0 && m_pending[size_t(index)].status == TUpdateStatus::Deleted;
+    });
+    if (!m_filtered && !deleted) {
+        m_view.SetAll(RowCount());
+    } else {
+        std::vector<int> rows;
+        for (int row = 0; row < RowCount(); ++row) {
+            if (Visible(row))
+                rows.push_back(row);
+        }
+        m_view.Set(std::move(rows));
     }
     m_pos = 0;
     m_bof = true;
-    for (int i = 0; keepRow >= 0 && i < int(m_view.size()); ++i) {
-        if (m_view[i] == keepRow) {
+    for (int i = 0; keepRow >= 0 && i < m_view.Size(); ++i) {
+        if (m_view.Row(i) == keepRow) {
             m_pos = i;
             m_bof = false;
+            break;
         }
     }
 }
@@ -305,16 +348,66 @@ void TDataSet::RebuildView(int keepRow)
 void TDataSet::RemoveRow(int row)
 {
     const int pos = m_pos;
-    m_rows.erase(m_rows.begin() + row);
-    std::vector<int> view;
-    view.reserve(m_view.size());
-    for (int r : m_view) {
-        if (r != row)
-            view.push_back(r > row ? r - 1 : r);
+    m_cells.remove(qsizetype(row) * Width(), Width());
+    m_rowIds.erase(m_rowIds.begin() + row);
+    m_pendingOf.erase(m_pendingOf.begin() + row);
+    m_view.RemoveRow(row);
+    m_pos = IsEmpty() ? 0 : qMin(pos, m_view.Size() - 1);
+    m_bof = IsEmpty();
+}
+
+void TDataSet::TView::SetAll(int count)
+{
+    m_all = true;
+    m_count = count;
+    Free(m_rows);
+}
+
+void TDataSet::TView::Set(std::vector<int> rows)
+{
+    m_all = false;
+    m_rows = std::move(rows);
+}
+
+void TDataSet::TView::Add(int row)
+{
+    if (m_all && row == m_count) {
+        ++m_count;
+        return;
     }
-    m_view = std::move(view);
-    m_pos = m_view.empty() ? 0 : qMin(pos, int(m_view.size()) - 1);
-    m_bof = m_view.empty();
+    Spell();
+    m_rows.push_back(row);
+}
+
+void TDataSet::TView::Erase(int pos)
+{
+    Spell();
+    m_rows.erase(m_rows.begin() + pos);
+}
+
+void TDataSet::TView::RemoveRow(int row)
+{
+    if (m_all) {
+        m_count -= row < m_count ? 1 : 0;
+        return;
+    }
+    std::vector<int> rows;
+    rows.reserve(m_rows.size());
+    for (int r : m_rows) {
+        if (r != row)
+            rows.push_back(r > row ? r - 1 : r);
+    }
+    m_rows = std::move(rows);
+}
+
+void TDataSet::TView::Spell()
+{
+    if (!m_all)
+        return;
+    m_rows.resize(size_t(m_count));
+    for (int i = 0; i < m_count; ++i)
+        m_rows[size_t(i)] = i;
+    m_all = false;
 }
 
 // ---- values and editing --------------------------------------------------------------
@@ -357,8 +450,8 @@ void TDataSet::Append()
 {
     CheckActive();
     CheckBrowseMode();
-    m_buffer = QVariantList(m_fields.size());
-    m_assigned.assign(size_t(m_fields.size()), false);
+    m_buffer.assign(size_t(Width()), QVariant());
+    m_assigned.assign(size_t(Width()), false);
     m_state = TDataSetState::Insert;
 }
 
@@ -370,8 +463,9 @@ void TDataSet::Edit()
     const int row = CurrentRow();
     if (row < 0)
         throw EDatabaseError(QStringLiteral("Cannot edit: no current record"));
-    m_buffer = m_rows[size_t(row)].values;
-    m_assigned.assign(size_t(m_fields.size()), false);
+    const std::span<const QVariant> cells = std::as_const(*this).RowCells(row);
+    m_buffer.assign(cells.begin(), cells.end());
+    m_assigned.assign(size_t(Width()), false);
     m_state = TDataSetState::Edit;
 }
 
@@ -392,24 +486,26 @@ void TDataSet::Post()
 // becomes current), else the first row becomes current.
 void TDataSet::PostInsert()
 {
-    TRow row;
+    qint64 rowId = -1;
     if (m_cached) {
         if (m_db && !m_db->CanWrite())
             throw CannotWrite();
-        row.pending = std::make_unique<TPending>(TPending{TUpdateStatus::Inserted, {}, std::move(m_assigned)});
-        row.values = std::move(m_buffer);
     } else if (m_db) {
-        QVariantList values = m_buffer;
-        row.rowId = m_db->Insert(values, m_assigned);
-        row.values = std::move(values);
-    } else {
-        row.values = std::move(m_buffer);
+        QList<QVariant> stored;
+        rowId = m_db->Insert(m_buffer, m_assigned, stored);
+        if (!stored.isEmpty())
+            m_buffer.assign(stored.cbegin(), stored.cend());
     }
-    m_rows.push_back(std::move(row));
-    const int index = int(m_rows.size()) - 1;
-    if (Visible(index)) {
-        m_view.push_back(index);
-        m_pos = int(m_view.size()) - 1;
+    const int row = RowCount();
+    AddRow(m_buffer, rowId);
+    if (m_cached) {
+        m_pendingOf[size_t(row)] = int(m_pending.size());
+        m_pending.push_back({TUpdateStatus::Inserted, {}});
+        m_pendingAssigned.insert(m_pendingAssigned.end(), m_assigned.begin(), m_assigned.end());
+    }
+    if (Visible(row)) {
+        m_view.Add(row);
+        m_pos = m_view.Size() - 1;
         m_bof = false;
     } else {
         m_pos = 0;
@@ -421,22 +517,20 @@ void TDataSet::PostInsert()
 // the view and the first row becomes current.
 void TDataSet::PostEdit()
 {
-    const int index = CurrentRow();
-    TRow& row = m_rows[size_t(index)];
+    const int row = CurrentRow();
     if (m_cached) {
         if (m_db && !m_db->CanWrite())
             throw CannotWrite();
         CacheChange(row, TUpdateStatus::Modified, m_assigned);
-        row.values = std::move(m_buffer);
     } else if (m_db) {
-        QVariantList values = m_buffer;
-        m_db->Update(row.rowId, row.values, values, m_assigned);
-        row.values = std::move(values);
-    } else {
-        row.values = std::move(m_buffer);
+        QList<QVariant> stored;
+        m_db->Update(m_rowIds[size_t(row)], std::as_const(*this).RowCells(row), m_buffer, m_assigned, stored);
+        if (!stored.isEmpty())
+            m_buffer.assign(stored.cbegin(), stored.cend());
     }
-    if (m_filtered && !Visible(index)) {
-        m_view.erase(m_view.begin() + m_pos);
+    std::move(m_buffer.begin(), m_buffer.end(), RowCells(row).begin());
+    if (m_filtered && !Visible(row)) {
+        m_view.Erase(m_pos);
         m_pos = 0;
         m_bof = true;
     }
@@ -463,24 +557,24 @@ void TDataSet::Delete()
     const int index = CurrentRow();
     if (index < 0)
         throw EDatabaseError(QStringLiteral("Cannot delete: no current record"));
-    TRow& row = m_rows[size_t(index)];
     if (!m_cached) {
         if (m_db)
-            m_db->Delete(row.rowId, row.values);
+            m_db->Delete(m_rowIds[size_t(index)], std::as_const(*this).RowCells(index));
         RemoveRow(index);
         return;
     }
     if (m_db && !m_db->CanWrite())
         throw CannotWrite();
-    if (row.pending && row.pending->status == TUpdateStatus::Inserted) {
+    const TPending* pending = PendingOf(index);
+    if (pending && pending->status == TUpdateStatus::Inserted) {
         RemoveRow(index); // never stored: nothing to delete later
         return;
     }
-    CacheChange(row, TUpdateStatus::Deleted, {});
+    CacheChange(index, TUpdateStatus::Deleted, {});
     const int pos = m_pos;
-    m_view.erase(m_view.begin() + pos);
-    m_pos = m_view.empty() ? 0 : qMin(pos, int(m_view.size()) - 1);
-    m_bof = m_view.empty();
+    m_view.Erase(pos);
+    m_pos = IsEmpty() ? 0 : qMin(pos, m_view.Size() - 1);
+    m_bof = IsEmpty();
 }
 
 // ---- cached updates ------------------------------------------------------------------
@@ -497,23 +591,35 @@ void TDataSet::SetCachedUpdates(bool cached)
 
 bool TDataSet::UpdatesPending() const
 {
-    return std::any_of(m_rows.begin(), m_rows.end(), [](const TRow& row) { return bool(row.pending); });
+    return std::any_of(m_pendingOf.begin(), m_pendingOf.end(), [](int index) { return index >= 0; });
 }
 
 // Marks the row as changed, keeping the values it was read with from its first change on.
-void TDataSet::CacheChange(TRow& row, TUpdateStatus status, const std::vector<bool>& assigned)
+void TDataSet::CacheChange(int row, TUpdateStatus status, const std::vector<bool>& assigned)
 {
-    if (!row.pending) {
-        row.pending = std::make_unique<TPending>();
-        row.pending->original = row.values;
-        row.pending->assigned.assign(size_t(m_fields.size()), false);
+    int& index = m_pendingOf[size_t(row)];
+    if (index < 0) {
+        index = int(m_pending.size());
+        const std::span<const QVariant> cells = std::as_const(*this).RowCells(row);
+        m_pending.push_back({TUpdateStatus::Modified, QVariantList(cells.begin(), cells.end())});
+        m_pendingAssigned.resize(m_pendingAssigned.size() + size_t(Width()), false);
     }
-    if (row.pending->status != TUpdateStatus::Inserted)
-        row.pending->status = status;
+    TPending& pending = m_pending[size_t(index)];
+    if (pending.status != TUpdateStatus::Inserted)
+        pending.status = status;
+    const size_t first = size_t(index) * size_t(Width());
     for (size_t i = 0; i < assigned.size(); ++i) {
         if (assigned[i])
-            row.pending->assigned[i] = true;
+            m_pendingAssigned[first + i] = true;
     }
+}
+
+// The fields assigned since the change began (valid until the next call).
+const std::vector<bool>& TDataSet::AssignedOf(int pending)
+{
+    const auto first = m_pendingAssigned.begin() + std::ptrdiff_t(pending) * Width();
+    m_assignedScratch.assign(first, first + Width());
+    return m_assignedScratch;
 }
 
 void TDataSet::ApplyUpdates()
@@ -523,8 +629,8 @@ void TDataSet::ApplyUpdates()
         return;
     std::vector<TWritten> written;
     if (m_db) {
-        written.reserve(size_t(std::count_if(m_rows.begin(), m_rows.end(), [](const TRow& row) {
-            return row.pending && row.pending->status != TUpdateStatus::Deleted;
+        written.reserve(size_t(std::count_if(m_pendingOf.begin(), m_pendingOf.end(), [this](int index) {
+            return index >= 0 && m_pending[size_t(index)].status != TUpdateStatus::Deleted;
         })));
         m_db->BeginBatch();
         try {
@@ -537,8 +643,9 @@ void TDataSet::ApplyUpdates()
     }
     // Stored: the rows take what the table now holds and no longer wait.
     for (TWritten& w : written) {
-        m_rows[size_t(w.row)].rowId = w.rowId;
-        m_rows[size_t(w.row)].values = std::move(w.values);
+        m_rowIds[size_t(w.row)] = w.rowId;
+        if (!w.stored.isEmpty())
+            std::move(w.stored.begin(), w.stored.end(), RowCells(w.row).begin());
     }
     Settle(false);
 }
@@ -547,26 +654,24 @@ void TDataSet::ApplyUpdates()
 // added again under the same key in one batch does not collide with itself.
 void TDataSet::WritePending(std::vector<TWritten>& written)
 {
-    for (const TRow& row : m_rows) {
-        if (row.pending && row.pending->status == TUpdateStatus::Deleted)
-            m_db->Delete(row.rowId, row.pending->original);
-    }
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const TRow& row = m_rows[size_t(i)];
-        if (row.pending && row.pending->status == TUpdateStatus::Modified) {
-            QVariantList values = row.values;
-            m_db->Update(row.rowId, row.pending->original, values, row.pending->assigned);
-            written.push_back({i, row.rowId, std::move(values)});
+    const auto each = [this](TUpdateStatus status, const auto& write) {
+        for (int row = 0; row < RowCount(); ++row) {
+            const int index = m_pendingOf[size_t(row)];
+            if (index >= 0 && m_pending[size_t(index)].status == status)
+                write(row, index);
         }
-    }
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const TRow& row = m_rows[size_t(i)];
-        if (row.pending && row.pending->status == TUpdateStatus::Inserted) {
-            QVariantList values = row.values;
-            const qint64 id = m_db->Insert(values, row.pending->assigned);
-            written.push_back({i, id, std::move(values)});
-        }
-    }
+    };
+    each(TUpdateStatus::Deleted,
+         [this](int row, int index) { m_db->Delete(m_rowIds[size_t(row)], Cells(m_pending[size_t(index)].original)); });
+    each(TUpdateStatus::Modified, [&](int row, int index) {
+        TWritten& w = written.emplace_back(TWritten{row, m_rowIds[size_t(row)], {}});
+        m_db->Update(w.rowId, Cells(m_pending[size_t(index)].original), std::as_const(*this).RowCells(row),
+                     AssignedOf(index), w.stored);
+    });
+    each(TUpdateStatus::Inserted, [&](int row, int index) {
+        TWritten& w = written.emplace_back(TWritten{row, -1, {}});
+        w.rowId = m_db->Insert(std::as_const(*this).RowCells(row), AssignedOf(index), w.stored);
+    });
 }
 
 void TDataSet::CancelUpdates()
@@ -581,24 +686,31 @@ void TDataSet::CancelUpdates()
 void TDataSet::Settle(bool cancel)
 {
     const int current = CurrentRow();
+    const qsizetype width = Width();
+    QVariant* cells = m_cells.data();
     int keep = -1;
-    size_t kept = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        TRow& row = m_rows[i];
-        if (row.pending) {
-            const TUpdateStatus status = row.pending->status;
-            if (status == (cancel ? TUpdateStatus::Inserted : TUpdateStatus::Deleted))
+    int kept = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        const int index = m_pendingOf[size_t(row)];
+        if (index >= 0) {
+            TPending& pending = m_pending[size_t(index)];
+            if (pending.status == (cancel ? TUpdateStatus::Inserted : TUpdateStatus::Deleted))
                 continue;
             if (cancel)
-                row.values = std::move(row.pending->original);
-            row.pending.reset();
+                std::move(pending.original.begin(), pending.original.end(), cells + row * width);
         }
-        if (int(i) == current)
-            keep = int(kept);
-        if (kept != i)
-            m_rows[kept] = std::move(row);
+        if (row == current)
+            keep = kept;
+        if (kept != row) {
+            std::move(cells + row * width, cells + (row + 1) * width, cells + kept * width);
+            m_rowIds[size_t(kept)] = m_rowIds[size_t(row)];
+        }
         ++kept;
     }
-    m_rows.erase(m_rows.begin() + std::ptrdiff_t(kept), m_rows.end());
+    m_cells.resize(kept * width);
+    m_rowIds.resize(size_t(kept));
+    m_pendingOf.assign(size_t(kept), -1);
+    Free(m_pending);
+    Free(m_pendingAssigned);
     RebuildView(keep);
 }

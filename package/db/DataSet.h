@@ -13,8 +13,8 @@
 #include <QVariantList>
 
 #include <array>
-#include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TDataSetSql;
@@ -80,8 +80,8 @@ public:
     const QString& TableName() const;
 
     // ---- navigation over the rows that pass the filter
-    int RecordCount() const { return int(m_view.size()); }
-    bool IsEmpty() const { return m_view.empty(); }
+    int RecordCount() const { return m_view.Size(); }
+    bool IsEmpty() const { return m_view.Size() == 0; }
     void First();
     void Last();
     void Next();
@@ -144,21 +144,14 @@ public:
     void CancelUpdates();
 
 private:
-    enum class TUpdateStatus { Modified, Inserted, Deleted };
+    enum class TUpdateStatus : quint8 { Modified, Inserted, Deleted };
 
-    // A change waiting for ApplyUpdates.
+    // A change waiting for ApplyUpdates; the fields assigned since are in
+    // m_pendingAssigned, m_fields.size() flags from index * m_fields.size().
     struct TPending
     {
         TUpdateStatus status = TUpdateStatus::Modified;
-        QVariantList original;      // the row as read (Modified, Deleted)
-        std::vector<bool> assigned; // the fields assigned since
-    };
-
-    struct TRow
-    {
-        QVariantList values;
-        qint64 rowId = -1; // the table's rowid, -1 when not stored
-        std::unique_ptr<TPending> pending;
+        QVariantList original; // the row as read (Modified, Deleted)
     };
 
     // A row as the table holds it after ApplyUpdates wrote it.
@@ -166,15 +159,40 @@ private:
     {
         int row;
         qint64 rowId;
-        QVariantList values;
+        QList<QVariant> stored; // empty when the table holds the values as they were written
     };
 
-    int CurrentRow() const; // index into m_rows, -1 at the end
+    // The rows that pass the filter, in table order. While that is every row
+    // (no filter, nothing deleted in waiting) only their count is kept.
+    class TView
+    {
+    public:
+        int Size() const { return m_all ? m_count : int(m_rows.size()); }
+        int Row(int pos) const { return m_all ? pos : m_rows[size_t(pos)]; }
+        void SetAll(int count);
+        void Set(std::vector<int> rows);
+        void Add(int row); // a row after every row in the view
+        void Erase(int pos);
+        void RemoveRow(int row); // the row leaves the table: the rows after it move up one
+    private:
+        void Spell(); // lists the rows one by one
+        bool m_all = true;
+        int m_count = 0;
+        std::vector<int> m_rows;
+    };
+
+    int Width() const { return int(m_fields.size()); }
+    int RowCount() const { return int(m_rowIds.size()); }
+    std::span<const QVariant> RowCells(int row) const;
+    std::span<QVariant> RowCells(int row);
+    const TPending* PendingOf(int row) const;
+    int CurrentRow() const; // index of the row, -1 at the end
     // The field (a valid index) of the current row or of the row being edited; nullptr past the last row.
     const QVariant* Cell(int field) const;
     void CheckActive() const;
     void CheckBrowseMode();
-    void SetRows(const QStringList& fields, std::deque<TRow> rows);
+    void SetRows(const QStringList& fields, QList<QVariant> cells, std::vector<qint64> rowIds);
+    void AddRow(std::vector<QVariant>& values, qint64 rowId);
     void Opened();
     void BindFilter(TDataSetFilter& filter) const;
     void IndexFields();
@@ -183,7 +201,8 @@ private:
     void RemoveRow(int row);
     void PostInsert();
     void PostEdit();
-    void CacheChange(TRow& row, TUpdateStatus status, const std::vector<bool>& assigned);
+    void CacheChange(int row, TUpdateStatus status, const std::vector<bool>& assigned);
+    const std::vector<bool>& AssignedOf(int pending);
     void WritePending(std::vector<TWritten>& written);
     void Settle(bool cancel);
 
@@ -201,13 +220,20 @@ private:
         int field = -1;
     };
     mutable std::array<TNameHint, 16> m_nameHints; // see FieldIndex
-    std::deque<TRow> m_rows;
-    std::vector<int> m_view; // rows that pass the filter, in table order
-    int m_pos = 0;           // position in m_view; == size at the end
+    // Every field of every row in one block, row after row: field f of row r
+    // at r * m_fields.size() + f. A row needs no allocation of its own.
+    QList<QVariant> m_cells;
+    std::vector<qint64> m_rowIds; // per row: the table's rowid, -1 when not stored
+    std::vector<int> m_pendingOf; // per row: its change in m_pending, -1 when none
+    std::vector<TPending> m_pending;
+    std::vector<bool> m_pendingAssigned;
+    std::vector<bool> m_assignedScratch;
+    TView m_view;
+    int m_pos = 0; // position in m_view; == its size at the end
     bool m_bof = true;
 
     TDataSetState m_state = TDataSetState::Inactive;
-    QVariantList m_buffer;
+    std::vector<QVariant> m_buffer; // the row being edited or appended
     std::vector<bool> m_assigned;
 
     TDataSetFilter m_filter;

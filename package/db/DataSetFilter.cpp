@@ -78,10 +78,12 @@ void TDataSetFilter::Bind(const std::function<int(const QString&)>& fieldIndex)
         m_conditions[i].field = fields[size_t(i)];
 }
 
-bool TDataSetFilter::Passes(const QVariantList& row) const
+bool TDataSetFilter::Passes(std::span<const QVariant> row) const
 {
+    static const QVariant null;
     for (const TCondition& c : m_conditions) {
-        if (SameValue(row.value(c.field), c.literal) != c.equal)
+        const QVariant& value = c.field >= 0 && size_t(c.field) < row.size() ? row[size_t(c.field)] : null;
+        if (SameValue(value, c.literal) != c.equal)
             return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <span>
 
 // The filter of a data set: conditions joined by AND, each a field, "=" or
 // "<>", and a quoted text ('it''s') or a number: "utid='FORCE' AND k<>1".
@@ -22,8 +23,8 @@ public:
     // Finds each condition's field by name; raises EDatabaseError for a field
     // that is not there and then stays as it was.
     void Bind(const std::function<int(const QString&)>& fieldIndex);
-    // Whether the row (bound fields) passes every condition.
-    bool Passes(const QVariantList& row) const;
+    // Whether the row (one value per field; bound fields) passes every condition.
+    bool Passes(std::span<const QVariant> row) const;
 
     // Texts compare without regard to case, as the database compares key
     // texts; numbers by value; a text against a number equals when it reads

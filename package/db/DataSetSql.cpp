@@ -142,13 +142,14 @@ TDataSetSql::TDataSetSql(const QString& connection)
 
 TDataSetSql::~TDataSetSql() = default;
 
-QStringList TDataSetSql::Open(const QString& statement, const QVariantList& values, TRowSink& rows)
+QStringList TDataSetSql::Open(const QString& statement, const QVariantList& values, QList<QVariant>& cells,
+                              std::vector<qint64>& rowIds)
 {
     TPlainSelect plain;
     if (TPlainSelect::Parse(statement, plain) && IsTable(m_connection, plain.Table())) {
         // A table without rowid refuses the hidden column: read-only then.
         try {
-            const QStringList fields = Read(plain.WithRowId(kRowIdColumn), values, true, rows);
+            const QStringList fields = Read(plain.WithRowId(kRowIdColumn), values, true, cells, rowIds);
             if (MapFields(plain, fields)) {
                 m_readBack = MakeWrite(plain.RowById());
                 m_table = plain.Table();
@@ -159,10 +160,11 @@ QStringList TDataSetSql::Open(const QString& statement, const QVariantList& valu
             m_columns.clear();
             m_keys.clear();
             m_readBack.reset();
-            rows.Restart();
+            cells.clear();
+            rowIds.clear();
         }
     }
-    return Read(statement, values, false, rows);
+    return Read(statement, values, false, cells, rowIds);
 }
 
 int TDataSetSql::Exec(const QString& connection, const QString& statement, const QVariantList& values)
@@ -173,7 +175,7 @@ int TDataSetSql::Exec(const QString& connection, const QString& statement, const
 }
 
 QStringList TDataSetSql::Read(const QString& statement, const QVariantList& values, bool withRowId,
-                              TRowSink& rows) const
+                              QList<QVariant>& cells, std::vector<qint64>& rowIds) const
 {
     QSqlQuery query(OpenDatabase(m_connection));
     Run(query, statement, values);
@@ -183,11 +185,9 @@ QStringList TDataSetSql::Read(const QString& statement, const QVariantList& valu
     for (int i = 0; i < count; ++i)
         fields.append(record.fieldName(i));
     while (query.next()) {
-        QVariantList row;
-        row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.emplace_back(query.value(i));
-        rows.Add(row, withRowId ? query.value(count).toLongLong() : -1);
+            cells.emplace_back(query.value(i));
+        rowIds.push_back(withRowId ? query.value(count).toLongLong() : -1);
     }
     if (query.lastError().isValid())
         throw EDatabaseError(query.lastError().text());
@@ -310,7 +310,8 @@ TDataSetSql::TWrite& TDataSetSql::UpdateFor(const std::vector<bool>& assigned)
     return *slot;
 }
 
-qint64 TDataSetSql::Insert(QVariantList& values, const std::vector<bool>& assigned)
+qint64 TDataSetSql::Insert(std::span<const QVariant> values, const std::vector<bool>& assigned,
+                           QList<QVariant>& stored)
 {
     if (!CanWrite())
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
@@ -318,37 +319,38 @@ qint64 TDataSetSql::Insert(QVariantList& values, const std::vector<bool>& assign
     QSqlQuery& query = Ready(write);
     int at = 0;
     for (int field : write.fields)
-        query.bindValue(at++, values.at(field));
+        query.bindValue(at++, values[size_t(field)]);
     Execute(query);
     const QVariant id = query.lastInsertId();
     if (!id.isValid())
         throw EDatabaseError(QStringLiteral("The new row was not stored"));
-    AsStored(id.toLongLong(), values, assigned, true);
+    AsStored(id.toLongLong(), values, assigned, true, stored);
     return id.toLongLong();
 }
 
-void TDataSetSql::Update(qint64 rowId, const QVariantList& original, QVariantList& values,
-                         const std::vector<bool>& assigned)
+void TDataSetSql::Update(qint64 rowId, std::span<const QVariant> original, std::span<const QVariant> values,
+                         const std::vector<bool>& assigned, QList<QVariant>& stored)
 {
     if (!CanWrite() || rowId < 0)
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
     TWrite& write = UpdateFor(assigned);
+    stored.clear();
     if (write.fields.empty())
         return;
     QSqlQuery& query = Ready(write);
     int at = 0;
     for (int field : write.fields)
-        query.bindValue(at++, values.at(field));
+        query.bindValue(at++, values[size_t(field)]);
     query.bindValue(at++, rowId);
     for (int field : m_keys)
-        query.bindValue(at++, original[field]);
+        query.bindValue(at++, original[size_t(field)]);
     Execute(query);
     if (query.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
-    AsStored(rowId, values, assigned, false);
+    AsStored(rowId, values, assigned, false, stored);
 }
 
-void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
+void TDataSetSql::Delete(qint64 rowId, std::span<const QVariant> original)
 {
     if (!CanWrite() || rowId < 0)
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
@@ -358,7 +360,7 @@ void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
     int at = 0;
     query.bindValue(at++, rowId);
     for (int field : m_keys)
-        query.bindValue(at++, original[field]);
+        query.bindValue(at++, original[size_t(field)]);
     Execute(query);
     if (query.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
@@ -368,7 +370,8 @@ void TDataSetSql::Delete(qint64 rowId, const QVariantList& original)
 // row back would change nothing: every field is a column of its own, no
 // trigger touches the table, no default was taken, and each written value
 // keeps its type under its column's affinity.
-bool TDataSetSql::StoredAsGiven(const QVariantList& values, const std::vector<bool>& assigned, bool everyField) const
+bool TDataSetSql::StoredAsGiven(std::span<const QVariant> values, const std::vector<bool>& assigned,
+                                bool everyField) const
 {
     if (!m_plainRows)
         return false;
@@ -376,35 +379,42 @@ bool TDataSetSql::StoredAsGiven(const QVariantList& values, const std::vector<bo
         if (!assigned[size_t(i)]) {
             if (everyField)
                 return false;
-        } else if (!KeptAsBound(values[i], m_affinity[i])) {
+        } else if (!KeptAsBound(values[size_t(i)], m_affinity[i])) {
             return false;
         }
     }
     return true;
 }
 
-// Makes the written values the row as the statement reads it: read from the
+// The row as the statement reads it after writing the values: read from the
 // table (defaults, conversions and computed fields included) unless the table
-// is certain to hold them as written, which saves a query per row.
-void TDataSetSql::AsStored(qint64 rowId, QVariantList& values, const std::vector<bool>& assigned, bool everyField)
+// is certain to hold them as written, which saves a query per row; empty when
+// it holds exactly the values written.
+void TDataSetSql::AsStored(qint64 rowId, std::span<const QVariant> values, const std::vector<bool>& assigned,
+                           bool everyField, QList<QVariant>& stored)
 {
     if (!StoredAsGiven(values, assigned, everyField)) {
-        values = ReadRow(rowId);
+        stored = ReadRow(rowId);
         return;
     }
     // Read back, integers are 64-bit whatever width they were bound with, and
-    // a null is the null text Qt's SQLite driver reads. The list is written
-    // (and so copied when shared) only where a value changes.
+    // a null is the null text Qt's SQLite driver reads.
+    stored.clear();
     for (int i = 0; i < m_columns.size(); ++i) {
         if (!assigned[size_t(i)])
             continue;
-        const int type = values.at(i).typeId();
-        if (values.at(i).isNull() && type != QMetaType::QString) {
-            values[i] = QVariant(QMetaType::fromType<QString>());
-        } else if (type == QMetaType::Int || type == QMetaType::UInt) {
-            const qlonglong wide = values.at(i).toLongLong();
-            values[i] = wide;
-        }
+        const QVariant& value = values[size_t(i)];
+        const int type = value.typeId();
+        QVariant read;
+        if (value.isNull() && type != QMetaType::QString)
+            read = QVariant(QMetaType::fromType<QString>());
+        else if (type == QMetaType::Int || type == QMetaType::UInt)
+            read = value.toLongLong();
+        else
+            continue;
+        if (stored.isEmpty())
+            stored = QList<QVariant>(values.begin(), values.end());
+        stored[i] = std::move(read);
     }
 }
 

@@ -6,10 +6,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 class QSqlQuery;
@@ -34,17 +36,6 @@ class TPlainSelect;
 class QUENDA_EXPORT TDataSetSql
 {
 public:
-    // Receives the rows a statement reads, in order, as they are read. Open
-    // starts over (Restart) when its first way of reading a table fails.
-    class TRowSink
-    {
-    public:
-        virtual ~TRowSink() = default;
-        virtual void Restart() = 0;
-        // rowId is -1 when the rows cannot be written back; the values may be taken.
-        virtual void Add(QVariantList& values, qint64 rowId) = 0;
-    };
-
     // The connection is named, not held: it may be closed and opened again in between.
     explicit TDataSetSql(const QString& connection);
     ~TDataSetSql();
@@ -52,9 +43,12 @@ public:
     TDataSetSql(const TDataSetSql&) = delete;
     TDataSetSql& operator=(const TDataSetSql&) = delete;
 
-    // Runs the select with its values bound in order and hands its rows to
-    // the sink; the names of its fields. Raises EDatabaseError.
-    QStringList Open(const QString& statement, const QVariantList& values, TRowSink& rows);
+    // Runs the select with its values bound in order and appends its rows to
+    // cells, every field of a row after the other, and their rowids to rowIds
+    // (-1 when the rows cannot be written back); the names of its fields.
+    // Raises EDatabaseError.
+    QStringList Open(const QString& statement, const QVariantList& values, QList<QVariant>& cells,
+                     std::vector<qint64>& rowIds);
     // Runs a command with its values bound in order; the number of rows affected.
     static int Exec(const QString& connection, const QString& statement, const QVariantList& values);
 
@@ -64,15 +58,18 @@ public:
     // Whether the field maps to a column of the table.
     bool Writable(int field) const;
 
+    // A row's values are one per field. A write sets stored to the row as the
+    // table now holds it, as the statement reads it, or leaves it empty when
+    // that is exactly the values written.
+
     // Stores a new row with the assigned fields (the others take the table's
-    // defaults); its rowid. On return the values are the row as the table
-    // holds it, as the statement reads it.
-    qint64 Insert(QVariantList& values, const std::vector<bool>& assigned);
-    // Writes the assigned fields into the row that still holds the original
-    // values; on return the values are the row as the table holds it.
-    void Update(qint64 rowId, const QVariantList& original, QVariantList& values, const std::vector<bool>& assigned);
+    // defaults); its rowid.
+    qint64 Insert(std::span<const QVariant> values, const std::vector<bool>& assigned, QList<QVariant>& stored);
+    // Writes the assigned fields into the row that still holds the original values.
+    void Update(qint64 rowId, std::span<const QVariant> original, std::span<const QVariant> values,
+                const std::vector<bool>& assigned, QList<QVariant>& stored);
     // Deletes the row that still holds the original values.
-    void Delete(qint64 rowId, const QVariantList& original);
+    void Delete(qint64 rowId, std::span<const QVariant> original);
 
     // One transaction around a batch of writes (a savepoint, so it nests in an open transaction).
     void BeginBatch();
@@ -83,10 +80,12 @@ public:
 private:
     struct TWrite;
 
-    QStringList Read(const QString& statement, const QVariantList& values, bool withRowId, TRowSink& rows) const;
+    QStringList Read(const QString& statement, const QVariantList& values, bool withRowId, QList<QVariant>& cells,
+                     std::vector<qint64>& rowIds) const;
     bool MapFields(const TPlainSelect& plain, const QStringList& fields);
-    bool StoredAsGiven(const QVariantList& values, const std::vector<bool>& assigned, bool everyField) const;
-    void AsStored(qint64 rowId, QVariantList& values, const std::vector<bool>& assigned, bool everyField);
+    bool StoredAsGiven(std::span<const QVariant> values, const std::vector<bool>& assigned, bool everyField) const;
+    void AsStored(qint64 rowId, std::span<const QVariant> values, const std::vector<bool>& assigned, bool everyField,
+                  QList<QVariant>& stored);
     QVariantList ReadRow(qint64 rowId);
     TWrite& InsertFor(const std::vector<bool>& assigned);
     TWrite& UpdateFor(const std::vector<bool>& assigned);
