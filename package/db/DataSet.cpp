@@ -4,6 +4,7 @@
 #include "package/files/SysFunction.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -79,8 +80,13 @@ int TDataSet::FieldIndex(const QString& name) const
     // Literals lie a few bytes apart: the address is mixed before it picks a slot.
     const quint64 mixed = quint64(quintptr(name.constData()) / sizeof(QChar)) * 0x9E3779B97F4A7C15ULL;
     TNameHint& hint = m_nameHints[size_t(mixed >> 60)];
-    if (hint.text == name.constData() && hint.field >= 0 && m_fields.at(hint.field) == name)
-        return hint.field;
+    if (hint.text == name.constData() && hint.field >= 0) {
+        // The text may since hold another name: the field's name is compared too, in place.
+        const QString& field = m_fields.at(hint.field);
+        if (field.size() == name.size()
+            && std::memcmp(field.constData(), name.constData(), size_t(name.size()) * sizeof(QChar)) == 0)
+            return hint.field;
+    }
     const auto exact = m_names.constFind(name);
     if (exact == m_names.constEnd())
         return m_foldedNames.value(name.toCaseFolded(), -1);
@@ -104,14 +110,15 @@ const TDataSet::TPending* TDataSet::PendingOf(int row) const
     return index < 0 ? nullptr : &m_pending[size_t(index)];
 }
 
-const QVariant* TDataSet::Cell(int field) const
+const QVariant& TDataSet::Cell(int field) const
 {
+    static const QVariant null;
     if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
-        return field < int(m_buffer.size()) ? &m_buffer[size_t(field)] : nullptr;
+        return field < int(m_buffer.size()) ? m_buffer[size_t(field)] : null;
     const int row = CurrentRow();
     if (row < 0 || field >= Width())
-        return nullptr;
-    return &m_cells.at(qsizetype(row) * Width() + field);
+        return null;
+    return m_cells.at(qsizetype(row) * Width() + field);
 }
 
 bool TDataSet::FindField(const QString& name, QVariant& value) const
@@ -119,8 +126,7 @@ bool TDataSet::FindField(const QString& name, QVariant& value) const
     const int field = FieldIndex(name);
     if (field < 0)
         return false;
-    const QVariant* cell = Cell(field);
-    value = cell ? *cell : QVariant();
+    value = Cell(field);
     return true;
 }
 
@@ -424,13 +430,12 @@ void TDataSet::CheckBrowseMode()
         Post();
 }
 
-QVariant TDataSet::FieldValue(const QString& name) const
+const QVariant& TDataSet::FieldValue(const QString& name) const
 {
     const int field = FieldIndex(name);
     if (field < 0)
         throw NoField(name);
-    const QVariant* cell = Cell(field);
-    return cell ? *cell : QVariant();
+    return Cell(field);
 }
 
 void TDataSet::SetFieldValue(const QString& name, const QVariant& value)
@@ -629,29 +634,31 @@ void TDataSet::ApplyUpdates()
         return;
     std::vector<TWritten> written;
     if (m_db) {
-        written.reserve(size_t(std::count_if(m_pendingOf.begin(), m_pendingOf.end(), [this](int index) {
-            return index >= 0 && m_pending[size_t(index)].status != TUpdateStatus::Deleted;
-        })));
         m_db->BeginBatch();
         try {
             WritePending(written);
             m_db->CommitBatch();
         } catch (...) {
             m_db->RollbackBatch();
+            // Rolled back, the appended rows are not stored after all.
+            for (int row = 0; row < RowCount(); ++row) {
+                const TPending* pending = PendingOf(row);
+                if (pending && pending->status == TUpdateStatus::Inserted)
+                    m_rowIds[size_t(row)] = -1;
+            }
             throw;
         }
     }
     // Stored: the rows take what the table now holds and no longer wait.
-    for (TWritten& w : written) {
-        m_rowIds[size_t(w.row)] = w.rowId;
-        if (!w.stored.isEmpty())
-            std::move(w.stored.begin(), w.stored.end(), RowCells(w.row).begin());
-    }
+    for (TWritten& w : written)
+        std::move(w.stored.begin(), w.stored.end(), RowCells(w.row).begin());
     Settle(false);
 }
 
 // Writes deleted, then edited, then appended rows, so that a row deleted and
 // added again under the same key in one batch does not collide with itself.
+// An appended row takes its rowid at once; a row the table holds otherwise
+// than written goes to written, to take that once every write succeeded.
 void TDataSet::WritePending(std::vector<TWritten>& written)
 {
     const auto each = [this](TUpdateStatus status, const auto& write) {
@@ -661,16 +668,21 @@ void TDataSet::WritePending(std::vector<TWritten>& written)
                 write(row, index);
         }
     };
+    QList<QVariant> stored;
+    const auto keep = [&](int row) {
+        if (!stored.isEmpty())
+            written.push_back({row, std::move(stored)});
+    };
     each(TUpdateStatus::Deleted,
          [this](int row, int index) { m_db->Delete(m_rowIds[size_t(row)], Cells(m_pending[size_t(index)].original)); });
     each(TUpdateStatus::Modified, [&](int row, int index) {
-        TWritten& w = written.emplace_back(TWritten{row, m_rowIds[size_t(row)], {}});
-        m_db->Update(w.rowId, Cells(m_pending[size_t(index)].original), std::as_const(*this).RowCells(row),
-                     AssignedOf(index), w.stored);
+        m_db->Update(m_rowIds[size_t(row)], Cells(m_pending[size_t(index)].original),
+                     std::as_const(*this).RowCells(row), AssignedOf(index), stored);
+        keep(row);
     });
     each(TUpdateStatus::Inserted, [&](int row, int index) {
-        TWritten& w = written.emplace_back(TWritten{row, -1, {}});
-        w.rowId = m_db->Insert(std::as_const(*this).RowCells(row), AssignedOf(index), w.stored);
+        m_rowIds[size_t(row)] = m_db->Insert(std::as_const(*this).RowCells(row), AssignedOf(index), stored);
+        keep(row);
     });
 }
 

@@ -105,8 +105,11 @@ public:
     bool Filtered() const { return m_filtered; }
 
     // ---- values and editing
-    // The field of the current row (or of the row being edited); raises EDatabaseError for an unknown field.
-    QVariant FieldValue(const QString& name) const;
+    // The field of the current row (or of the row being edited); raises
+    // EDatabaseError for an unknown field. Read (or copy) it before the next
+    // change of the data set: appending or deleting rows, posting or closing
+    // may move the rows and leave the reference dangling.
+    const QVariant& FieldValue(const QString& name) const;
     // Sets a field of the row being edited or appended; raises outside edit
     // mode and for a computed field of a data set that writes back.
     void SetFieldValue(const QString& name, const QVariant& value);
@@ -154,12 +157,11 @@ private:
         QVariantList original; // the row as read (Modified, Deleted)
     };
 
-    // A row as the table holds it after ApplyUpdates wrote it.
+    // A row that the table holds otherwise than ApplyUpdates wrote it.
     struct TWritten
     {
         int row;
-        qint64 rowId;
-        QList<QVariant> stored; // empty when the table holds the values as they were written
+        QList<QVariant> stored;
     };
 
     // The rows that pass the filter, in table order. While that is every row
@@ -187,8 +189,8 @@ private:
     std::span<QVariant> RowCells(int row);
     const TPending* PendingOf(int row) const;
     int CurrentRow() const; // index of the row, -1 at the end
-    // The field (a valid index) of the current row or of the row being edited; nullptr past the last row.
-    const QVariant* Cell(int field) const;
+    // The field (a valid index) of the current row or of the row being edited; null past the last row.
+    const QVariant& Cell(int field) const;
     void CheckActive() const;
     void CheckBrowseMode();
     void SetRows(const QStringList& fields, QList<QVariant> cells, std::vector<qint64> rowIds);
