@@ -110,17 +110,6 @@ const TDataSet::TPending* TDataSet::PendingOf(int row) const
     return index < 0 ? nullptr : &m_pending[size_t(index)];
 }
 
-const QVariant& TDataSet::Cell(int field) const
-{
-    static const QVariant null;
-    if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
-        return field < int(m_buffer.size()) ? m_buffer[size_t(field)] : null;
-    const int row = CurrentRow();
-    if (row < 0 || field >= Width())
-        return null;
-    return m_cells.at(qsizetype(row) * Width() + field);
-}
-
 bool TDataSet::FindField(const QString& name, QVariant& value) const
 {
     const int field = FieldIndex(name);
@@ -225,11 +214,6 @@ const QString& TDataSet::TableName() const
 
 // ---- navigation ----------------------------------------------------------------------
 
-int TDataSet::CurrentRow() const
-{
-    return m_pos >= 0 && m_pos < m_view.Size() ? m_view.Row(m_pos) : -1;
-}
-
 void TDataSet::First()
 {
     CheckBrowseMode();
@@ -263,19 +247,17 @@ void TDataSet::Prior()
     }
 }
 
-bool TDataSet::Eof() const
-{
-    return m_pos >= m_view.Size();
-}
-
 bool TDataSet::Locate(const QString& field, const QVariant& value)
 {
+    // The value may be one of this data set's fields (FieldValue), which
+    // posting the pending edit moves: it is kept before.
+    const QVariant wanted = value;
     CheckBrowseMode();
     const int index = FieldIndex(field);
     if (index < 0)
         throw NoField(field);
     for (int i = 0; i < m_view.Size(); ++i) {
-        if (TDataSetFilter::SameValue(m_cells.at(qsizetype(m_view.Row(i)) * Width() + index), value)) {
+        if (TDataSetFilter::SameValue(m_cells.at(qsizetype(m_view.Row(i)) * Width() + index), wanted)) {
             m_pos = i;
             m_bof = false;
             return true;

@@ -86,7 +86,7 @@ public:
     void Last();
     void Next();
     void Prior();
-    bool Eof() const;
+    bool Eof() const { return m_pos >= m_view.Size(); }
     bool Bof() const { return m_bof; }
     int RecNo() const { return m_pos; }
     // Moves to the first row whose field equals the value (texts without regard
@@ -188,9 +188,17 @@ private:
     std::span<const QVariant> RowCells(int row) const;
     std::span<QVariant> RowCells(int row);
     const TPending* PendingOf(int row) const;
-    int CurrentRow() const; // index of the row, -1 at the end
+    // Index of the row, -1 at the end.
+    int CurrentRow() const { return m_pos >= 0 && m_pos < m_view.Size() ? m_view.Row(m_pos) : -1; }
     // The field (a valid index) of the current row or of the row being edited; null past the last row.
-    const QVariant& Cell(int field) const;
+    const QVariant& Cell(int field) const
+    {
+        static const QVariant null;
+        if (m_state == TDataSetState::Edit || m_state == TDataSetState::Insert)
+            return field < int(m_buffer.size()) ? m_buffer[size_t(field)] : null;
+        const int row = CurrentRow();
+        return row >= 0 && field < Width() ? m_cells.at(qsizetype(row) * Width() + field) : null;
+    }
     void CheckActive() const;
     void CheckBrowseMode();
     void SetRows(const QStringList& fields, QList<QVariant> cells, std::vector<qint64> rowIds);

@@ -217,3 +217,25 @@ TEST(DataSetRowsFiltered, DeletedAndAppendedRowsKeepTheirPlacesUnderTheFilter)
 }
 
 } // namespace
+
+namespace {
+
+// A field read by reference and handed back to the data set that holds it:
+// posting the pending edit first must not lose it, even when the rows grow.
+TEST(DataSetRowsByReference, LocateWithAFieldOfTheRowBeingAppended)
+{
+    TDataSet ds;
+    ds.SetFields({"id", "v"});
+    for (int id = 0; id < 3; ++id)
+        ds.AppendRow({id, QStringLiteral("r%1").arg(id)});
+    for (int round = 0; round < 40; ++round) { // enough appends that the block of rows is moved
+        ds.Append();
+        ds.SetFieldValue("id", 100 + round);
+        ds.SetFieldValue("v", QStringLiteral("r1"));
+        ASSERT_TRUE(ds.Locate("v", ds.FieldValue("v"))) << round;
+        EXPECT_EQ(ds.FieldValue("id").toInt(), 1) << "the first row holding the appended row's value";
+    }
+    EXPECT_EQ(ds.RecordCount(), 43);
+}
+
+} // namespace
