@@ -235,9 +235,11 @@ private:
     QList<QVariant> m_cells;
     std::vector<qint64> m_rowIds; // per row: the table's rowid, -1 when not stored
     std::vector<int> m_pendingOf; // per row: its change in m_pending, -1 when none
+    // The changes waiting for ApplyUpdates, in the order they began; an
+    // appended row deleted again leaves its entry unused until they settle.
     std::vector<TPending> m_pending;
-    std::vector<bool> m_pendingAssigned;
-    std::vector<bool> m_assignedScratch;
+    std::vector<bool> m_pendingAssigned; // per change: a flag per field, assigned since it began
+    std::vector<bool> m_assignedScratch; // see AssignedOf
     TView m_view;
     int m_pos = 0; // position in m_view; == its size at the end
     bool m_bof = true;
