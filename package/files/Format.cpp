@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include <QVarLengthArray>
+
 namespace {
 // One conversion of a message pattern: "%-8.3f" is left, width 8, precision 3, type f.
 struct TFormatPlaceholder
@@ -110,39 +112,51 @@ QString FormatFixed(double value, int decimals)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
     // The value to 15 significant digits, as a display shows it: d.dddddddddddddde±x.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string sci(buf, res.ptr);
-    const size_t ePos = sci.find('e');
-    std::string digits = sci.substr(0, 1) + sci.substr(2, ePos - 2); // 15 digits
-    const int exponent = std::stoi(sci.substr(ePos + 1));
+    // Displays format their values on every tick: the digits are worked on in
+    // place, without a heap string on the way.
+    constexpr int kDigits = 15;
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, kDigits - 1);
+    char digits[kDigits];
+    digits[0] = sci[0];
+    std::copy(sci + 2, sci + 1 + kDigits, digits + 1);
+    int exponent = 0;
+    std::from_chars(sci + kDigits + 2 + (sci[kDigits + 2] == '+' ? 1 : 0), res.ptr, exponent);
 
-    // Keep the digits down to the last decimal; round the rest half away from zero.
+    // Keep the digits down to the last decimal; round the rest half away from
+    // zero. A carry out of the first digit makes the text a digit longer.
     const int keep = exponent + 1 + decimals;
-    std::string kept;
-    if (keep >= int(digits.size())) {
-        kept = digits + std::string(size_t(keep) - digits.size(), '0');
+    QVarLengthArray<char, 64> kept;
+    if (keep >= kDigits) {
+        kept.append(digits, kDigits);
+        kept.resize(keep, '0');
     } else if (keep >= 0) {
-        kept = digits.substr(0, size_t(keep));
-        if (digits[size_t(keep)] >= '5') {
-            int i = int(kept.size()) - 1;
-            while (i >= 0 && kept[size_t(i)] == '9')
-                kept[size_t(i--)] = '0';
+        kept.append(digits, keep);
+        if (digits[keep] >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && kept[i] == '9')
+                kept[i--] = '0';
             if (i < 0)
                 kept.insert(kept.begin(), '1');
             else
-                ++kept[size_t(i)];
+                ++kept[i];
         }
     }
-    if (kept.size() <= size_t(decimals))
-        kept.insert(kept.begin(), size_t(decimals) + 1 - kept.size(), '0');
+    if (kept.size() <= decimals)
+        kept.insert(kept.begin(), decimals + 1 - kept.size(), '0');
 
-    QString text = QString::fromLatin1(kept.data(), qsizetype(kept.size()));
-    if (decimals > 0)
-        text.insert(text.size() - decimals, QLatin1Char('.'));
     const bool zero = std::all_of(kept.begin(), kept.end(), [](char c) { return c == '0'; });
-    if (value < 0 && !zero)
-        text.prepend(QLatin1Char('-'));
+    const bool minus = value < 0 && !zero;
+    const qsizetype whole = kept.size() - decimals;
+    QString text(kept.size() + (minus ? 1 : 0) + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+    QChar* out = text.data();
+    if (minus)
+        *out++ = QLatin1Char('-');
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (i == whole)
+            *out++ = QLatin1Char('.');
+        *out++ = QLatin1Char(kept[i]);
+    }
     return text;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,6 +107,20 @@ TEST(Numbers, FormatStrRemovesTrailingZeros)
     EXPECT_EQ(FormatFixed(1.5, 3), "1.500");
     EXPECT_EQ(FormatFixed(-0.0004, 3), "0.000");
     EXPECT_EQ(FormatFixed(0.0005, 3), "0.001");
+}
+
+TEST(Numbers, FormatFixedKeepsFifteenDigitsAndCarriesIntoANewOne)
+{
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = {
+        {999.9996, 3, "1000.000"},  {-999.9996, 3, "-1000.000"}, {0.95, 1, "1.0"},     {9.5, 0, "10"},
+        {0.0, 0, "0"},              {-0.0, 2, "0.00"},           {0.004, 1, "0.0"},    {12.5, -3, "13"},
+        {1e20, 1, "100000000000000000000.0"},                    {123456789012345678.0, 0, "123456789012346000"},
+        {0.1, 20, "0.10000000000000000000"},                     {5e-324, 2, "0.00"},
+        {std::nan(""), 2, "NAN"},   {-INFINITY, 2, "-INF"},      {INFINITY, 0, "INF"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
 }
 
 TEST(Numbers, FormatStrPadsCardinals)
