@@ -86,3 +86,17 @@ QString TDigitForms::Form(const QString& text) const
     }
     return form;
 }
+
+bool TDigitForms::Plain(const QString& text) const
+{
+    if (!m_digits->uniform)
+        return false;
+    const int size = int(text.size());
+    for (int i = 0; i < size; ++i) {
+        if (IsDigit(text[i]))
+            continue;
+        if (text[i].unicode() >= 128 || (i > 0 && !IsDigit(text[i - 1])) || !m_digits->Neutral(text[i]))
+            return false;
+    }
+    return true;
+}

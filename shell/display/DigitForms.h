@@ -26,6 +26,10 @@ public:
 
     // The text's form, or the text itself.
     QString Form(const QString& text) const;
+    // Whether the text's glyphs stand side by side at their own advances, as
+    // shaping would place them: digits, and characters of the ASCII range
+    // that are neutral beside them, no two of those next to each other.
+    bool Plain(const QString& text) const;
 
 private:
     struct TFontDigits;

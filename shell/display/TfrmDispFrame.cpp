@@ -2,6 +2,7 @@
 
 #include "shell/display/DigitForms.h"
 #include "shell/display/TfrmDisplayBackgroundSettings.h"
+#include "shell/display/ValueText.h"
 
 #include "package/db/DataSet.h"
 #include "package/intf/ManagerIntf.h"
@@ -9,9 +10,7 @@
 #include "package/registry/Sys.h"
 #include "package/ui/BaseForm.h"
 
-#include <QFontMetrics>
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,122 +19,16 @@
 
 namespace {
 
-QFont DigitFont(int pixels)
+TValueText* DigitLabel(QWidget* parent, const char* name, int designPixels, const QString& hint)
 {
-    QFont font(QStringLiteral("DejaVu Sans Condensed"));
-    font.setBold(true);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-QLabel* DigitLabel(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* label = new QLabel(parent);
+    auto* label = new TValueText(designPixels, parent);
     label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setAutoFillBackground(true);
     label->setToolTip(hint);
     label->setContextMenuPolicy(Qt::CustomContextMenu);
     return label;
 }
 
-// The smallest font a value is shrunk to, px.
-constexpr int kLeastPixels = 4;
-
-// Widths of texts measured at the design size, kept per form (see
-// TDigitForms): a value that changes tick after tick is measured only when
-// its form is new. Kept for a few dozen forms at most.
-constexpr int kKeptWidths = 64;
-
-// A place in the frame's layout that one label fills. A new text or font
-// changes the label's size hint, which in a layout would lay out the frame
-// and every window around it again on each tick; the cell's hints stay as
-// they are, so only the label is painted again. A new size fits the text again.
-class TLabelCell : public QWidget
-{
-public:
-    TLabelCell(QLabel* label, int designPixels, QWidget* parent)
-        : QWidget(parent)
-        , m_label(label)
-        , m_design(DigitFont(designPixels))
-        , m_designMetrics(m_design)
-        , m_forms(m_design)
-    {
-        label->setParent(this);
-        label->setFont(m_design);
-    }
-
-    // The label's text at its design size, or smaller where it would not fit
-    // the label's width or height: a value is never cut, whatever the frame's
-    // size. A label not laid out yet keeps its design size until its cell is
-    // resized.
-    void Fit(const QString& text)
-    {
-        QFont font = m_design;
-        const QRect room = m_label->contentsRect();
-        const int roomWidth = room.width() - 4;
-        const int roomHeight = room.height();
-        if (roomWidth > 0 && roomHeight > 0) {
-            const int needed = DesignWidth(text);
-            const int height = m_designMetrics.height();
-            if (needed > roomWidth || height > roomHeight) {
-                const int design = m_design.pixelSize();
-                int pixels = design;
-                if (needed > roomWidth)
-                    pixels = design * roomWidth / needed;
-                if (height > roomHeight)
-                    pixels = std::min(pixels, design * roomHeight / height);
-                font.setPixelSize(std::max(kLeastPixels, pixels));
-                // A font's metrics do not scale exactly with its size: down until it fits.
-                for (QFontMetrics metrics(font); font.pixelSize() > kLeastPixels
-                     && (metrics.horizontalAdvance(text) > roomWidth || metrics.height() > roomHeight);
-                     metrics = QFontMetrics(font))
-                    font.setPixelSize(font.pixelSize() - 1);
-            }
-        }
-        if (font.pixelSize() != m_label->font().pixelSize())
-            m_label->setFont(font);
-        m_label->setText(text);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_label->setGeometry(rect());
-        Fit(m_label->text());
-    }
-
-private:
-    int DesignWidth(const QString& text)
-    {
-        const QString form = m_forms.Form(text);
-        const auto known = m_widths.constFind(form);
-        if (known != m_widths.constEnd())
-            return *known;
-        if (m_widths.size() >= kKeptWidths)
-            m_widths.clear();
-        const int width = m_designMetrics.horizontalAdvance(form);
-        m_widths.insert(form, width);
-        return width;
-    }
-
-    QLabel* m_label;
-    QFont m_design;
-    QFontMetrics m_designMetrics;
-    TDigitForms m_forms;
-    QHash<QString, int> m_widths; // at the design size, by form
-};
-
-// The label's text fitted to its cell.
-void FitText(QLabel* label, const QString& text)
-{
-    static_cast<TLabelCell*>(label->parentWidget())->Fit(text);
-}
-
-void Paint(QLabel* label, quint32 font, quint32 background)
+void Paint(QWidget* label, quint32 font, quint32 background)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, DisplayColor::ToQColor(font));
@@ -183,16 +76,13 @@ void TfrmDispFrame::BuildControls()
     m_btnZero->setAutoDefault(false);
     connect(m_btnZero, &QPushButton::clicked, this, &TfrmDispFrame::ZeroClicked);
 
-    m_txtDigit = DigitLabel(this, "txtDigit", QStringLiteral("当前值"));
-    m_txtDigitMax = DigitLabel(this, "txtDigitMax", QStringLiteral("最大值"));
-    m_txtUnit = DigitLabel(this, "txtUnit", QStringLiteral("单位"));
-    auto* digitCell = new TLabelCell(m_txtDigit, 56, this);
-    auto* maxCell = new TLabelCell(m_txtDigitMax, 32, this);
-    auto* unitCell = new TLabelCell(m_txtUnit, 19, this);
+    m_txtDigit = DigitLabel(this, "txtDigit", 56, QStringLiteral("当前值"));
+    m_txtDigitMax = DigitLabel(this, "txtDigitMax", 32, QStringLiteral("最大值"));
+    m_txtUnit = DigitLabel(this, "txtUnit", 19, QStringLiteral("单位"));
     // The value takes what the maximum and the unit leave; in a narrow frame
-    // those give way too. Every label fits its text to the room it gets.
-    maxCell->setMaximumWidth(82);
-    unitCell->setMaximumWidth(82);
+    // those give way too. Every panel fits its text to the room it gets.
+    m_txtDigitMax->setMaximumWidth(82);
+    m_txtUnit->setMaximumWidth(82);
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(3, 0, 3, 0);
@@ -201,9 +91,9 @@ void TfrmDispFrame::BuildControls()
     auto* values = new QGridLayout;
     values->setContentsMargins(3, 2, 3, 2);
     values->setSpacing(2);
-    values->addWidget(digitCell, 0, 0, 2, 1);
-    values->addWidget(maxCell, 0, 1);
-    values->addWidget(unitCell, 1, 1);
+    values->addWidget(m_txtDigit, 0, 0, 2, 1);
+    values->addWidget(m_txtDigitMax, 0, 1);
+    values->addWidget(m_txtUnit, 1, 1);
     values->setRowStretch(0, 38);
     values->setRowStretch(1, 27);
     values->setColumnStretch(0, 9);
@@ -268,17 +158,13 @@ QMenu* TfrmDispFrame::ChannelMenu()
     return m_channelMenu;
 }
 
-// A frame without its channel clears on every tick: a label already empty is
-// left alone, since QLabel::clear lays out the frame and the windows around
-// it again even then.
+// A frame without its channel clears on every tick.
 void TfrmDispFrame::ClearTexts()
 {
     if (!m_title.isEmpty())
         ShowTitle(QString());
-    for (QLabel* label : {m_txtDigit, m_txtDigitMax, m_txtUnit}) {
-        if (!label->text().isEmpty())
-            label->clear();
-    }
+    for (TValueText* label : {m_txtDigit, m_txtDigitMax, m_txtUnit})
+        label->clear();
     if (!m_unitMenu->isEmpty())
         m_unitMenu->clear();
 }
@@ -312,13 +198,9 @@ void TfrmDispFrame::UpdateValue()
 {
     if (!m_value || !m_value->Channel())
         return;
-    // Measuring a text is most of a tick's work: only a changed text is fitted
-    // (a new size fits each label again by itself).
-    for (const auto& [label, text] : {std::pair{m_txtDigit, m_value->ValueText()}, std::pair{m_txtDigitMax, m_value->MaxText()},
-                                      std::pair{m_txtUnit, m_value->UnitText()}}) {
-        if (label->text() != text)
-            FitText(label, text);
-    }
+    m_txtDigit->setText(m_value->ValueText());
+    m_txtDigitMax->setText(m_value->MaxText());
+    m_txtUnit->setText(m_value->UnitText());
 }
 
 void TfrmDispFrame::BuildUnitMenu()
@@ -424,7 +306,7 @@ void TfrmDispFrame::ShowTitle(const QString& title)
         m_pnlType->setToolTip(tip);
 }
 
-// The labels' cells fit their values by themselves; the title is shortened
+// The value panels fit their texts by themselves; the title is shortened
 // again to its new room.
 void TfrmDispFrame::resizeEvent(QResizeEvent* event)
 {

@@ -2,6 +2,7 @@
 
 #include "shell/display/DispValue.h"
 #include "shell/display/DisplayBackground.h"
+#include "shell/display/ValueText.h"
 #include "package/intf/BaseIntf.h"
 #include "package/intf/TestIntf.h"
 
@@ -56,9 +57,9 @@ public:
     // The controls and menus, for the window and the tests.
     QLabel* pnlType() const { return m_pnlType; }
     QPushButton* btnZero() const { return m_btnZero; }
-    QLabel* txtDigit() const { return m_txtDigit; }
-    QLabel* txtDigitMax() const { return m_txtDigitMax; }
-    QLabel* txtUnit() const { return m_txtUnit; }
+    TValueText* txtDigit() const { return m_txtDigit; }
+    TValueText* txtDigitMax() const { return m_txtDigitMax; }
+    TValueText* txtUnit() const { return m_txtUnit; }
     // Rebuilt on every showing (types) or binding (units).
     QMenu* ChannelMenu();
     QMenu* FormatMenu() const { return m_formatMenu; }
@@ -95,9 +96,9 @@ private:
 
     QLabel* m_pnlType = nullptr;
     QPushButton* m_btnZero = nullptr;
-    QLabel* m_txtDigit = nullptr;
-    QLabel* m_txtDigitMax = nullptr;
-    QLabel* m_txtUnit = nullptr;
+    TValueText* m_txtDigit = nullptr;
+    TValueText* m_txtDigitMax = nullptr;
+    TValueText* m_txtUnit = nullptr;
     QMenu* m_channelMenu = nullptr;
     QMenu* m_formatMenu = nullptr;
     QMenu* m_maxFormatMenu = nullptr;

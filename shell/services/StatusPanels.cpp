@@ -3,13 +3,16 @@
 #include "shell/services/OwnedText.h"
 
 #include "shell/display/DigitForms.h"
+#include "shell/display/TextRun.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -34,7 +37,13 @@ const TPanelLayout kPanels[TStatusPanels::kPanelCount] = {
 // The caption a text written to panels 1 to 4 is shown after.
 QString Caption(int panel)
 {
-    return (panel >= 1 && panel <= 4) ? QString::fromUtf8(kPanels[panel].initial) : QString();
+    static const std::array<QString, TStatusPanels::kPanelCount> captions = [] {
+        std::array<QString, TStatusPanels::kPanelCount> made;
+        for (int i = 1; i <= 4; ++i)
+            made[size_t(i)] = QString::fromUtf8(kPanels[i].initial);
+        return made;
+    }();
+    return (panel >= 1 && panel <= 4) ? captions[size_t(panel)] : QString();
 }
 
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -124,6 +133,52 @@ private:
     int m_slack = 0;
 };
 
+// A panel's text, painted without shaping it again on every paint. The force
+// and the valve opening change on every tick: their caption is laid out
+// once, and the number after it from its glyphs (see TTextRun). The panel
+// fills its own background, so a new text paints nothing behind it.
+class TPanelLabel : public QLabel
+{
+public:
+    TPanelLabel(const QString& text, const QString& caption, QWidget* parent)
+        : QLabel(text, parent)
+        , m_caption(caption)
+    {
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QString shown = text();
+        if (alignment() != (Qt::AlignLeft | Qt::AlignVCenter) || !shown.startsWith(m_caption)) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        if (!m_captionRun || m_captionRun->Font() != font()) {
+            m_captionRun = std::make_unique<TTextRun>(font());
+            m_captionRun->Lay(m_caption);
+            m_restRun = std::make_unique<TTextRun>(font());
+        }
+        const QStringView rest = QStringView(shown).mid(m_caption.size());
+        if (rest != m_restRun->Text())
+            m_restRun->Lay(rest.toString());
+        QPainter painter(this);
+        drawFrame(&painter);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const QPointF origin(room.left(), room.top() + (room.height() - m_captionRun->Height()) / 2 + m_captionRun->Ascent());
+        painter.setClipRect(room);
+        m_captionRun->Draw(painter, origin);
+        m_restRun->Draw(painter, origin + QPointF(m_captionRun->Width(), 0));
+    }
+
+private:
+    QString m_caption;
+    std::unique_ptr<TTextRun> m_captionRun;
+    std::unique_ptr<TTextRun> m_restRun;
+};
+
 } // namespace
 
 TStatusPanels::TStatusPanels(QWidget* parent)
@@ -133,7 +188,7 @@ TStatusPanels::TStatusPanels(QWidget* parent)
     setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
         const TPanelLayout& layout = kPanels[i];
-        auto* label = new QLabel(QString::fromUtf8(layout.initial), this);
+        auto* label = new TPanelLabel(QString::fromUtf8(layout.initial), Caption(i), this);
         label->setObjectName(QString::fromLatin1(layout.name));
         label->setAlignment(layout.align);
         label->setFrameShape(QFrame::StyledPanel);
@@ -166,7 +221,12 @@ bool TStatusPanels::ShowStatus(int panel, const QString& text, bool bold)
             label->setPalette(QPalette()); // back to the inherited window text of the skin
         }
     }
-    const QString shown = OwnedText(Caption(panel) + text);
+    // The same text as last time, as most panels get on most ticks.
+    QString& written = m_written[size_t(panel)];
+    if (text == written && !written.isNull())
+        return false;
+    written = OwnedText(text);
+    const QString shown = Caption(panel) + written;
     if (label->text().compare(shown, Qt::CaseInsensitive) == 0)
         return false;
     label->setText(shown);

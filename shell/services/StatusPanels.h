@@ -38,4 +38,5 @@ protected:
 private:
     std::array<QLabel*, kPanelCount> m_panels{};
     std::array<bool, kPanelCount> m_bold{};
+    std::array<QString, kPanelCount> m_written{}; // the last text each panel was given
 };

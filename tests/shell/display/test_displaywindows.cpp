@@ -397,8 +397,8 @@ TEST_F(DisplayWindows, AValueIsNeverCutWhateverTheFramesSize)
         frame->setFixedSize(size);
         frame->layout()->activate();
         frame->UpdateValue();
-        for (QLabel* label : {frame->txtDigit(), frame->txtDigitMax(), frame->txtUnit()}) {
-            const QFontMetrics metrics(label->font());
+        for (TValueText* label : {frame->txtDigit(), frame->txtDigitMax(), frame->txtUnit()}) {
+            const QFontMetrics metrics(label->TextFont());
             const QRect room = label->contentsRect();
             EXPECT_LE(metrics.horizontalAdvance(label->text()), room.width()) << qPrintable(label->objectName() + " " + at);
             EXPECT_LE(metrics.height(), room.height()) << qPrintable(label->objectName() + " " + at);
@@ -436,7 +436,7 @@ TEST_F(DisplayWindows, ChangingValuesAreFittedAgainEachTimeTheyChange)
     frame->setFixedSize(300, 140);
     host.show();
     frame->layout()->activate();
-    QLabel* digits = frame->txtDigit();
+    TValueText* digits = frame->txtDigit();
     const QFont designFont = digits->font();
     const QFontMetrics design(designFont);
     int shrunk = 0, whole = 0;
@@ -445,12 +445,12 @@ TEST_F(DisplayWindows, ChangingValuesAreFittedAgainEachTimeTheyChange)
         frame->OnTime(nullptr);
         const QString text = digits->text();
         const QRect room = digits->contentsRect();
-        EXPECT_LE(QFontMetrics(digits->font()).horizontalAdvance(text), room.width()) << qPrintable(text);
+        EXPECT_LE(QFontMetrics(digits->TextFont()).horizontalAdvance(text), room.width()) << qPrintable(text);
         if (design.horizontalAdvance(text) <= room.width() - 4 && design.height() <= room.height()) {
-            EXPECT_EQ(digits->font().pixelSize(), designFont.pixelSize()) << qPrintable(text) << " fits at the design size";
+            EXPECT_EQ(digits->TextFont().pixelSize(), designFont.pixelSize()) << qPrintable(text) << " fits at the design size";
             ++whole;
         } else {
-            EXPECT_LT(digits->font().pixelSize(), designFont.pixelSize()) << qPrintable(text);
+            EXPECT_LT(digits->TextFont().pixelSize(), designFont.pixelSize()) << qPrintable(text);
             ++shrunk;
         }
     }

@@ -1,0 +1,64 @@
+// The value panels: painted again only where their texts changed.
+#include "shell/display/ValueText.h"
+
+#include "tests/support/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+// What the window shows: the pixels its backing store holds after the
+// paints so far, not a fresh rendering.
+QImage Shown(QWidget& window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Rendered(QWidget& window)
+{
+    return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// Whatever a panel painted again for each new text, it shows what a fresh
+// panel with that text shows: no stale digit, no part of a new one missing.
+TEST(ValueText, WhatItShowsAfterEachNewTextIsWhatAFreshPanelShows)
+{
+    QWidget window;
+    window.resize(260, 100);
+    auto* text = new TValueText(56, &window);
+    text->setGeometry(4, 4, 250, 90);
+    QPalette colours = text->palette();
+    colours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
+    colours.setColor(QPalette::WindowText, Qt::blue);
+    text->setPalette(colours);
+    window.show();
+    for (int turn = 0; turn < 100 && !window.windowHandle()->isExposed(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(window.windowHandle()->isExposed());
+    QCoreApplication::processEvents();
+    // The same length in place, longer, shorter, wider than the room (a
+    // smaller font), back, a text that is shaped, empty.
+    const char* const values[] = {"123.45", "123.46", "128.96", "-28.96", "1128.96", "28.9", "98765432.10",
+                                  "7.00",   "7.01",   "NAN",    "kN/s",   "7.01",    "",     "0.00"};
+    for (const char* value : values) {
+        text->setText(QString::fromLatin1(value));
+        QCoreApplication::processEvents();
+        const QImage shown = Shown(window);
+        const QImage fresh = Rendered(window);
+        ASSERT_EQ(shown.size(), fresh.size());
+        EXPECT_TRUE(shown == fresh) << "after " << value;
+        if (shown != fresh) {
+            SaveScreenshot(window, QStringLiteral("value-text-fresh"));
+            const QString dir = qEnvironmentVariable("OSTRANA_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                shown.save(dir + QStringLiteral("/value-text-shown.png"));
+        }
+    }
+}
