@@ -93,17 +93,29 @@ QString TDispValue::Title() const
 
 QString TDispValue::FormatValue(const QString& pattern, double value)
 {
+    // "%.2f", the displays' own pattern, straight to its fixed text.
+    if (pattern.size() == 4 && pattern[0] == u'%' && pattern[1] == u'.' && pattern[2] >= u'0' && pattern[2] <= u'9'
+        && pattern[3] == u'f')
+        return FormatFixed(value, pattern[2].unicode() - u'0');
     return Format(pattern, {value});
+}
+
+QString TDispValue::Shown(TShownText& shown, const QString& pattern, double value)
+{
+    if (!shown.Pattern.isNull() && value == shown.Value && pattern == shown.Pattern)
+        return shown.Text;
+    shown = {value, pattern, FormatValue(pattern, value)};
+    return shown.Text;
 }
 
 QString TDispValue::ValueText() const
 {
-    return m_channel ? FormatValue(m_item.Format(), m_channel->CurrValue() * Factor()) : QString();
+    return m_channel ? Shown(m_shownValue, m_item.Format(), m_channel->CurrValue() * Factor()) : QString();
 }
 
 QString TDispValue::MaxText() const
 {
-    return m_channel ? FormatValue(m_item.MaxFormat(), m_channel->MaxValue() * Factor()) : QString();
+    return m_channel ? Shown(m_shownMax, m_item.MaxFormat(), m_channel->MaxValue() * Factor()) : QString();
 }
 
 QString TDispValue::UnitText() const

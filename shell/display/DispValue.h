@@ -58,6 +58,15 @@ public:
     static bool IsSpeed(IExportChannel* channel);
 
 private:
+    // The text last made for a value: a value shown again is not formatted again.
+    struct TShownText
+    {
+        double Value = 0;
+        QString Pattern;
+        QString Text;
+    };
+    static QString Shown(TShownText& shown, const QString& pattern, double value);
+
     bool LoadUnit(TUnitListItem& unit, const QString& id);
     void ChooseTimeUnitOnBind();
 
@@ -66,4 +75,6 @@ private:
     TDataSet& m_unitType;
     IExportChannel* m_channel = nullptr; // borrowed from its owner
     bool m_hasUnit = false;
+    mutable TShownText m_shownValue;
+    mutable TShownText m_shownMax;
 };

@@ -8,6 +8,8 @@
 #include "package/db/DataSet.h"
 #include "package/intf/SysDataIntf.h"
 
+#include <cmath>
+
 using namespace displaytest;
 
 class DispValueTable : public DisplayTest
@@ -55,6 +57,10 @@ TEST_F(DispValueTable, FormatsAndUnitsFromTheSystemTables)
         {"TORQUE", 1, 12, 13, "NM", "", "%.2f", "%.1f", "12.00", "13.0", ""},
         // a pattern that is no number format shows as text
         {"FORCE", 1, 1000, 1000, "KN", "", "abc", "%.1f", "abc", "1.0", "kN"},
+        // other number patterns
+        {"FORCE", 1, 1234.5, 1000, "KN", "", "%8.2f", "%.f", "    1.23", "1", "kN"},
+        {"FORCE", 1, 1234.5, 1000, "KN", "", "%.2F", "%.10f", "1.23", "1.0000000000", "kN"},
+        {"FORCE", 1, 1234.5, 1000, "KN", "", "%.2f kN", "%.1", "1.23 kN", "%.1", "kN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.unitType) + " " + c.usedUnit + " " + c.format + " " + std::to_string(c.value));
@@ -72,6 +78,43 @@ TEST_F(DispValueTable, FormatsAndUnitsFromTheSystemTables)
         EXPECT_EQ(shown.MaxText(), QString::fromLatin1(c.maxText));
         EXPECT_EQ(shown.UnitText(), QString::fromUtf8(c.unitText));
         EXPECT_FALSE(units.Filtered());
+    }
+}
+
+// The displays ask for their texts on every tick: a value shown again keeps
+// its text, while a new value, pattern or unit makes a new one.
+TEST_F(DispValueTable, EachNewValuePatternOrUnitGivesItsOwnText)
+{
+    Started();
+    FakeChannel channel("X", "通道", QStringLiteral("FORCE"), 1);
+    TEXUIItem item;
+    item.UsedUnit.id = QStringLiteral("KN");
+    item.SetFormat(QStringLiteral("%.2f"));
+    item.SetMaxFormat(QStringLiteral("%.1f"));
+    TDispValue shown(item, *sys().SysData()->UnitList(), *sys().SysData()->UnitType());
+    ASSERT_TRUE(shown.Bind(&channel));
+    const struct
+    {
+        double value;
+        double max;
+        const char* format;
+        const char* unit;
+        const char* valueText;
+        const char* maxText;
+    } steps[] = {
+        {1500, 2000, "%.2f", "KN", "1.50", "2.0"},  {1500, 2000, "%.2f", "KN", "1.50", "2.0"},
+        {1510, 2000, "%.2f", "KN", "1.51", "2.0"},  {1510, 2000, "%.3f", "KN", "1.510", "2.0"},
+        {1510, 2000, "%.3f", "N", "1510.000", "2000.0"}, {-0.0, 0, "%.1f", "N", "0.0", "0.0"},
+        {std::nan(""), 0, "%.1f", "N", "NAN", "0.0"}, {std::nan(""), 0, "%.1f", "N", "NAN", "0.0"},
+        {7, 7, "%.1f", "N", "7.0", "7.0"},
+    };
+    for (const auto& step : steps) {
+        channel.value = step.value;
+        channel.max = step.max;
+        item.SetFormat(QString::fromLatin1(step.format));
+        ASSERT_TRUE(shown.ChooseUnit(QString::fromLatin1(step.unit)));
+        EXPECT_EQ(shown.ValueText(), QString::fromLatin1(step.valueText)) << step.value << " " << step.format;
+        EXPECT_EQ(shown.MaxText(), QString::fromLatin1(step.maxText)) << step.max;
     }
 }
 
