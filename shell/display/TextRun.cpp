@@ -1,6 +1,6 @@
 #include "shell/display/TextRun.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QVarLengthArray>
 
@@ -11,9 +11,9 @@ TTextRun::TTextRun(const QFont& font)
     , m_forms(font)
     , m_raw(QRawFont::fromFont(font))
 {
-    const QFontMetrics metrics(font);
+    const QFontMetricsF metrics(font);
     m_ascent = metrics.ascent();
-    m_height = metrics.height();
+    m_descent = metrics.descent();
 }
 
 TTextRun::~TTextRun() = default;
@@ -26,17 +26,25 @@ void TTextRun::Lay(const QString& text)
     m_ink.clear();
     m_covered = QRect();
     m_run = QGlyphRun();
-    m_shaped = QStaticText();
+    m_shaped.reset();
+    m_lineAscent = m_ascent;
+    m_lineDescent = m_descent;
     if (text.isEmpty() || LayGlyphs())
         return;
-    m_shaped.setTextFormat(Qt::PlainText);
-    m_shaped.setText(text);
-    m_shaped.prepare(QTransform(), m_font);
-    const QSizeF size = m_shaped.size();
-    m_width = size.width();
+    m_shaped = std::make_unique<QTextLayout>(text, m_font);
+    m_shaped->setCacheEnabled(true);
+    m_shaped->beginLayout();
+    QTextLine line = m_shaped->createLine();
+    line.setPosition(QPointF(0, 0));
+    m_shaped->endLayout();
+    m_width = line.naturalTextWidth();
+    m_lineAscent = line.ascent();
+    m_lineDescent = line.descent();
     // A glyph may reach a little past the text's box.
-    const int reach = std::max(2, m_height / 4);
-    m_covered = QRectF(0, -m_ascent, size.width(), size.height()).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    const int reach = std::max(2, int(m_lineAscent + m_lineDescent) / 4);
+    m_covered = QRectF(0, -m_lineAscent, m_width, m_lineAscent + m_lineDescent)
+                    .toAlignedRect()
+                    .adjusted(-reach, -reach, reach, reach);
 }
 
 bool TTextRun::LayGlyphs()
@@ -78,6 +86,5 @@ void TTextRun::Draw(QPainter& painter, const QPointF& origin) const
         painter.drawGlyphRun(origin, m_run);
         return;
     }
-    painter.setFont(m_font);
-    painter.drawStaticText(origin - QPointF(0, m_ascent), m_shaped);
+    m_shaped->draw(&painter, origin - QPointF(0, m_lineAscent));
 }

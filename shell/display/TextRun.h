@@ -7,7 +7,7 @@
 #include <QList>
 #include <QRawFont>
 #include <QRect>
-#include <QStaticText>
+#include <QTextLayout>
 #include <QString>
 
 #include <memory>
@@ -30,13 +30,13 @@ public:
     TTextRun& operator=(const TTextRun&) = delete;
 
     const QFont& Font() const { return m_font; }
-    int Ascent() const { return m_ascent; }
-    // The line's height, as a label gives it.
-    int Height() const { return m_height; }
 
     void Lay(const QString& text);
     const QString& Text() const { return m_text; }
     qreal Width() const { return m_width; }
+    // The line's ascent and descent: those of the fonts its glyphs come from.
+    qreal LineAscent() const { return m_lineAscent; }
+    qreal LineDescent() const { return m_lineDescent; }
     // Laid out from its glyphs (else shaped).
     bool FromGlyphs() const { return !m_ink.isEmpty(); }
     // Each glyph's origin and ink, from the origin of the line (the left end
@@ -55,13 +55,15 @@ private:
     QFont m_font;
     TDigitForms m_forms;
     QRawFont m_raw;
-    int m_ascent = 0;
-    int m_height = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
     QString m_text;
     qreal m_width = 0;
+    qreal m_lineAscent = 0;
+    qreal m_lineDescent = 0;
     QList<QPointF> m_positions;
     QList<QRect> m_ink;
     QRect m_covered;
     QGlyphRun m_run;
-    QStaticText m_shaped;
+    std::unique_ptr<QTextLayout> m_shaped;
 };

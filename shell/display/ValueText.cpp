@@ -126,8 +126,9 @@ bool TValueText::Place()
     m_run->Lay(m_text);
     // Centred as a label centres it.
     const QRect room = contentsRect();
+    const qreal height = m_run->LineAscent() + m_run->LineDescent();
     m_origin = QPointF(room.left() + (room.width() - m_run->Width()) / 2,
-                       room.top() + (room.height() - m_run->Height()) / 2 + m_run->Ascent());
+                       room.top() + (room.height() - height) / 2 + m_run->LineAscent());
     return refont;
 }
 

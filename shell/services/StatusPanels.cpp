@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <array>
@@ -134,9 +136,10 @@ private:
 };
 
 // A panel's text, painted without shaping it again on every paint. The force
-// and the valve opening change on every tick: their caption is laid out
-// once, and the number after it from its glyphs (see TTextRun). The panel
-// fills its own background, so a new text paints nothing behind it.
+// and the valve opening change on every tick: the panel's frame and caption
+// are painted once into a picture the panel keeps, and the number after the
+// caption is laid out from its glyphs (see TTextRun). The panel paints its
+// whole rectangle, so a new text paints nothing behind it.
 class TPanelLabel : public QLabel
 {
 public:
@@ -144,7 +147,7 @@ public:
         : QLabel(text, parent)
         , m_caption(caption)
     {
-        setAutoFillBackground(true);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -152,31 +155,91 @@ protected:
     {
         const QString shown = text();
         if (alignment() != (Qt::AlignLeft | Qt::AlignVCenter) || !shown.startsWith(m_caption)) {
+            QPainter(this).fillRect(event->rect(), palette().brush(backgroundRole()));
             QLabel::paintEvent(event);
             return;
         }
-        if (!m_captionRun || m_captionRun->Font() != font()) {
-            m_captionRun = std::make_unique<TTextRun>(font());
-            m_captionRun->Lay(m_caption);
+        if (!m_restRun || m_restRun->Font() != font()) {
             m_restRun = std::make_unique<TTextRun>(font());
+            m_still = QPixmap();
         }
         const QStringView rest = QStringView(shown).mid(m_caption.size());
         if (rest != m_restRun->Text())
             m_restRun->Lay(rest.toString());
+        if (m_still.isNull())
+            MeasureCaption();
+        // One line, as a label lays it out: as high as the highest font in it.
+        const QRect room = TextRoom();
+        const qreal ascent = std::max(m_captionAscent, m_restRun->LineAscent());
+        const qreal height = ascent + std::max(m_captionDescent, m_restRun->LineDescent());
+        const QPointF origin(room.left(), room.top() + (room.height() - height) / 2 + ascent);
+        if (m_still.isNull() || origin != m_captionAt)
+            PaintStill(origin);
         QPainter painter(this);
-        drawFrame(&painter);
+        painter.drawPixmap(0, 0, m_still);
         painter.setPen(palette().color(foregroundRole()));
-        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        const QPointF origin(room.left(), room.top() + (room.height() - m_captionRun->Height()) / 2 + m_captionRun->Ascent());
         painter.setClipRect(room);
-        m_captionRun->Draw(painter, origin);
-        m_restRun->Draw(painter, origin + QPointF(m_captionRun->Width(), 0));
+        m_restRun->Draw(painter, origin + QPointF(m_captionWidth, 0));
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        m_still = QPixmap();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        // Whatever changes the look paints the still part again.
+        m_still = QPixmap();
+        QLabel::changeEvent(event);
     }
 
 private:
+    // Where a label puts its text: inside its margin and, with a frame and
+    // no indent of its own, half an "x" in from the side it is aligned to.
+    QRect TextRoom() const
+    {
+        QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        const int inset = indent() < 0 && frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin() : indent();
+        if (inset > 0)
+            room.setLeft(room.left() + inset);
+        return room;
+    }
+
+    void MeasureCaption()
+    {
+        TTextRun caption(font());
+        caption.Lay(m_caption);
+        m_captionWidth = caption.Width();
+        m_captionAscent = caption.LineAscent();
+        m_captionDescent = caption.LineDescent();
+    }
+
+    // The background and the frame, and the caption where the line puts it.
+    void PaintStill(const QPointF& origin)
+    {
+        const QRect room = TextRoom();
+        m_captionAt = origin;
+        const qreal ratio = devicePixelRatioF();
+        m_still = QPixmap(size() * ratio);
+        m_still.setDevicePixelRatio(ratio);
+        m_still.fill(palette().color(backgroundRole()));
+        QPainter painter(&m_still);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+        drawFrame(&painter);
+        TTextRun caption(font());
+        caption.Lay(m_caption);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setClipRect(room);
+        caption.Draw(painter, origin);
+    }
+
     QString m_caption;
-    std::unique_ptr<TTextRun> m_captionRun;
     std::unique_ptr<TTextRun> m_restRun;
+    QPixmap m_still;
+    QPointF m_captionAt; // the line's origin in the still picture
+    qreal m_captionWidth = 0;
+    qreal m_captionAscent = 0;
+    qreal m_captionDescent = 0;
 };
 
 } // namespace

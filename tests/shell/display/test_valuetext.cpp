@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <QWindow>
 
@@ -60,5 +61,35 @@ TEST(ValueText, WhatItShowsAfterEachNewTextIsWhatAFreshPanelShows)
             if (!dir.isEmpty())
                 shown.save(dir + QStringLiteral("/value-text-shown.png"));
         }
+    }
+}
+
+// A panel looks as a sunken label with its text centred in the same font looks.
+TEST(ValueText, LooksAsALabelWithItsTextLooks)
+{
+    const struct
+    {
+        int design;
+        QSize size;
+        const char* text;
+    } cases[] = {{56, {221, 82}, "77.13"}, {56, {221, 82}, "-1234.5"}, {56, {150, 60}, "98765432.10"},
+                 {32, {80, 46}, "2345.6"}, {19, {80, 32}, "kN/s"},     {19, {80, 32}, "MPa"},
+                 {19, {80, 32}, "℃"},     {32, {80, 46}, "NAN"},      {32, {80, 46}, ""}};
+    for (const auto& c : cases) {
+        TValueText text(c.design, nullptr);
+        text.resize(c.size);
+        text.setText(QString::fromUtf8(c.text));
+        QPalette colours = text.palette();
+        colours.setColor(QPalette::Window, Qt::blue);
+        colours.setColor(QPalette::WindowText, Qt::white);
+        text.setPalette(colours);
+        QLabel label(text.text());
+        label.setFont(text.TextFont());
+        label.setPalette(colours);
+        label.setAutoFillBackground(true);
+        label.setAlignment(Qt::AlignCenter);
+        label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label.resize(c.size);
+        EXPECT_TRUE(text.grab().toImage() == label.grab().toImage()) << c.text;
     }
 }

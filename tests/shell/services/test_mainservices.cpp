@@ -12,6 +12,7 @@
 #include "shell/services/WaitForms.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 
 using namespace shelltest;
@@ -107,6 +108,39 @@ TEST_F(MainServices, NewPanelTextsLayOutNothingUnlessAPanelNeedsMoreRoom)
         QCoreApplication::processEvents();
     EXPECT_GE(state->width(), state->sizeHint().width());
     EXPECT_GT(requests.count, 0);
+}
+
+// The panels draw their texts their own way; they look as labels look.
+TEST_F(MainServices, StatusPanelsLookAsLabelsWithTheirTextsLook)
+{
+    TestWindow& w = Window();
+    w.showNormal();
+    w.resize(1280, 800);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    const struct
+    {
+        int panel;
+        const char* text;
+        bool bold;
+    } steps[] = {{3, "12000", false}, {3, "12345", false}, {3, "-7", false},     {4, "2250", false},
+                 {1, "脱机12s", true}, {1, "联机", false},   {2, "自动加载", false}, {3, "", false},
+                 {0, "admin", false},  {5, "试验加载中", false}};
+    for (const auto& step : steps) {
+        w.ShowStatus(step.panel, QString::fromUtf8(step.text), step.bold);
+        QLabel* panel = w.StatusPanels().Panel(step.panel);
+        QLabel label(panel->text(), panel->parentWidget());
+        label.setFont(panel->font());
+        label.setPalette(panel->palette());
+        label.setAutoFillBackground(true);
+        label.setAlignment(panel->alignment());
+        label.setFrameStyle(panel->frameStyle());
+        label.setMargin(panel->margin());
+        label.resize(panel->size());
+        const QImage shown = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == expected) << step.panel << " " << step.text;
+    }
 }
 
 TEST_F(MainServices, ProcessLogIsClearedWhenARunStarts)
