@@ -74,9 +74,8 @@ void TValueText::setText(const QString& text)
         update(changed);
 }
 
-int TValueText::DesignWidth(const QString& text)
+int TValueText::DesignWidth(const QString& form)
 {
-    const QString form = m_designForms.Form(text);
     const auto known = m_widths.constFind(form);
     if (known != m_widths.constEnd())
         return *known;
@@ -89,8 +88,9 @@ int TValueText::DesignWidth(const QString& text)
 
 // The design size, or smaller where the text would not fit the width or the
 // height of the room. A panel not laid out yet keeps its design size until
-// it is resized.
-QFont TValueText::Fitted()
+// it is resized. A shrunk size is kept per form of the text for the room it
+// was found for: a value that changes on every tick is measured once.
+QFont TValueText::Fitted(bool kept)
 {
     QFont font = m_design;
     const QRect room = contentsRect();
@@ -98,10 +98,16 @@ QFont TValueText::Fitted()
     const int roomHeight = room.height();
     if (roomWidth <= 0 || roomHeight <= 0)
         return font;
-    const int needed = DesignWidth(m_text);
+    const QString form = m_designForms.Form(m_text);
+    const int needed = DesignWidth(form);
     const int height = m_designMetrics.height();
     if (needed <= roomWidth && height <= roomHeight)
         return font;
+    const auto known = m_fitted.constFind(form);
+    if (kept && known != m_fitted.constEnd()) {
+        font.setPixelSize(*known);
+        return font;
+    }
     const int design = m_design.pixelSize();
     int pixels = design;
     if (needed > roomWidth)
@@ -114,16 +120,25 @@ QFont TValueText::Fitted()
          && (metrics.horizontalAdvance(m_text) > roomWidth || metrics.height() > roomHeight);
          metrics = QFontMetrics(font))
         font.setPixelSize(font.pixelSize() - 1);
+    if (m_fitted.size() >= kKeptWidths)
+        m_fitted.clear();
+    m_fitted.insert(form, font.pixelSize());
     return font;
 }
 
 bool TValueText::Place()
 {
-    const QFont font = Fitted();
-    const bool refont = font.pixelSize() != m_run->Font().pixelSize();
-    if (refont)
-        m_run = std::make_unique<TTextRun>(font);
-    m_run->Lay(m_text);
+    const int before = m_run->Font().pixelSize();
+    const auto lay = [this](const QFont& font) {
+        if (font.pixelSize() != m_run->Font().pixelSize())
+            m_run = std::make_unique<TTextRun>(font);
+        m_run->Lay(m_text);
+    };
+    lay(Fitted(true));
+    // A kept size that does not hold for this text of the form: measured anew.
+    if (m_run->Font().pixelSize() != m_design.pixelSize() && m_run->Width() > contentsRect().width() - kSideRoom)
+        lay(Fitted(false));
+    const bool refont = m_run->Font().pixelSize() != before;
     // Centred as a label centres it.
     const QRect room = contentsRect();
     const qreal height = m_run->LineAscent() + m_run->LineDescent();
@@ -150,5 +165,6 @@ void TValueText::paintEvent(QPaintEvent* event)
 void TValueText::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
+    m_fitted.clear();
     Place();
 }

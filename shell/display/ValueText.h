@@ -41,9 +41,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The font for the text in the panel's room.
-    QFont Fitted();
-    int DesignWidth(const QString& text);
+    // The font for the text in the panel's room; kept: as found before for a
+    // text of the same form in the same room.
+    QFont Fitted(bool kept);
+    int DesignWidth(const QString& form);
     // Lays the text out, centred, in the fitted font; true when that font changed.
     bool Place();
     // What the text laid out now covers of the panel.
@@ -54,6 +55,7 @@ private:
     QFontMetrics m_designMetrics;
     TDigitForms m_designForms;
     QHash<QString, int> m_widths; // at the design size, by form
+    QHash<QString, int> m_fitted; // pixel sizes in the current room, by form
     std::unique_ptr<TTextRun> m_run;
     QPointF m_origin; // of the line
 };
