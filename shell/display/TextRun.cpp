@@ -78,12 +78,34 @@ bool TTextRun::LayGlyphs()
     return true;
 }
 
-void TTextRun::Draw(QPainter& painter, const QPointF& origin) const
+void TTextRun::Draw(QPainter& painter, const QPointF& origin, const QRect& exposed) const
 {
     if (m_text.isEmpty())
         return;
     if (FromGlyphs()) {
-        painter.drawGlyphRun(origin, m_run);
+        // A value repainted where one digit changed draws that digit and its
+        // neighbours, not the whole line again.
+        const QRect shown = exposed.translated(-origin.toPoint()).adjusted(-1, -1, 1, 1);
+        if (exposed.isEmpty() || shown.contains(m_covered)) {
+            painter.drawGlyphRun(origin, m_run);
+            return;
+        }
+        const QList<quint32> all = m_run.glyphIndexes();
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        for (qsizetype i = 0; i < m_ink.size(); ++i) {
+            if (m_ink[i].intersects(shown)) {
+                glyphs.append(all[i]);
+                positions.append(m_positions[i]);
+            }
+        }
+        if (glyphs.isEmpty())
+            return;
+        QGlyphRun part;
+        part.setRawFont(m_raw);
+        part.setGlyphIndexes(glyphs);
+        part.setPositions(positions);
+        painter.drawGlyphRun(origin, part);
         return;
     }
     m_shaped->draw(&painter, origin - QPointF(0, m_lineAscent));

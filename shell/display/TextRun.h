@@ -46,8 +46,10 @@ public:
     // All the text may cover, from the origin of the line.
     QRect Covered() const { return m_covered; }
 
-    // The line with its origin at that point, in the painter's pen.
-    void Draw(QPainter& painter, const QPointF& origin) const;
+    // The line with its origin at that point, in the painter's pen; of a line
+    // laid out from its glyphs only the glyphs that reach into `exposed`
+    // (the whole line where it is empty).
+    void Draw(QPainter& painter, const QPointF& origin, const QRect& exposed = QRect()) const;
 
 private:
     bool LayGlyphs();

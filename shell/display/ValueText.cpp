@@ -159,7 +159,7 @@ void TValueText::paintEvent(QPaintEvent* event)
     if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
     painter.setPen(palette().color(QPalette::WindowText));
-    m_run->Draw(painter, m_origin);
+    m_run->Draw(painter, m_origin, event->rect());
 }
 
 void TValueText::resizeEvent(QResizeEvent* event)
