@@ -14,7 +14,6 @@
 #include "package/startup/OnTimeManager.h"
 
 #include <QEventLoop>
-#include <QLabel>
 #include <QMenu>
 
 #include <utility>
@@ -107,7 +106,7 @@ protected:
         return lines;
     }
     // The value display showing the machine's force ("力值", in kN).
-    QLabel* ForceDisplay()
+    TValueText* ForceDisplay()
     {
         TfrmUILayoutShow* screen = Window().TestScreen();
         auto* displays = screen ? dynamic_cast<TfrmUIDisplay*>(screen->SlotWidget("TL1")) : nullptr;
