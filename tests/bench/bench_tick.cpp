@@ -238,7 +238,9 @@ private:
 };
 
 // The main window's tick followed by the event-loop turns it causes; CPU ms.
-double TimedTick(TfrmMain& window)
+// Kept out of line so a profiler can collect inside it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedTick*').
+[[gnu::noinline]] double TimedTick(TfrmMain& window)
 {
     const double start = ThreadCpuMs();
     window.tmr1Timer();
