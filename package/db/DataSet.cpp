@@ -621,13 +621,13 @@ void TDataSet::ApplyUpdates()
             WritePending(written);
             m_db->CommitBatch();
         } catch (...) {
-            m_db->RollbackBatch();
             // Rolled back, the appended rows are not stored after all.
             for (int row = 0; row < RowCount(); ++row) {
                 const TPending* pending = PendingOf(row);
                 if (pending && pending->status == TUpdateStatus::Inserted)
                     m_rowIds[size_t(row)] = -1;
             }
+            m_db->RollbackBatch(TDataSetSql::HandledMessage()); // raises when undoing fails too
             throw;
         }
     }

@@ -106,9 +106,11 @@ public:
 
     // ---- values and editing
     // The field of the current row (or of the row being edited); raises
-    // EDatabaseError for an unknown field. Read (or copy) it before the next
-    // change of the data set: appending or deleting rows, posting or closing
-    // may move the rows and leave the reference dangling.
+    // EDatabaseError for an unknown field. The reference holds only until the
+    // next non-const call on the data set: Post, Cancel, Append, Edit, Delete,
+    // Next, First, Locate, SetFilter, ApplyUpdates, Close and the like may move
+    // the rows or overwrite the field without notice. Copy it before any
+    // non-const call on the data set.
     const QVariant& FieldValue(const QString& name) const;
     // Sets a field of the row being edited or appended; raises outside edit
     // mode and for a computed field of a data set that writes back.

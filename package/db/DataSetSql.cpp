@@ -310,22 +310,49 @@ TDataSetSql::TWrite& TDataSetSql::UpdateFor(const std::vector<bool>& assigned)
     return *slot;
 }
 
+// Runs a write and the reading back of its row as one: when the row cannot
+// be read back the write is undone with it, so that a failed post leaves the
+// table as it was and posting again writes once. A batch is such a unit
+// already, and a write that is not read back needs none.
+template <typename Write>
+void TDataSetSql::AsOneUnit(bool needed, const Write& write)
+{
+    if (!needed || m_inBatch) {
+        write();
+        return;
+    }
+    static const QString savepoint = QStringLiteral("quenda_write");
+    Exec(m_connection, QStringLiteral("SAVEPOINT ") + savepoint, {});
+    try {
+        write();
+        Exec(m_connection, QStringLiteral("RELEASE ") + savepoint, {});
+    } catch (...) {
+        RollbackTo(savepoint, HandledMessage());
+        throw;
+    }
+}
+
 qint64 TDataSetSql::Insert(std::span<const QVariant> values, const std::vector<bool>& assigned,
                            QList<QVariant>& stored)
 {
     if (!CanWrite())
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
     TWrite& write = InsertFor(assigned);
-    QSqlQuery& query = Ready(write);
-    int at = 0;
-    for (int field : write.fields)
-        query.bindValue(at++, values[size_t(field)]);
-    Execute(query);
-    const QVariant id = query.lastInsertId();
-    if (!id.isValid())
-        throw EDatabaseError(QStringLiteral("The new row was not stored"));
-    AsStored(id.toLongLong(), values, assigned, true, stored);
-    return id.toLongLong();
+    const bool readBack = !StoredAsGiven(values, assigned, true);
+    qint64 rowId = -1;
+    AsOneUnit(readBack, [&] {
+        QSqlQuery& query = Ready(write);
+        int at = 0;
+        for (int field : write.fields)
+            query.bindValue(at++, values[size_t(field)]);
+        Execute(query);
+        const QVariant id = query.lastInsertId();
+        if (!id.isValid())
+            throw EDatabaseError(QStringLiteral("The new row was not stored"));
+        rowId = id.toLongLong();
+        AsStored(rowId, values, assigned, readBack, stored);
+    });
+    return rowId;
 }
 
 void TDataSetSql::Update(qint64 rowId, std::span<const QVariant> original, std::span<const QVariant> values,
@@ -337,17 +364,20 @@ void TDataSetSql::Update(qint64 rowId, std::span<const QVariant> original, std::
     stored.clear();
     if (write.fields.empty())
         return;
-    QSqlQuery& query = Ready(write);
-    int at = 0;
-    for (int field : write.fields)
-        query.bindValue(at++, values[size_t(field)]);
-    query.bindValue(at++, rowId);
-    for (int field : m_keys)
-        query.bindValue(at++, original[size_t(field)]);
-    Execute(query);
-    if (query.numRowsAffected() != 1)
-        throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
-    AsStored(rowId, values, assigned, false, stored);
+    const bool readBack = !StoredAsGiven(values, assigned, false);
+    AsOneUnit(readBack, [&] {
+        QSqlQuery& query = Ready(write);
+        int at = 0;
+        for (int field : write.fields)
+            query.bindValue(at++, values[size_t(field)]);
+        query.bindValue(at++, rowId);
+        for (int field : m_keys)
+            query.bindValue(at++, original[size_t(field)]);
+        Execute(query);
+        if (query.numRowsAffected() != 1)
+            throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
+        AsStored(rowId, values, assigned, readBack, stored);
+    });
 }
 
 void TDataSetSql::Delete(qint64 rowId, std::span<const QVariant> original)
@@ -388,12 +418,12 @@ bool TDataSetSql::StoredAsGiven(std::span<const QVariant> values, const std::vec
 
 // The row as the statement reads it after writing the values: read from the
 // table (defaults, conversions and computed fields included) unless the table
-// is certain to hold them as written, which saves a query per row; empty when
-// it holds exactly the values written.
+// is certain to hold them as written (StoredAsGiven), which saves a query per
+// row; empty when it holds exactly the values written.
 void TDataSetSql::AsStored(qint64 rowId, std::span<const QVariant> values, const std::vector<bool>& assigned,
-                           bool everyField, QList<QVariant>& stored)
+                           bool readBack, QList<QVariant>& stored)
 {
-    if (!StoredAsGiven(values, assigned, everyField)) {
+    if (readBack) {
         stored = ReadRow(rowId);
         return;
     }
@@ -437,18 +467,50 @@ QVariantList TDataSetSql::ReadRow(qint64 rowId)
 void TDataSetSql::BeginBatch()
 {
     Exec(m_connection, QStringLiteral("SAVEPOINT quenda_batch"), {});
+    m_inBatch = true;
 }
 
 void TDataSetSql::CommitBatch()
 {
     Exec(m_connection, QStringLiteral("RELEASE quenda_batch"), {});
+    m_inBatch = false;
 }
 
-void TDataSetSql::RollbackBatch()
+QString TDataSetSql::HandledMessage()
 {
     try {
-        Exec(m_connection, QStringLiteral("ROLLBACK TO quenda_batch"), {});
-        Exec(m_connection, QStringLiteral("RELEASE quenda_batch"), {});
+        throw;
+    } catch (const std::exception& e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+void TDataSetSql::RollbackBatch(const QString& cause)
+{
+    m_inBatch = false;
+    RollbackTo(QStringLiteral("quenda_batch"), cause);
+}
+
+// Undoes the writes since the savepoint and ends it. Should that fail, the
+// savepoint may still be open with part of the writes, and whatever runs next
+// would nest in it and be lost with it: the whole transaction is rolled back
+// then (which fails only when none is open any more, as after an error that
+// rolled it back already), and the failure is raised beside its cause.
+void TDataSetSql::RollbackTo(const QString& savepoint, const QString& cause)
+{
+    QString failure;
+    try {
+        Exec(m_connection, QStringLiteral("ROLLBACK TO ") + savepoint, {});
+        Exec(m_connection, QStringLiteral("RELEASE ") + savepoint, {});
+        return;
+    } catch (const EDatabaseError& e) {
+        failure = e.Message();
+    }
+    try {
+        Exec(m_connection, QStringLiteral("ROLLBACK"), {});
     } catch (const EDatabaseError&) {
     }
+    throw EDatabaseError(cause + QStringLiteral("; undoing the writes failed: ") + failure);
 }

@@ -74,8 +74,12 @@ public:
     // One transaction around a batch of writes (a savepoint, so it nests in an open transaction).
     void BeginBatch();
     void CommitBatch();
-    // Never raises: it runs while another error is on its way.
-    void RollbackBatch();
+    // Undoes the batch that the error (its message) stopped. When undoing
+    // fails too, it ends the whole transaction, so that no half-written batch
+    // stays open to be committed later, and raises EDatabaseError naming both.
+    void RollbackBatch(const QString& cause);
+    // The message of the exception being handled (in a catch block).
+    static QString HandledMessage();
 
 private:
     struct TWrite;
@@ -84,8 +88,11 @@ private:
                      std::vector<qint64>& rowIds) const;
     bool MapFields(const TPlainSelect& plain, const QStringList& fields);
     bool StoredAsGiven(std::span<const QVariant> values, const std::vector<bool>& assigned, bool everyField) const;
-    void AsStored(qint64 rowId, std::span<const QVariant> values, const std::vector<bool>& assigned, bool everyField,
+    void AsStored(qint64 rowId, std::span<const QVariant> values, const std::vector<bool>& assigned, bool readBack,
                   QList<QVariant>& stored);
+    template <typename Write>
+    void AsOneUnit(bool needed, const Write& write);
+    void RollbackTo(const QString& savepoint, const QString& cause);
     QVariantList ReadRow(qint64 rowId);
     TWrite& InsertFor(const std::vector<bool>& assigned);
     TWrite& UpdateFor(const std::vector<bool>& assigned);
@@ -100,6 +107,7 @@ private:
     std::vector<int> m_keys; // the fields whose original values locate a row (one per column)
     QByteArray m_affinity;   // per field: its column's type affinity (see Affinity)
     bool m_plainRows = false; // every field is its own column and no trigger touches the table
+    bool m_inBatch = false;   // between BeginBatch and its commit or rollback
 
     std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_inserts;
     std::map<std::vector<bool>, std::unique_ptr<TWrite>> m_updates;

@@ -5,6 +5,9 @@
 #include "tests/support/Raised.h"
 #include "package/files/SysFunction.h"
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 QStringList Keys(TDataSet& ds, const QString& field = QStringLiteral("id"))
@@ -486,6 +489,110 @@ TEST_F(SqlWriteBack, AStaleRowIsNotFoundInsteadOfAnotherRowWithItsRowid)
     ds.Cancel();
     EXPECT_EQ(RaisedText([&] { ds.Delete(); }), "Row cannot be located for updating");
     EXPECT_EQ(Column(file, "SELECT key || bm FROM info WHERE n=7"), QStringList({"NEW7"}));
+}
+
+
+// A row written and then not found where it was written (here a trigger gives
+// it another rowid) fails the post: the write is undone with it, so the table
+// holds what it held and posting again writes the row once.
+TEST_F(SqlWriteBack, AWriteThatCannotBeReadBackLeavesTheTableAsItWas)
+{
+    struct TCase
+    {
+        const char* name;
+        std::function<void(TDataSet&)> change;
+        TDataSetState pending;
+        QStringList stored; // rowid, key and bm of every row once posted again
+    };
+    const std::vector<TCase> cases = {
+        {"append",
+         [](TDataSet& ds) {
+             ds.Append();
+             ds.SetFieldValue("key", "C");
+             ds.SetFieldValue("bm", "9");
+         },
+         TDataSetState::Insert, {"1A1", "2A2", "3B1", "4C9"}},
+        {"edit",
+         [](TDataSet& ds) {
+             ASSERT_TRUE(ds.Locate("n", 3));
+             ds.Edit();
+             ds.SetFieldValue("bm", "9");
+         },
+         TDataSetState::Edit, {"1A1", "2A2", "3B9"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.DisConnect();
+        file = MakeDb(QStringLiteral("%1.mdb").arg(c.name),
+                      {"CREATE TABLE info (key TEXT, bm TEXT, n INTEGER DEFAULT 5)",
+                       "INSERT INTO info (key, bm, n) VALUES ('A', '1', 1), ('A', '2', 2), ('B', '1', 3)",
+                       "CREATE TABLE renumber (active INTEGER)", "INSERT INTO renumber VALUES (1)",
+                       "CREATE TRIGGER renumber_new AFTER INSERT ON info WHEN (SELECT active FROM renumber) "
+                       "BEGIN UPDATE info SET rowid=new.rowid+1000 WHERE rowid=new.rowid; END",
+                       "CREATE TRIGGER renumber_edit AFTER UPDATE OF bm ON info WHEN (SELECT active FROM renumber) "
+                       "BEGIN UPDATE info SET rowid=new.rowid+1000 WHERE rowid=new.rowid; END"});
+        ASSERT_TRUE(db.Connect(GetAccessStrConn(file)));
+        const QString rows = QStringLiteral("SELECT rowid || key || bm FROM info ORDER BY rowid");
+        const QStringList before = Column(file, rows);
+        TDataSet ds;
+        ds.SetSQL("select * from info order by n");
+        ASSERT_TRUE(db.OpenSQL(&ds));
+        ASSERT_NO_FATAL_FAILURE(c.change(ds));
+        EXPECT_EQ(RaisedText([&] { ds.Post(); }), "Row cannot be located after writing");
+        EXPECT_EQ(ds.State(), c.pending) << "the change stays pending";
+        EXPECT_EQ(Column(file, rows), before) << "the write is undone";
+
+        db.ExecSQL("UPDATE renumber SET active=0");
+        ASSERT_NO_THROW(ds.Post());
+        EXPECT_EQ(ds.FieldValue("bm").toString(), "9");
+        EXPECT_EQ(Column(file, rows), c.stored);
+    }
+}
+
+// An error that ends the whole transaction (a trigger's RAISE(ROLLBACK))
+// takes the batch's savepoint with it: undoing the batch fails then, and
+// that is said beside the error, not passed over. Nothing stays open: the
+// next apply is committed at once.
+TEST_F(SqlWriteBack, AFailedRollbackIsReportedWithTheErrorThatCausedIt)
+{
+    db.ExecSQL("CREATE TABLE guard (active INTEGER)");
+    db.ExecSQL("INSERT INTO guard VALUES (1)");
+    db.ExecSQL("CREATE TRIGGER refuse BEFORE INSERT ON info WHEN (SELECT active FROM guard) "
+               "BEGIN SELECT RAISE(ROLLBACK, 'refused by the guard'); END");
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "applied" : "posted");
+        TDataSet ds;
+        ds.SetSQL("select * from info order by n");
+        ASSERT_TRUE(db.OpenSQL(&ds));
+        ds.SetCachedUpdates(cached);
+        ASSERT_TRUE(ds.Locate("n", 1));
+        ds.Edit();
+        ds.SetFieldValue("bm", cached ? "applied" : "posted");
+        ds.Post();
+        ds.Append();
+        ds.SetFieldValue("key", "C");
+        const QString raised = RaisedText([&] {
+            if (cached) {
+                ds.ApplyUpdates();
+            } else {
+                ds.Post();
+            }
+        });
+        EXPECT_TRUE(raised.contains("refused by the guard")) << qPrintable(raised);
+        EXPECT_TRUE(raised.contains("no such savepoint")) << qPrintable(raised);
+        EXPECT_EQ(Column(file, "SELECT count(*) FROM info"), QStringList({"3"}));
+
+        db.ExecSQL("UPDATE guard SET active=0");
+        if (cached) {
+            ds.ApplyUpdates();
+        } else {
+            ds.Post();
+        }
+        db.ExecSQL("UPDATE guard SET active=1");
+        EXPECT_EQ(Column(file, "SELECT bm FROM info WHERE n=1"), QStringList({cached ? "applied" : "posted"}))
+            << "committed, not kept in an open savepoint";
+        db.ExecSQL("DELETE FROM info WHERE key='C'");
+    }
 }
 
 } // namespace

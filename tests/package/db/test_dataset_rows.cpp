@@ -6,7 +6,9 @@
 #include "tests/support/DbFixture.h"
 #include "package/files/SysFunction.h"
 
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -161,6 +163,60 @@ TEST_P(DataSetRows, LongRunsOfChangesKeepEveryRowInPlace)
         expected.back().v = "last";
         EXPECT_EQ(Table(), Texts(expected));
     }
+}
+
+// A batch refused part way (a row changed in the table since it was read),
+// with deletes and edits mixed under a filter: every change stays pending as
+// it was, the current row stays, the table keeps what it held; cancelled,
+// the rows come back as read.
+TEST_P(DataSetRows, ARefusedBatchUnderAFilterKeepsItsChangesUntilCancelled)
+{
+    if (GetParam() != TMode::Cached)
+        GTEST_SKIP() << "only a batch written to a table can be refused";
+    const auto expect = [](const std::map<int, QString>& changed, const std::set<int>& gone) {
+        QStringList rows;
+        for (int id = 0; id < kReadRows; ++id) {
+            if (!gone.contains(id))
+                rows.append(QStringLiteral("%1:%2").arg(id).arg(changed.contains(id) ? changed.at(id)
+                                                                                     : QStringLiteral("r%1").arg(id)));
+        }
+        return rows;
+    };
+    ds.SetFilter("v<>'r1' AND v<>'r3'");
+    ds.SetFiltered(true);
+    const auto edit = [this](int id, const QString& v) {
+        ASSERT_TRUE(ds.Locate("id", id));
+        ds.Edit();
+        ds.SetFieldValue("v", v);
+        ds.Post();
+    };
+    for (int id : {4, 20}) {
+        ASSERT_TRUE(ds.Locate("id", id));
+        ds.Delete();
+    }
+    ASSERT_NO_FATAL_FAILURE(edit(8, "r1")); // leaves the view
+    ASSERT_NO_FATAL_FAILURE(edit(10, "e10"));
+    ASSERT_NO_FATAL_FAILURE(edit(30, "e30"));
+    db.ExecSQL("UPDATE nums SET v='elsewhere' WHERE id=30"); // the last edit written will not find its row
+    const QStringList table = expect({{30, "elsewhere"}}, {});
+    ASSERT_TRUE(ds.Locate("id", 10));
+
+    EXPECT_THROW(ds.ApplyUpdates(), EDatabaseError);
+    EXPECT_TRUE(ds.UpdatesPending());
+    EXPECT_EQ(ds.FieldValue("id").toInt(), 10) << "the current row stays";
+    EXPECT_EQ(ds.FieldValue("v").toString(), "e10");
+    EXPECT_EQ(Rows(ds), expect({{10, "e10"}, {30, "e30"}}, {1, 3, 4, 8, 20}));
+    EXPECT_EQ(Table(), table) << "the deletes and edits written before the refusal are undone";
+
+    ASSERT_TRUE(ds.Locate("id", 10));
+    ds.CancelUpdates();
+    EXPECT_FALSE(ds.UpdatesPending());
+    EXPECT_EQ(ds.FieldValue("id").toInt(), 10) << "the current row stays";
+    EXPECT_EQ(ds.FieldValue("v").toString(), "r10");
+    EXPECT_EQ(Rows(ds), expect({}, {1, 3})) << "deleted rows come back in their places, edits are undone";
+    EXPECT_EQ(Table(), table);
+    ds.SetFiltered(false);
+    EXPECT_EQ(Rows(ds), expect({}, {}));
 }
 
 std::string ModeName(const ::testing::TestParamInfo<TMode>& info)
