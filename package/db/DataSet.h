@@ -123,7 +123,9 @@ public:
     // Keeps the new or edited row and writes it to the table (when over one,
     // unless updates are cached). A row changed or deleted in the table since
     // it was read raises "Row cannot be located for updating". On failure the
-    // edit stays pending.
+    // edit stays pending and the table holds what it held: a row that cannot
+    // be read back after writing ("Row cannot be located after writing") is
+    // not left written.
     void Post();
     // Drops the pending edit.
     void Cancel();
@@ -142,7 +144,9 @@ public:
     // Posts a pending edit, then writes every pending change in one
     // transaction: deleted rows, then edited rows, then appended rows, each in
     // row order; written rows are read back. When a write fails nothing is
-    // written, every change stays pending and EDatabaseError is raised.
+    // written, every change stays pending and EDatabaseError is raised (naming
+    // also a failure to undo the writes, after which the whole transaction is
+    // rolled back).
     void ApplyUpdates();
     // Drops the pending edit and every pending change: appended rows go,
     // edited and deleted rows come back as they were read.
