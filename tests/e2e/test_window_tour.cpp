@@ -59,13 +59,15 @@ void Look(QWidget* window, const QString& name)
     const QString dir = qEnvironmentVariable("OSTRANA_SCREENSHOT_DIR");
     if (dir.isEmpty() || !window)
         return;
+    // Layouts and geometry changes posted by the window's set-up run first
+    // (a picture taken before them shows half-placed panels); on a real
+    // display the window manager also maps and frames the window.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QPixmap picture;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // The window manager maps and frames the window, then it paints.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QRect frame = window->frameGeometry();
         picture = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     } else {
