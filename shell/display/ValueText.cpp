@@ -159,7 +159,9 @@ void TValueText::paintEvent(QPaintEvent* event)
     if (!contentsRect().contains(event->rect()))
         drawFrame(&painter);
     painter.setPen(palette().color(QPalette::WindowText));
-    m_run->Draw(painter, m_origin, event->rect());
+    const QBrush& ground = palette().brush(QPalette::Window);
+    m_run->Draw(painter, m_origin, event->rect(),
+                {contentsRect(), ground.style() == Qt::SolidPattern ? ground.color() : QColor()});
 }
 
 void TValueText::resizeEvent(QResizeEvent* event)

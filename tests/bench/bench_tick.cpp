@@ -74,7 +74,10 @@
 namespace {
 
 constexpr int kLevels[] = {1000, 10000, 100000}; // points in the load curve when ticks are timed
-constexpr int kWarmUp = 5;                        // ticks before the timed ones at each level
+// Ticks before the timed ones at each level, painted as in a run: a run's
+// window has painted every tick before, and keeps what painting them made
+// (pictures of the values' glyphs among them).
+constexpr int kWarmUp = 100;
 constexpr int kTickPauseMs = 20;                  // between timed ticks: a fresh frame from vek-sim each
 constexpr int kEventTurns = 4;                    // event-loop turns after a tick: hand-over, layout, paint
 

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <cmath>
+
 namespace {
 
 // What the window shows: the pixels its backing store holds after the
@@ -64,6 +66,22 @@ TEST(ValueText, WhatItShowsAfterEachNewTextIsWhatAFreshPanelShows)
     }
 }
 
+namespace {
+
+QImage AsLabel(const TValueText& text)
+{
+    QLabel label(text.text());
+    label.setFont(text.TextFont());
+    label.setPalette(text.palette());
+    label.setAutoFillBackground(true);
+    label.setAlignment(Qt::AlignCenter);
+    label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label.resize(text.size());
+    return label.grab().toImage();
+}
+
+} // namespace
+
 // A panel looks as a sunken label with its text centred in the same font looks.
 TEST(ValueText, LooksAsALabelWithItsTextLooks)
 {
@@ -83,13 +101,44 @@ TEST(ValueText, LooksAsALabelWithItsTextLooks)
         colours.setColor(QPalette::Window, Qt::blue);
         colours.setColor(QPalette::WindowText, Qt::white);
         text.setPalette(colours);
-        QLabel label(text.text());
-        label.setFont(text.TextFont());
-        label.setPalette(colours);
-        label.setAutoFillBackground(true);
-        label.setAlignment(Qt::AlignCenter);
-        label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label.resize(c.size);
-        EXPECT_TRUE(text.grab().toImage() == label.grab().toImage()) << c.text;
+        EXPECT_TRUE(text.grab().toImage() == AsLabel(text)) << c.text;
+    }
+}
+
+// The digits of a value are copied from pictures the panel keeps of each
+// glyph at each place within a pixel it was drawn at: value after value, in
+// one panel, in every form and colour (and after its colours change), it
+// still looks as a label does.
+TEST(ValueText, ValueAfterValueItLooksAsALabelDoes)
+{
+    const struct
+    {
+        int design;
+        QSize size;
+        QColor ground, pen;
+    } panels[] = {{56, {221, 82}, Qt::blue, Qt::white},
+                  {32, {80, 46}, Qt::blue, Qt::cyan},
+                  {56, {150, 60}, QColor(0xC0, 0xDC, 0xC0), Qt::black}};
+    for (const auto& panel : panels) {
+        TValueText text(panel.design, nullptr);
+        text.resize(panel.size);
+        QPalette colours = text.palette();
+        colours.setColor(QPalette::Window, panel.ground);
+        colours.setColor(QPalette::WindowText, panel.pen);
+        text.setPalette(colours);
+        int wrong = 0;
+        for (int i = 0; i < 120 && wrong < 3; ++i) {
+            if (i == 80) {
+                colours.setColor(QPalette::Window, panel.pen);
+                colours.setColor(QPalette::WindowText, panel.ground);
+                text.setPalette(colours);
+            }
+            // Values of every length, each digit in many places.
+            const double value = (i % 2 ? -1 : 1) * std::pow(10.0, i % 6) * 0.0731 * (i + 1);
+            text.setText(QString::number(value, 'f', i % 3));
+            const bool same = text.grab().toImage() == AsLabel(text);
+            EXPECT_TRUE(same) << panel.design << " px: " << qPrintable(text.text());
+            wrong += same ? 0 : 1;
+        }
     }
 }
