@@ -72,9 +72,10 @@ void HairlinePens(QAbstractAxis* axis)
 // The drawn points of a curve after those its own series holds, drawn over
 // the plot as Qt Charts draws a line series: clipped to the plot, one line
 // from each point to the next in the series' pen. The points are in axis
-// units and placed at each paint, so a change of the axes moves them with the
-// series; a change of the points repaints only the stretch from the first
-// point that changed on.
+// units; where each lies on the plot is worked out once and again after any
+// change of the axes or the plot, so the points move with the series. A
+// change of the points repaints only the stretch from the first point that
+// changed on.
 class TCurveTail : public QGraphicsObject
 {
 public:
@@ -107,6 +108,7 @@ public:
         const qsizetype from = std::max<qsizetype>(same - 1, 0);
         const QRectF changed = Stretch(m_points, from) | Stretch(points, from);
         m_points = points;
+        m_places.resize(std::min(m_places.size(), same));
         if (!changed.isEmpty())
             update(changed);
     }
@@ -114,6 +116,7 @@ public:
     // The plot moved or changed its size.
     void PlotChanged()
     {
+        m_places.clear();
         prepareGeometryChange();
         update();
     }
@@ -127,10 +130,11 @@ public:
         const qreal margin = Margin();
         painter->save();
         painter->setPen(m_pen);
-        painter->setClipRect(m_chart->plotArea());
-        QPointF from = At(m_points[0]);
-        for (qsizetype i = 1; i < m_points.size(); ++i) {
-            const QPointF to = At(m_points[i]);
+        painter->setClipRect(m_chart->plotArea().adjusted(0, 0, 1, 1));
+        const QList<QPointF>& places = Places();
+        QPointF from = places[0];
+        for (qsizetype i = 1; i < places.size(); ++i) {
+            const QPointF to = places[i];
             // Lines away from the repainted part are left out.
             if (QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin).intersects(option->exposedRect))
                 painter->drawLine(from, to);
@@ -141,6 +145,13 @@ public:
 
 private:
     QPointF At(const QPointF& value) const { return m_chart->mapToPosition(value, m_series); }
+    const QList<QPointF>& Places() const
+    {
+        m_places.reserve(m_points.size());
+        while (m_places.size() < m_points.size())
+            m_places.append(At(m_points[m_places.size()]));
+        return m_places;
+    }
     // Beyond a line's ends: half the pen and the pixels antialiasing touches.
     qreal Margin() const { return std::max<qreal>(m_pen.widthF(), 1) / 2 + 2; }
 
@@ -169,6 +180,7 @@ private:
     QXYSeries* m_series;
     QPen m_pen;
     QList<QPointF> m_points;
+    mutable QList<QPointF> m_places; // of the first points, on the plot
 };
 
 TQtChartView::TQtChartView(QChart* chart)

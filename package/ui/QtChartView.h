@@ -43,7 +43,7 @@ public:
     // Points of a curve drawn every one (a longer curve is decimated).
     static constexpr int kWholeCurve = 256;
     // Settled points the view's own item gathers before they go to the curve's series.
-    static constexpr int kEndPoints = 64;
+    static constexpr int kEndPoints = 512;
     // Pixel columns assumed while the chart has no plot area (never shown).
     static constexpr int kDefaultColumns = 1000;
 

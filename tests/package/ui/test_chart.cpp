@@ -254,7 +254,9 @@ TEST(ChartAxis, ALongCurvesOwnSeriesTakesNewSamplesOnlyInSteps)
     const QList<QPointF> held = c.series->points();
     int changes = 0;
     QList<QPointF> last = held;
-    for (int tick = 0; tick < 3000; ++tick, ++i) {
+    // Long enough for kEndPoints drawn points to settle more than once.
+    const int ticks = 30 * TQtChartView::kEndPoints;
+    for (int tick = 0; tick < ticks; ++tick, ++i) {
         view.AddPoint(0, i * 0.01, Load(i));
         view.Flush();
         const QList<QPointF> drawn = view.DrawnPoints(0);
@@ -267,7 +269,7 @@ TEST(ChartAxis, ALongCurvesOwnSeriesTakesNewSamplesOnlyInSteps)
         }
     }
     EXPECT_GE(changes, 1);
-    EXPECT_LE(changes, 3000 / 20) << "the curve's own series changes in steps, not with every sample";
+    EXPECT_LE(changes, ticks / 20) << "the curve's own series changes in steps, not with every sample";
 }
 
 TEST(ChartAxis, ACurveSplitAcrossTwoSeriesLooksLikeOneSeriesOfItsPoints)
@@ -387,6 +389,15 @@ TEST(ChartAxis, TheNewestPointsLookAsTheSeriesWouldDrawThemThroughAxisChangesAnd
     };
     const TStep steps[] = {
         {"a short curve", add(120)},
+        {"the short curve across the plot's top and right edges",
+         [](TQtChartView& view, int&) {
+             view.SetAxisRange(TChartAxis::X, 0, 0.8);
+             view.SetAxisRange(TChartAxis::Y, 0, 0.5);
+         }},
+        {"the axes as they were", [](TQtChartView& view, int&) {
+             view.SetAxisRange(TChartAxis::X, 0, 400);
+             view.SetAxisRange(TChartAxis::Y, 0, 300);
+         }},
         {"a curve decimated to the columns", [](TQtChartView& view, int& i) {
              for (; i < 20000; ++i)
                  view.AddPoint(0, i * 0.01, Load(i) + 40 * std::sin(i * 0.013));
@@ -421,6 +432,7 @@ TEST(ChartAxis, TheNewestPointsLookAsTheSeriesWouldDrawThemThroughAxisChangesAnd
             // Qt paints the settled points from an image it keeps of them,
             // whose antialiased edges are blended once more.
             EXPECT_TRUE(SameImages(split, one, smooth ? 3 : 0)) << step.what << (smooth ? ", antialiased" : "");
+
         }
         EXPECT_TRUE(tailSeen) << "the view's item drew some of the points";
     }
