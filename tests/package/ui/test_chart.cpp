@@ -503,3 +503,85 @@ TEST(ChartAxis, AxisLinesAreHairlinesThatDrawTheSamePixelsAsOnePixelLines)
         EXPECT_TRUE(hairlines[i] == onePixel[i]) << (i ? "antialiased" : "aliased");
     }
 }
+
+// The view's item works out where its points lie on the plot once and keeps
+// it; whatever else moves the curve's points on the plot (the chart's theme
+// and margins, a plot area of its own, zoom, a reversed axis, a resize while
+// the chart is hidden) must move its points too, and it must clip them as
+// the series clips its own, wherever the plot's edges fall within a pixel.
+TEST(ChartAxis, TheNewestPointsFollowWhateverMovesThePlotAndClipAsTheSeriesDoes)
+{
+    struct TChange
+    {
+        const char* what;
+        std::function<void(QChart&, QChartView&)> apply; // to both charts alike
+        std::function<void(QChart&)> prepare = [](QChart&) {}; // before the curve is drawn
+    };
+    auto reversed = [](Qt::Orientation orientation) {
+        return [orientation](QChart& chart, QChartView&) {
+            for (QAbstractAxis* axis : chart.axes(orientation))
+                axis->setReverse(true);
+        };
+    };
+    auto nothing = [](QChart&, QChartView&) {};
+    auto plotArea = [](const QRectF& area) { return [area](QChart& chart) { chart.setPlotArea(area); }; };
+    const TChange changes[] = {
+        {"another theme", [](QChart& chart, QChartView&) { chart.setTheme(QChart::ChartThemeBlueCerulean); }},
+        {"wider margins", [](QChart& chart, QChartView&) { chart.setMargins(QMargins(60, 40, 50, 30)); }},
+        {"a plot area within whole pixels", nothing, plotArea(QRectF(70, 30, 650, 400))},
+        {"a plot area between pixels, low halves", nothing, plotArea(QRectF(70.3, 30.2, 650.1, 400.2))},
+        {"a plot area between pixels, high halves", nothing, plotArea(QRectF(70.7, 30.6, 650.1, 400.2))},
+        {"a plot area between pixels, moved", [](QChart& chart, QChartView&) { chart.setPlotArea(QRectF(69.6, 31.7, 650.6, 400.8)); },
+         plotArea(QRectF(70.3, 30.2, 650.1, 400.2))},
+        {"zoomed in", [](QChart& chart, QChartView&) { chart.zoomIn(); }},
+        {"the Y axis reversed", reversed(Qt::Vertical)},
+        {"the X axis reversed", reversed(Qt::Horizontal)},
+        {"the curve's series on another Y axis, whose range changed",
+         [](QChart& chart, QChartView&) {
+             // Labels as wide as before: the plot stays where it was.
+             qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).constLast())->setRange(20, 70);
+         },
+         [](QChart& chart) {
+             auto* axis = new QValueAxis;
+             axis->setRange(10, 60);
+             chart.addAxis(axis, Qt::AlignRight);
+             QAbstractSeries* series = chart.series().constFirst();
+             series->detachAxis(chart.axes(Qt::Vertical).constFirst());
+             series->attachAxis(axis);
+         }},
+        {"resized while hidden",
+         [](QChart&, QChartView& view) {
+             view.hide();
+             view.resize(640, 420);
+             QCoreApplication::processEvents();
+             view.show();
+         }},
+    };
+    for (const bool smooth : {false, true}) {
+        for (const TChange& change : changes) {
+            ShownChart c(400);
+            c.view.setRenderHint(QPainter::Antialiasing, smooth);
+            ReferenceChart reference(c);
+            change.prepare(*c.chart);
+            change.prepare(*reference.chart);
+            TQtChartView& view = *c.chartView;
+            // A curve whose newest points cross the plot's top and right edges.
+            c.chartView->SetAxisRange(TChartAxis::X, 0, 1.2);
+            c.chartView->SetAxisRange(TChartAxis::Y, 0, 30);
+            for (int i = 0; i < 160; ++i) {
+                view.AddPoint(0, i * 0.01, 35 * std::sin(i * 0.05) + 3 * std::sin(i * 0.7));
+                QCoreApplication::processEvents();
+            }
+            ASSERT_GT(view.TailPoints(0).size(), 2) << "the view's item draws the curve";
+            c.view.grab(); // the item has placed its points
+            change.apply(*c.chart, c.view);
+            change.apply(*reference.chart, reference.view);
+            QCoreApplication::processEvents();
+            reference.Follow(c);
+            QCoreApplication::processEvents();
+            const QImage split = c.view.grab().toImage();
+            const QImage one = reference.view.grab().toImage();
+            EXPECT_TRUE(SameImages(split, one, smooth ? 3 : 0)) << change.what << (smooth ? ", antialiased" : "");
+        }
+    }
+}
