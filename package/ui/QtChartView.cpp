@@ -85,6 +85,8 @@ public:
         , m_series(series)
     {
         setFlag(ItemUsesExtendedStyleOption);
+        // A theme gives the series another pen without a new point.
+        QObject::connect(series, &QXYSeries::penChanged, this, &TCurveTail::SetPen);
     }
 
     const QList<QPointF>& Points() const { return m_points; }
@@ -130,7 +132,7 @@ public:
         const qreal margin = Margin();
         painter->save();
         painter->setPen(m_pen);
-        painter->setClipRect(m_chart->plotArea().adjusted(0, 0, 1, 1));
+        painter->setClipRect(SeriesClip(m_chart->plotArea()));
         const QList<QPointF>& places = Places();
         QPointF from = places[0];
         for (qsizetype i = 1; i < places.size(); ++i) {
@@ -145,12 +147,36 @@ public:
 
 private:
     QPointF At(const QPointF& value) const { return m_chart->mapToPosition(value, m_series); }
+    // Where each point lies on the plot. Kept while two points of the axes
+    // lie where they lay: the series' axes may be reversed or swapped for
+    // others, and ranges changed, without a word to this item.
     const QList<QPointF>& Places() const
     {
+        const QPointF origin = At(QPointF(0, 0));
+        const QPointF unit = At(QPointF(1, 1));
+        if (origin != m_placedOrigin || unit != m_placedUnit) {
+            m_places.clear();
+            m_placedOrigin = origin;
+            m_placedUnit = unit;
+        }
         m_places.reserve(m_points.size());
         while (m_places.size() < m_points.size())
             m_places.append(At(m_points[m_places.size()]));
         return m_places;
+    }
+    // The clip of a line series over the plot: widened by what its left and
+    // top edges lie past a whole pixel, and to the right and below by that or
+    // by what half a pixel more of the width and height lies past one,
+    // whichever is more, so that lines along the plot's edges are drawn.
+    static QRectF SeriesClip(const QRectF& plot)
+    {
+        const qreal left = plot.x() - int(plot.x());
+        const qreal top = plot.y() - int(plot.y());
+        const qreal right = (plot.width() + 0.5) - int(plot.width() + 0.5);
+        const qreal bottom = (plot.height() + 0.5) - int(plot.height() + 0.5);
+        QRectF clip(QPointF(0, 0), plot.size());
+        clip.adjust(-left, -top, std::max(left, right), std::max(top, bottom));
+        return clip.translated(plot.topLeft());
     }
     // Beyond a line's ends: half the pen and the pixels antialiasing touches.
     qreal Margin() const { return std::max<qreal>(m_pen.widthF(), 1) / 2 + 2; }
@@ -181,6 +207,8 @@ private:
     QPen m_pen;
     QList<QPointF> m_points;
     mutable QList<QPointF> m_places; // of the first points, on the plot
+    mutable QPointF m_placedOrigin;  // where (0, 0) and (1, 1) lay when they were worked out
+    mutable QPointF m_placedUnit;
 };
 
 TQtChartView::TQtChartView(QChart* chart)
@@ -208,6 +236,8 @@ TQtChartView::TQtChartView(QChart* chart)
         MarkColumnsChanged();
     });
     QObject::connect(m_yAxis, &QValueAxis::rangeChanged, m_context.get(), moved);
+    for (QValueAxis* axis : {m_xAxis, m_yAxis})
+        QObject::connect(axis, &QAbstractAxis::reverseChanged, m_context.get(), moved);
     QObject::connect(m_chart, &QChart::plotAreaChanged, m_context.get(), [this, moved] {
         moved();
         MarkColumnsChanged();
