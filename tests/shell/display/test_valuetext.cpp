@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
 namespace {
@@ -138,6 +140,69 @@ TEST(ValueText, ValueAfterValueItLooksAsALabelDoes)
             text.setText(QString::number(value, 'f', i % 3));
             const bool same = text.grab().toImage() == AsLabel(text);
             EXPECT_TRUE(same) << panel.design << " px: " << qPrintable(text.text());
+            wrong += same ? 0 : 1;
+        }
+    }
+}
+
+namespace {
+
+// Subpixel (LCD) text with full hinting, as a desktop may ask for it, for
+// fonts of one pixel size that no other test uses.
+constexpr int kSubpixelPixels = 43;
+
+void AskSubpixelText()
+{
+    const QByteArray rule = QStringLiteral(
+                                "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig>"
+                                "<match target=\"font\"><test name=\"pixelsize\" compare=\"eq\"><double>%1</double></test>"
+                                "<edit name=\"rgba\" mode=\"assign\"><const>rgb</const></edit>"
+                                "<edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit>"
+                                "</match></fontconfig>")
+                                .arg(kSubpixelPixels)
+                                .toUtf8();
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(rule.constData()), FcTrue);
+}
+
+} // namespace
+
+// With subpixel text a glyph's coloured fringe reaches further than its
+// outline: value after value, a digit or two changing at a time, at many
+// places within a pixel, the window shows what a fresh paint shows (no
+// fringe of an old digit left, none of a new one missing).
+TEST(ValueText, WithSubpixelTextWhatItShowsAfterEachNewValueIsWhatAFreshPaintShows)
+{
+    AskSubpixelText();
+    for (int extra = 0; extra < 8; ++extra) {
+        QWidget window;
+        window.resize(300, 90);
+        auto* text = new TValueText(kSubpixelPixels, &window);
+        text->setGeometry(3, 5, 250 + extra * 3, 70 + extra);
+        QPalette colours = text->palette();
+        colours.setColor(QPalette::Window, Qt::black);
+        colours.setColor(QPalette::WindowText, Qt::white);
+        text->setPalette(colours);
+        window.show();
+        for (int turn = 0; turn < 100 && !window.windowHandle()->isExposed(); ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(window.windowHandle()->isExposed());
+        text->setText(QStringLiteral("1000.00"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(text->TextFont().pixelSize(), kSubpixelPixels);
+        const QImage first = Rendered(window);
+        bool coloured = false;
+        for (int y = 0; y < first.height() && !coloured; ++y) {
+            for (int x = 0; x < first.width() && !coloured; ++x)
+                coloured = qRed(first.pixel(x, y)) != qBlue(first.pixel(x, y));
+        }
+        ASSERT_TRUE(coloured) << "the text is drawn in subpixels";
+        int wrong = 0;
+        for (int i = 0; i < 40 && wrong < 2; ++i) {
+            const double value = 1000 + 7.31 * i * (extra + 1) + (i % 7) * 0.11;
+            text->setText(QString::number(value, 'f', 2));
+            QCoreApplication::processEvents();
+            const bool same = Shown(window) == Rendered(window);
+            EXPECT_TRUE(same) << "panel " << extra << ", after " << qPrintable(text->text());
             wrong += same ? 0 : 1;
         }
     }
