@@ -68,8 +68,9 @@ bool TTextRun::LayGlyphs()
     QPointF at;
     for (int i = 0; i < count; ++i) {
         m_positions.append(at);
-        // A pixel round the ink for its smoothed edge.
-        const QRect ink = m_raw.boundingRect(glyphs[i]).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+        // Two pixels round the outline: its smoothed edge, where hinting
+        // moves it, and the coloured fringe subpixel text draws beside it.
+        const QRect ink = m_raw.boundingRect(glyphs[i]).translated(at).toAlignedRect().adjusted(-2, -2, 2, 2);
         m_ink.append(ink);
         m_covered |= ink;
         at.rx() += advances[i].x();
