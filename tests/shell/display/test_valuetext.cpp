@@ -29,6 +29,23 @@ QImage Rendered(QWidget& window)
     return window.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+void SetColours(QWidget& text, const QColor& ground, const QColor& pen)
+{
+    QPalette colours = text.palette();
+    colours.setColor(QPalette::Window, ground);
+    colours.setColor(QPalette::WindowText, pen);
+    text.setPalette(colours);
+}
+
+// Shows the window and waits until the platform has exposed it.
+bool ShowExposed(QWidget& window)
+{
+    window.show();
+    for (int turn = 0; turn < 100 && !window.windowHandle()->isExposed(); ++turn)
+        QCoreApplication::processEvents();
+    return window.windowHandle()->isExposed();
+}
+
 } // namespace
 
 // Whatever a panel painted again for each new text, it shows what a fresh
@@ -39,14 +56,8 @@ TEST(ValueText, WhatItShowsAfterEachNewTextIsWhatAFreshPanelShows)
     window.resize(260, 100);
     auto* text = new TValueText(56, &window);
     text->setGeometry(4, 4, 250, 90);
-    QPalette colours = text->palette();
-    colours.setColor(QPalette::Window, QColor(0xC0, 0xDC, 0xC0));
-    colours.setColor(QPalette::WindowText, Qt::blue);
-    text->setPalette(colours);
-    window.show();
-    for (int turn = 0; turn < 100 && !window.windowHandle()->isExposed(); ++turn)
-        QCoreApplication::processEvents();
-    ASSERT_TRUE(window.windowHandle()->isExposed());
+    SetColours(*text, QColor(0xC0, 0xDC, 0xC0), Qt::blue);
+    ASSERT_TRUE(ShowExposed(window));
     QCoreApplication::processEvents();
     // The same length in place, longer, shorter, wider than the room (a
     // smaller font), back, a text that is shaped, empty.
@@ -99,10 +110,7 @@ TEST(ValueText, LooksAsALabelWithItsTextLooks)
         TValueText text(c.design, nullptr);
         text.resize(c.size);
         text.setText(QString::fromUtf8(c.text));
-        QPalette colours = text.palette();
-        colours.setColor(QPalette::Window, Qt::blue);
-        colours.setColor(QPalette::WindowText, Qt::white);
-        text.setPalette(colours);
+        SetColours(text, Qt::blue, Qt::white);
         EXPECT_TRUE(text.grab().toImage() == AsLabel(text)) << c.text;
     }
 }
@@ -124,17 +132,11 @@ TEST(ValueText, ValueAfterValueItLooksAsALabelDoes)
     for (const auto& panel : panels) {
         TValueText text(panel.design, nullptr);
         text.resize(panel.size);
-        QPalette colours = text.palette();
-        colours.setColor(QPalette::Window, panel.ground);
-        colours.setColor(QPalette::WindowText, panel.pen);
-        text.setPalette(colours);
+        SetColours(text, panel.ground, panel.pen);
         int wrong = 0;
         for (int i = 0; i < 120 && wrong < 3; ++i) {
-            if (i == 80) {
-                colours.setColor(QPalette::Window, panel.pen);
-                colours.setColor(QPalette::WindowText, panel.ground);
-                text.setPalette(colours);
-            }
+            if (i == 80)
+                SetColours(text, panel.pen, panel.ground);
             // Values of every length, each digit in many places.
             const double value = (i % 2 ? -1 : 1) * std::pow(10.0, i % 6) * 0.0731 * (i + 1);
             text.setText(QString::number(value, 'f', i % 3));
@@ -178,14 +180,8 @@ TEST(ValueText, WithSubpixelTextWhatItShowsAfterEachNewValueIsWhatAFreshPaintSho
         window.resize(300, 90);
         auto* text = new TValueText(kSubpixelPixels, &window);
         text->setGeometry(3, 5, 250 + extra * 3, 70 + extra);
-        QPalette colours = text->palette();
-        colours.setColor(QPalette::Window, Qt::black);
-        colours.setColor(QPalette::WindowText, Qt::white);
-        text->setPalette(colours);
-        window.show();
-        for (int turn = 0; turn < 100 && !window.windowHandle()->isExposed(); ++turn)
-            QCoreApplication::processEvents();
-        ASSERT_TRUE(window.windowHandle()->isExposed());
+        SetColours(*text, Qt::black, Qt::white);
+        ASSERT_TRUE(ShowExposed(window));
         text->setText(QStringLiteral("1000.00"));
         QCoreApplication::processEvents();
         ASSERT_EQ(text->TextFont().pixelSize(), kSubpixelPixels);
