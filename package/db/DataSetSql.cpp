@@ -278,6 +278,18 @@ QString TDataSetSql::LocateClause() const
     return where;
 }
 
+// Binds the row's rowid and the values it was read with to the locate clause,
+// from placeholder `at` on, and runs the write: it must touch that one row.
+void TDataSetSql::ExecuteLocated(QSqlQuery& query, int at, qint64 rowId, std::span<const QVariant> original) const
+{
+    query.bindValue(at++, rowId);
+    for (int field : m_keys)
+        query.bindValue(at++, original[size_t(field)]);
+    Execute(query);
+    if (query.numRowsAffected() != 1)
+        throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
+}
+
 TDataSetSql::TWrite& TDataSetSql::InsertFor(const std::vector<bool>& assigned)
 {
     std::unique_ptr<TWrite>& slot = m_inserts[assigned];
@@ -370,12 +382,7 @@ void TDataSetSql::Update(qint64 rowId, std::span<const QVariant> original, std::
         int at = 0;
         for (int field : write.fields)
             query.bindValue(at++, values[size_t(field)]);
-        query.bindValue(at++, rowId);
-        for (int field : m_keys)
-            query.bindValue(at++, original[size_t(field)]);
-        Execute(query);
-        if (query.numRowsAffected() != 1)
-            throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
+        ExecuteLocated(query, at, rowId, original);
         AsStored(rowId, values, assigned, readBack, stored);
     });
 }
@@ -386,14 +393,7 @@ void TDataSetSql::Delete(qint64 rowId, std::span<const QVariant> original)
         throw EDatabaseError(QStringLiteral("The data set cannot write to its table"));
     if (!m_delete)
         m_delete = MakeWrite(QStringLiteral("DELETE FROM %1").arg(QuoteName(m_table)) + LocateClause());
-    QSqlQuery& query = Ready(*m_delete);
-    int at = 0;
-    query.bindValue(at++, rowId);
-    for (int field : m_keys)
-        query.bindValue(at++, original[size_t(field)]);
-    Execute(query);
-    if (query.numRowsAffected() != 1)
-        throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
+    ExecuteLocated(Ready(*m_delete), 0, rowId, original);
 }
 
 // Whether the table now holds exactly the values written, so that reading the

@@ -100,6 +100,7 @@ private:
     QSqlQuery& Ready(TWrite& write) const;
     std::vector<int> WrittenFields(const std::vector<bool>& assigned) const;
     QString LocateClause() const;
+    void ExecuteLocated(QSqlQuery& query, int at, qint64 rowId, std::span<const QVariant> original) const;
 
     QString m_connection;
     QString m_table;
