@@ -173,6 +173,7 @@ TLevel Measure(int blocks, int openings)
     Check(Count(dataFile, "param") == groups * kBlocksPerGroup && Count(indexFile, "info") == groups,
           "the databases do not hold the level");
 
+    system.window.dialog.calls.clear();
     BenchTest test;
     TLevel level;
     level.blocks = groups * kBlocksPerGroup;
