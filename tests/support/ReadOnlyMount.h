@@ -25,8 +25,9 @@ public:
     }
     ~ReadOnlyMount()
     {
+        // Lazily: a connection still open on the file must not keep the mount.
         if (m_bound)
-            QProcess::execute(QStringLiteral("umount"), {m_file});
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_file});
     }
     ReadOnlyMount(const ReadOnlyMount&) = delete;
     ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
