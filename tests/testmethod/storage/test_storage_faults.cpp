@@ -208,7 +208,12 @@ TEST_F(StorageFaults, AFullDiskRefusesTheBlockNamingTheFileAndTheCause)
     const QStringList before = Column(data, counts);
     system->window.dialog.calls.clear();
 
-    RunBlock("34");
+    // A curve longer than a page (600 samples of 8 bytes): it needs a page the file cannot get.
+    scripted->results.push_back(QStringLiteral("34"));
+    ASSERT_TRUE(test->Run());
+    EnterLoading();
+    LoadToBreak(6000);
+    ASSERT_EQ(Tick(0), tsNone);
     EXPECT_EQ(test->BlockCount(), 1) << "the block is refused";
     const QStringList errors = Dialog("error");
     ASSERT_EQ(errors.size(), 1) << qPrintable(system->window.dialog.calls.join('\n'));
