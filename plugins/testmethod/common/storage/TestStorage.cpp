@@ -285,11 +285,12 @@ std::vector<TQDData> TTestStorage::StoredBlocks(const QString& key, const QStrin
 
 namespace {
 
-// An info row as the mirror compares it.
-struct TMirrorRow
+// A file's info rows as the mirror compares them: every column but key, bm
+// and the file's own keys, and each row's values in that order.
+struct TMirrorRows
 {
-    QString Code;
-    std::vector<TStoredValue> Values; // every column but key, bm and the file's own keys
+    QStringList Columns;
+    std::vector<std::pair<QString, QVariantList>> Rows; // record code, values
 };
 
 // The columns a file numbers itself (its primary key), upper-cased, with key and bm.
@@ -308,7 +309,7 @@ QStringList OwnColumns(IDB* data, IDB* index)
 }
 
 // The info rows of the key (of the one code when given) in a file.
-std::vector<TMirrorRow> MirrorRows(IDB* db, const QString& key, const QStringList& own, const QString* code)
+TMirrorRows MirrorRows(IDB* db, const QString& key, const QStringList& own, const QString* code)
 {
     TDataSet query;
     if (code)
@@ -317,54 +318,64 @@ std::vector<TMirrorRow> MirrorRows(IDB* db, const QString& key, const QStringLis
         query.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=?"), {key});
     if (!db->OpenSQL(&query))
         throw EDatabaseError(Utf8("读取试验数据失败!"));
-    QStringList columns;
+    TMirrorRows rows;
     for (const QString& field : query.Fields())
         if (!own.contains(field.toUpper()))
-            columns << field;
-    std::vector<TMirrorRow> rows;
+            rows.Columns << field;
+    rows.Rows.reserve(size_t(query.RecordCount()));
+    const QString bm = QStringLiteral("bm");
     for (query.First(); !query.Eof(); query.Next()) {
-        TMirrorRow row{query.FieldValue(QStringLiteral("bm")).toString(), {}};
-        row.Values.reserve(size_t(columns.size()));
-        for (const QString& column : columns)
-            row.Values.push_back({column, query.FieldValue(column)});
-        rows.push_back(std::move(row));
+        QVariantList values;
+        values.reserve(rows.Columns.size());
+        for (const QString& column : std::as_const(rows.Columns))
+            values << query.FieldValue(column);
+        rows.Rows.emplace_back(query.FieldValue(bm).toString(), std::move(values));
     }
     return rows;
 }
 
-// True when the mirror holds every column of the record with the same value.
-bool SameRow(const TMirrorRow& record, const TMirrorRow& mirror)
+bool SameValue(const QVariant& a, const QVariant& b)
 {
-    QHash<QString, const QVariant*> values;
-    for (const TStoredValue& m : mirror.Values)
-        values.insert(m.Column.toUpper(), &m.Value);
-    for (const TStoredValue& v : record.Values) {
-        const QVariant* m = values.value(v.Column.toUpper(), nullptr);
-        if (!m || m->isNull() != v.Value.isNull() || m->toString() != v.Value.toString())
-            return false;
-    }
-    return true;
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
 }
 
 // The index's rows made to agree with the data database's rows given; the
 // index rows given that the data database lacks are deleted.
-void Mirror(IDB* index, const QString& key, const std::vector<TMirrorRow>& data, const std::vector<TMirrorRow>& mirror)
+void Mirror(IDB* index, const QString& key, const TMirrorRows& data, const TMirrorRows& mirror)
 {
-    // Record codes compare without regard to case, as the column does.
-    QHash<QString, const TMirrorRow*> byCode;
-    for (const TMirrorRow& row : mirror)
-        byCode.insert(row.Code.toUpper(), &row);
-    QSet<QString> stored;
-    for (const TMirrorRow& row : data) {
-        stored.insert(row.Code.toUpper());
-        const TMirrorRow* copy = byCode.value(row.Code.toUpper(), nullptr);
-        if (!copy || !SameRow(row, *copy))
-            WriteRow(index, QStringLiteral("info"), {{QStringLiteral("key"), key}, {QStringLiteral("bm"), row.Code}}, {},
-                     row.Values);
+    // Each column of the record found once among the mirror's (names without regard to case).
+    std::vector<int> at;
+    at.reserve(size_t(data.Columns.size()));
+    for (const QString& column : data.Columns) {
+        int found = -1;
+        for (int j = 0; j < mirror.Columns.size() && found < 0; ++j)
+            if (mirror.Columns[j].compare(column, Qt::CaseInsensitive) == 0)
+                found = j;
+        at.push_back(found);
     }
-    for (const TMirrorRow& row : mirror) {
-        if (!stored.contains(row.Code.toUpper()))
-            index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, row.Code});
+    // Record codes compare without regard to case, as the column does.
+    QHash<QString, const QVariantList*> byCode;
+    byCode.reserve(qsizetype(mirror.Rows.size()));
+    for (const auto& [code, values] : mirror.Rows)
+        byCode.insert(code.toUpper(), &values);
+    QSet<QString> stored;
+    for (const auto& [code, values] : data.Rows) {
+        stored.insert(code.toUpper());
+        const QVariantList* copy = byCode.value(code.toUpper(), nullptr);
+        bool same = copy != nullptr;
+        for (size_t i = 0; same && i < at.size(); ++i)
+            same = at[i] >= 0 && SameValue(values[qsizetype(i)], copy->at(at[i]));
+        if (same)
+            continue;
+        std::vector<TStoredValue> row;
+        row.reserve(at.size());
+        for (qsizetype i = 0; i < data.Columns.size(); ++i)
+            row.push_back({data.Columns[i], values[i]});
+        WriteRow(index, QStringLiteral("info"), {{QStringLiteral("key"), key}, {QStringLiteral("bm"), code}}, {}, row);
+    }
+    for (const auto& [code, values] : mirror.Rows) {
+        if (!stored.contains(code.toUpper()))
+            index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, code});
     }
 }
 
