@@ -5,9 +5,12 @@
 
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -26,7 +29,136 @@ QString QuoteValue(const QString& value)
 
 int g_connectionSerial = 0;
 
+// SQLite's primary result codes that name a cause the operator can act on.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoErr = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADb = 26;
+
+QString CauseOf(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // extended codes keep the primary in the low byte
+    if (!ok)
+        return {};
+    switch (code) {
+    case kSqliteFull:
+        return QStringLiteral("磁盘已满");
+    case kSqliteReadOnly:
+        return QStringLiteral("文件只读");
+    case kSqliteCorrupt:
+    case kSqliteNotADb:
+        return QStringLiteral("文件已损坏");
+    case kSqliteIoErr:
+        return QStringLiteral("读写文件出错");
+    case kSqliteCantOpen:
+        return QStringLiteral("无法打开文件");
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("文件正被其他程序使用");
+    default:
+        return {};
+    }
+}
+
+// The file of a connection's database name (a file: URI with its options, or a path).
+QString FileOfDatabaseName(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("file:")))
+        return name;
+    QUrl url(name);
+    url.setQuery(QString());
+    return url.toLocalFile();
+}
+
+QString FileOfDriver(const QSqlDriver* driver)
+{
+    if (!driver)
+        return {};
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == driver)
+            return FileOfDatabaseName(db.databaseName());
+    }
+    return {};
+}
+
+QString Described(const QString& file, const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    const QString cause = CauseOf(error);
+    if (file.isEmpty())
+        return cause.isEmpty() ? text : cause + QStringLiteral(" (") + text + u')';
+    return file + QStringLiteral(": ") + (cause.isEmpty() ? text : cause + QStringLiteral(" (") + text + u')');
+}
+
 } // namespace
+
+QString DatabaseErrorText(const QSqlDriver* driver, const QSqlError& error)
+{
+    return Described(FileOfDriver(driver), error);
+}
+
+TDatabaseFileLook LookIntoDatabaseFile(const QString& fileName)
+{
+    TDatabaseFileLook look;
+    const QFileInfo info(fileName);
+    if (!info.isFile()) {
+        look.Problem = fileName + QStringLiteral(": 文件不存在");
+        return look;
+    }
+    if (!info.isReadable()) {
+        look.Problem = fileName + QStringLiteral(": 文件不能读取");
+        return look;
+    }
+    const QString name = QStringLiteral("Quenda.DB.look.%1").arg(++g_connectionSerial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        // Read-only: a look into a damaged file never writes it (no journal is rolled back either).
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=ro"));
+        QSqlError error;
+        if (!db.open()) {
+            error = db.lastError();
+        } else {
+            QSqlQuery probe(db);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !probe.next())
+                error = probe.lastError();
+        }
+        if (error.isValid()) {
+            look.Problem = Described(fileName, error);
+            look.Detail = error.text().trimmed();
+            bool ok = false;
+            const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+            look.Damaged = ok && (code == kSqliteCorrupt || code == kSqliteNotADb);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return look;
+}
+
+QString DatabaseFileProblem(const QString& fileName)
+{
+    return LookIntoDatabaseFile(fileName).Problem;
+}
+
+bool DatabaseReadOnly(const QString& connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || !db.driver())
+        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    return connection && sqlite3_db_readonly(connection, "main") == 1;
+}
 
 QString GetAccessStrConn(const QString& fileName)
 {
@@ -166,7 +298,7 @@ void TDB::Command(const QString& statement)
         throw EDatabaseError(QStringLiteral("The connection is not open"));
     QSqlQuery query(db);
     if (!query.exec(statement))
-        throw EDatabaseError(query.lastError().text());
+        throw EDatabaseError(DatabaseErrorText(db.driver(), query.lastError()));
 }
 
 int TDB::BeginTrans()

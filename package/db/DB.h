@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+class QSqlDriver;
+class QSqlError;
+
 // The connection string of every database file of the system, with the file
 // put in: "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<file>;User ID=Admin;
 // Jet OLEDB:Database Password=<password>;". The files are SQLite databases,
@@ -22,6 +25,31 @@ QUENDA_EXPORT QString DataSourceOf(const QString& connectionString);
 // a missing table of the list are problems too. Reads only: a damaged file
 // is never written by the check.
 QUENDA_EXPORT QString DatabaseProblem(const QString& connectionName, const QStringList& tables = {});
+
+// The message of a failed statement: the database file of the driver's
+// connection, the cause in the operator's words where SQLite names one
+// ("磁盘已满", "文件只读", "文件已损坏", "读写文件出错", "无法打开文件",
+// "文件正被其他程序使用") and SQLite's own text in parentheses:
+// "<file>: 磁盘已满 (database or disk is full Unable to fetch row)".
+// Without a file the text alone.
+QUENDA_EXPORT QString DatabaseErrorText(const QSqlDriver* driver, const QSqlError& error);
+
+// What a read-only look into a database file found.
+struct TDatabaseFileLook
+{
+    QString Problem; // "<file>: 文件不存在", "<file>: 文件不能读取", "<file>: 文件已损坏 (file is not a database ...)"; empty when it reads
+    QString Detail;  // SQLite's own text of the failure, when SQLite gave one
+    bool Damaged = false; // SQLite found no database, or a damaged one, in the file
+};
+// Why the file cannot be opened as a database, named with its cause. Never
+// writes the file (it is opened read-only).
+QUENDA_EXPORT TDatabaseFileLook LookIntoDatabaseFile(const QString& fileName);
+// LookIntoDatabaseFile's Problem.
+QUENDA_EXPORT QString DatabaseFileProblem(const QString& fileName);
+
+// True when the open connection's main database cannot be written (a
+// read-only file or medium: SQLite opened it for reading only).
+QUENDA_EXPORT bool DatabaseReadOnly(const QString& connectionName);
 
 // One database connection: a Qt SQL connection of its own, under a name no
 // other TDB uses. Connect opens an existing SQLite file for reading and

@@ -1,5 +1,7 @@
 #include "package/db/DataSetSql.h"
 
+#include "package/db/DB.h"
+
 #include "package/db/DataSet.h"
 #include "package/db/PlainSelect.h"
 
@@ -33,13 +35,13 @@ void Prepare(QSqlQuery& query, const QString& statement)
 {
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw EDatabaseError(query.lastError().text());
+        throw EDatabaseError(DatabaseErrorText(query.driver(), query.lastError()));
 }
 
 void Execute(QSqlQuery& query)
 {
     if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
+        throw EDatabaseError(DatabaseErrorText(query.driver(), query.lastError()));
 }
 
 // Prepares and runs a statement with its values bound in order.
@@ -190,7 +192,7 @@ QStringList TDataSetSql::Read(const QString& statement, const QVariantList& valu
         rowIds.push_back(withRowId ? query.value(count).toLongLong() : -1);
     }
     if (query.lastError().isValid())
-        throw EDatabaseError(query.lastError().text());
+        throw EDatabaseError(DatabaseErrorText(query.driver(), query.lastError()));
     return fields;
 }
 

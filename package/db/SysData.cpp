@@ -6,6 +6,8 @@
 #include "package/files/SysFunction.h"
 #include "package/intf/DBIntf.h"
 
+#include <QFileInfo>
+
 TSysData::TSysData(IDB* connection)
     : m_connection(connection)
 {
@@ -117,10 +119,31 @@ QStringList SysDataTables()
             QStringLiteral("Dictionary")};
 }
 
+namespace {
+QString DamagedText(const QString& fileName, const QString& problem)
+{
+    return Format(QStringLiteral("系统数据库文件已损坏,未作任何改动: %s (%s)。请用备份替换它后重新启动。"), {fileName, problem});
+}
+} // namespace
+
 QString SysDataProblem(IDB& connection, const QString& fileName)
 {
     const QString problem = DatabaseProblem(connection.ADOConnection(), SysDataTables());
     if (problem.isEmpty())
         return {};
-    return Format(QStringLiteral("系统数据库文件已损坏,未作任何改动: %s (%s)。请用备份替换它后重新启动。"), {fileName, problem});
+    return DamagedText(fileName, problem);
+}
+
+QString SysDataOpenProblem(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return {};
+    const TDatabaseFileLook look = LookIntoDatabaseFile(fileName);
+    return look.Damaged ? DamagedText(fileName, look.Detail) : QString();
+}
+
+QString SysDataReadOnlyText(const QString& fileName)
+{
+    return Format(QStringLiteral("系统数据库文件只读,任何改动都不能保存: %s (attempt to write a readonly database)。"),
+                  {fileName});
 }

@@ -62,3 +62,10 @@ QUENDA_EXPORT QStringList SysDataTables();
 // with SysDataTables), naming the file; empty when it is sound. The start-up
 // uses no system database with a problem, and nothing writes into one.
 QUENDA_EXPORT QString SysDataProblem(IDB& connection, const QString& fileName);
+// The message for a system database file that exists but holds no sound
+// database (other bytes, cut short): the damaged-file message above with
+// what a read-only look found; empty for a missing file, one that opens, or
+// one that fails for another cause (LookIntoDatabaseFile names it).
+QUENDA_EXPORT QString SysDataOpenProblem(const QString& fileName);
+// The warning for a system database that the connection can only read.
+QUENDA_EXPORT QString SysDataReadOnlyText(const QString& fileName);

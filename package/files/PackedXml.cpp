@@ -352,6 +352,11 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
         document.reset();
         throw EXmlError(message);
     }
+    if (const pugi::xml_node beyond = FindElementBeyondLimit(document)) {
+        const QString message = QStringLiteral("%1: %2").arg(DescribeFile(fileName), TooManyElementsText(beyond));
+        document.reset();
+        throw EXmlError(message);
+    }
     return true;
 }
 
@@ -361,6 +366,8 @@ bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
     pugi::xml_node all = document;
     if (const pugi::xml_node deep = FindNestedTooDeep(all))
         check.problem = NestedTooDeepText(deep);
+    else if (const pugi::xml_node beyond = FindElementBeyondLimit(all))
+        check.problem = TooManyElementsText(beyond);
     else
         all.traverse(check);
     if (!check.problem.isEmpty())

@@ -128,3 +128,46 @@ QString NestedTooDeepText(pugi::xml_node tooDeep, int limit)
         .arg(limit)
         .arg(path.join(QLatin1Char('/')));
 }
+
+pugi::xml_node FindElementBeyondLimit(pugi::xml_node node, int limit)
+{
+    class Walker : public pugi::xml_tree_walker
+    {
+    public:
+        explicit Walker(int left) : m_left(left) {}
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() != pugi::node_element)
+                return true;
+            if (--m_left < 0) {
+                found = n;
+                return false;
+            }
+            return true;
+        }
+        pugi::xml_node found;
+
+    private:
+        int m_left;
+    };
+    int left = limit;
+    if (node.type() == pugi::node_element && --left < 0)
+        return node;
+    Walker walker(left);
+    node.traverse(walker);
+    return walker.found;
+}
+
+QString TooManyElementsText(pugi::xml_node beyond, int limit)
+{
+    // The list that runs past the limit, by the names of its first levels.
+    std::vector<pugi::xml_node> chain;
+    for (pugi::xml_node node = beyond.parent(); node && node.type() != pugi::node_document; node = node.parent())
+        chain.push_back(node);
+    QStringList path;
+    for (auto it = chain.rbegin(); it != chain.rend() && path.size() < 3; ++it)
+        path << XmlText(it->name());
+    return QStringLiteral("more than %1 elements (%2/...); no definition needs that many")
+        .arg(limit)
+        .arg(path.join(QLatin1Char('/')));
+}

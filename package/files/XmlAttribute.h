@@ -44,3 +44,16 @@ QUENDA_EXPORT int XmlNestingLevel(pugi::xml_node node, int limit = kXmlNestingLi
 QUENDA_EXPORT pugi::xml_node FindNestedTooDeep(pugi::xml_node node, int limit = kXmlNestingLimit);
 // The message for a document nested too deep: "elements nested deeper than 64 levels (<A>/<B>/...)".
 QUENDA_EXPORT QString NestedTooDeepText(pugi::xml_node tooDeep, int limit = kXmlNestingLimit);
+
+// The most elements a document of the system may hold. The largest
+// definition shipped holds about 200; even one whose lists an operator has
+// grown by hundreds of entries stays far below. Reading builds a parameter
+// object per element, so a larger document (a million sibling items take
+// half a minute and most of a GiB) is refused when it is read or written.
+constexpr int kXmlElementLimit = 20000;
+// The first element under the node (in document order, the node counted)
+// past the limit-th, or none. Walks without recursion and stops there.
+QUENDA_EXPORT pugi::xml_node FindElementBeyondLimit(pugi::xml_node node, int limit = kXmlElementLimit);
+// The message for a document with too many elements: "more than 20000 elements (<A>/<B>/...); ...",
+// naming the first levels of the list that runs past the limit.
+QUENDA_EXPORT QString TooManyElementsText(pugi::xml_node beyond, int limit = kXmlElementLimit);

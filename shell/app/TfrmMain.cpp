@@ -163,9 +163,17 @@ void TfrmMain::ConnectSysDB()
     const QString connection = GetAccessStrConn(file);
     IDB& db = *sys().SysDB();
     if (!db.Connect(connection)) {
+        // A file that is there but does not open is damaged: named as such, never written.
+        const QString damaged = SysDataOpenProblem(file);
+        if (!damaged.isEmpty())
+            throw Exception(damaged);
         // The password part of the connection string stays off the screen.
         QString shown = connection;
         shown.replace(QRegularExpression(QStringLiteral("(Password=)[^;]*")), QStringLiteral("\\1***"));
+        // With the cause when the file is there (unreadable, say).
+        const QString problem = QFileInfo(file).isFile() ? DatabaseFileProblem(file) : QString();
+        if (!problem.isEmpty())
+            shown += QStringLiteral(" (") + problem + u')';
         throw Exception(Format(QStringLiteral("db conn err: %s"), {shown}));
     }
     // A damaged or empty file is neither used nor written (not even at shutdown).
@@ -175,6 +183,10 @@ void TfrmMain::ConnectSysDB()
         throw Exception(problem);
     }
     m_sysDBConnected = true;
+    // The program runs on a file it can only read (a read-only medium or
+    // mount), but nothing it changes can be saved: the operator is told now.
+    if (DatabaseReadOnly(db.ADOConnection()))
+        Dialogs()->Warning(SysDataReadOnlyText(file));
 }
 
 void TfrmMain::LoadSkin()

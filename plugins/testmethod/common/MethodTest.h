@@ -3,6 +3,7 @@
 #include "plugins/testmethod/common/chart/AxisList.h"
 #include "plugins/testmethod/common/run/BlockRun.h"
 #include "plugins/testmethod/common/channels/ControlChannelStrength.h"
+#include "plugins/testmethod/common/storage/CurveBlob.h"
 #include "plugins/testmethod/common/storage/GroupStore.h"
 #include "plugins/testmethod/common/print/PrintDataFields.h"
 #include "plugins/testmethod/common/run/RunParamRows.h"
@@ -303,6 +304,10 @@ public:
     // reads true, the curves of blocks 1.."TP11". Raises "UNIT ERROR" when
     // curves are asked for and the unit is unknown, and what the build raises.
     std::shared_ptr<TPrintData> BuildPrintData(IDB* db, const QString& code);
+    // How long the definition lets a block's run last: the maximum-force
+    // protection ("PROTECT" "P00" × k, N), the loading speed (N/s) and the
+    // load program's travels and holds (LoadProgramSpan).
+    TRunLimit CurveRunLimit();
     // The captions of the report's 主信息表 and 参数表, read afresh from
     // test/xml/<key>.xml; a test class with other result columns gives its own.
     virtual TPrintFieldLists PrintFieldLists();
@@ -387,6 +392,10 @@ protected:
     // The PARAM keys whose values the info row keeps as program values
     // (lower-cased columns): "P04".."P07" of the modulus.
     virtual QStringList InfoProgramKeys() const;
+    // The loadings and unloadings of the load program and its holds (s) as
+    // the definition sets them, for the bound on a stored curve
+    // (CurveRunLimit): here one loading and the "BC" hold when one is entered.
+    virtual void LoadProgramSpan(int& travels, double& holds) const;
     // Advances the plug-in's load program by one sample; true while the
     // program is on its last step, when the break detectors work.
     virtual bool AdvanceProgram() = 0;

@@ -115,8 +115,9 @@ void TMethodTest::RestoreParams()
     TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
     if (!params)
         return;
+    // Only the newest row is read: the opening does not grow with the groups stored.
     TDataSet newest;
-    newest.SetSQL(QStringLiteral("select * from info where [key]=? order by syrq desc, zh desc"), {GetKey()});
+    newest.SetSQL(QStringLiteral("select * from info where [key]=? order by syrq desc, zh desc limit 1"), {GetKey()});
     sys().DBData()->OpenSQL(&newest);
     if (newest.IsEmpty())
         return;

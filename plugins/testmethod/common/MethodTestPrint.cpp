@@ -10,6 +10,8 @@
 #include "package/registry/Sys.h"
 #include "package/report/PrintData.h"
 
+#include <cmath>
+
 namespace TestMethod {
 
 TPrintFieldLists TMethodTest::PrintFieldLists()
@@ -33,10 +35,29 @@ std::shared_ptr<TPrintData> TMethodTest::BuildPrintData(IDB* db, const QString& 
         if (request.CurveBlocks > 0) {
             const TUnitListItem& unit = UnitItem();
             request.Unit = {unit.sign, double(unit.k)};
+            request.RunLimit = CurveRunLimit();
         }
     }
     TestMethod::BuildPrintData(*m_printData, db, request);
     return m_printData;
+}
+
+TRunLimit TMethodTest::CurveRunLimit()
+{
+    TRunLimit limit;
+    TParamAttrItem* protect = ParamGroup(QStringLiteral("PROTECT"));
+    const double k = UnitItem().k;
+    limit.ForceLimit = TextToFloat(protect ? protect->GetChildValue(QStringLiteral("P00")) : QString(), 0) * k;
+    limit.Speed = std::abs(TextToFloat(GetParamValue(QStringLiteral("SD")), 0));
+    LoadProgramSpan(limit.Travels, limit.Holds);
+    return limit;
+}
+
+void TMethodTest::LoadProgramSpan(int& travels, double& holds) const
+{
+    travels = 1;
+    const QString hold = GetParamValue(QStringLiteral("BC"));
+    holds = hold.trimmed().isEmpty() ? 0 : TextToFloat(hold, 0);
 }
 
 bool TMethodTest::QueryReport()

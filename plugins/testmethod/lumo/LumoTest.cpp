@@ -7,6 +7,8 @@
 #include "package/files/SysFunction.h"
 #include "package/registry/Sys.h"
 
+#include <algorithm>
+
 namespace TestMethod {
 
 namespace {
@@ -168,6 +170,17 @@ bool TLumoTest::AdvanceProgram()
         ShowStatus(5, Utf8("步骤执行完毕"));
     }
     return m_currentStep < 0 || m_currentStep >= m_steps->Count() - 1;
+}
+
+void TLumoTest::LoadProgramSpan(int& travels, double& holds) const
+{
+    // As BuildModulusSteps builds it, with its defaults.
+    constexpr int kMostCycles = 100000; // far past any program, and no overflow below
+    const int cycles = std::clamp(TextToInt(Param(*this, "P00"), 0), 0, kMostCycles);
+    const double h1 = std::max(0, TextToInt(Param(*this, "P08"), 90));
+    const double h2 = std::max(0, TextToInt(Param(*this, "P09"), 60));
+    travels = 2 * cycles + 5;
+    holds = 4 * h1 + 2 * double(cycles) * h2;
 }
 
 QString TLumoTest::LoadingText()

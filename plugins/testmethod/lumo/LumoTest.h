@@ -50,6 +50,9 @@ protected:
     bool AdvanceProgram() override;
     // "试验加载中 " with the step last announced.
     QString LoadingText() override;
+    // The cycle program's 2 × "P00" + 5 travels and its holds: "P08" four
+    // times, "P09" 2 × "P00" times (the last step's hold lasts until the break).
+    void LoadProgramSpan(int& travels, double& holds) const override;
 
 private:
     // "P02" and "P03" as F0 and Fa (0 when not numbers).

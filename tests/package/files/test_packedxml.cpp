@@ -329,6 +329,45 @@ TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnReading)
     EXPECT_TRUE(LoadXMLFile(doc, path)) << "as deep as the limit";
 }
 
+// A small file of more sibling items than any definition holds: refused as
+// it is read, with the file named, before a tree of them is built; one
+// element fewer reads. Writing such a document is refused and leaves the file.
+TEST(PackedFiles, MoreElementsThanAnyDefinitionAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.xml");
+    const auto wide = [](int items) {
+        QByteArray text = "<TEST key=\"T\"><GROUP>";
+        for (int i = 0; i < items; ++i)
+            text += "<ITEM/>";
+        return text + "</GROUP></TEST>";
+    };
+    // The root and the group count too.
+    WriteAll(path, XTToCompressSoapPacket(wide(kXmlElementLimit - 2)));
+    pugi::xml_document doc;
+    EXPECT_TRUE(LoadXMLFile(doc, path)) << "as many as the limit";
+    for (const int items : {kXmlElementLimit - 1, 1000000}) {
+        WriteAll(path, XTToCompressSoapPacket(wide(items)));
+        pugi::xml_document refused;
+        try {
+            LoadXMLFile(refused, path);
+            ADD_FAILURE() << items << " items read";
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("\"%1\": more than %2 elements (TEST/GROUP/...); "
+                                                  "no definition needs that many")
+                                       .arg(path)
+                                       .arg(kXmlElementLimit));
+        }
+        EXPECT_FALSE(refused.first_child()) << "nothing of the refused document is kept";
+    }
+    const QString kept = dir.filePath("kept.xml");
+    ASSERT_TRUE(SaveXMLFile(doc, kept));
+    const QByteArray before = ReadAll(kept);
+    doc.document_element().first_child().append_child("ITEM");
+    EXPECT_THROW(SaveXMLFile(doc, kept), EFCreateError);
+    EXPECT_TRUE(ReadAll(kept) == before);
+}
+
 // Writing such a document is refused too, and the file stays as it was
 // (a tree 20,000 deep was once written back 250 times its size).
 TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnWriting)

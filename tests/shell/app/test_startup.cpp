@@ -1,5 +1,6 @@
 // The start-up and shutdown of the main window on a scratch program folder:
 // login, menus from definitions, the last test, the tick, and what is saved.
+#include "tests/support/ReadOnlyMount.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ShellFixture.h"
 
@@ -318,6 +319,52 @@ TEST_F(DamagedSysData, EmptyFileIsNamedAndNeverWritten)
     ExpectNamedAndUntouched("the file is empty");
 }
 
+// A file that is not an SQLite database at all, and one cut short (a copy
+// that stopped half way): named as damaged, not as a connection that failed.
+TEST_F(DamagedSysData, AFileOfOtherBytesIsNamedAndNeverWritten)
+{
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    QFile file(Path("SysData.mdb"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(garbage), garbage.size());
+    file.close();
+    ExpectNamedAndUntouched("file is not a database");
+}
+
+TEST_F(DamagedSysData, ATruncatedFileIsNamedAndNeverWritten)
+{
+    QFile file(Path("SysData.mdb"));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    ExpectNamedAndUntouched("database disk image is malformed");
+}
+
+// A read-only file (a read-only mount) is named at the start, which goes
+// on, and again with the cause when the settings cannot be saved at shutdown.
+TEST_F(DamagedSysData, AReadOnlyFileIsNamedAtTheStartAndWhenItCannotBeWritten)
+{
+    AutoLogin();
+    const QByteArray before = Bytes();
+    fakes::ReadOnlyMount readOnly(Path("SysData.mdb"));
+    if (!readOnly.Mounted())
+        GTEST_SKIP() << "this machine does not let the test mount the file read-only";
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
+    EXPECT_TRUE(dialog.calls[0].startsWith("warning: 系统数据库文件只读,任何改动都不能保存: " + Path("SysData.mdb")))
+        << dialog.calls[0].toStdString();
+    EXPECT_TRUE(w.tmr1()->isActive()) << "the start goes on";
+    EXPECT_EQ(sys().UserID(), OSTRANA_ADMIN_ACCOUNT);
+
+    w.Actions().Execute("actOffice2007Green");
+    w.FormDestroy();
+    ASSERT_EQ(dialog.calls.size(), 2) << dialog.calls.join(" | ").toStdString();
+    EXPECT_TRUE(dialog.calls[1].startsWith("error: ")) << dialog.calls[1].toStdString();
+    EXPECT_TRUE(dialog.calls[1].contains(Path("SysData.mdb") + ": 文件只读")) << dialog.calls[1].toStdString();
+    EXPECT_TRUE(Bytes() == before);
+}
+
 // A file that goes bad while the program runs is not written at shutdown.
 TEST_F(DamagedSysData, FileDamagedWhileRunningIsNotWrittenAtShutdown)
 {
@@ -357,6 +404,32 @@ TEST_F(StartUp, ADefinitionNestedTooDeepIsNamedAndReadNoFurther)
                                                         "(TEST/ITEM/ITEM/ITEM/...); no definition needs that many")
                                              .arg(file)
                                              .arg(kXmlNestingLimit)}));
+    EXPECT_FALSE(w.tmr1()->isActive());
+}
+
+// A test definition with far more items than any definition holds (one
+// sibling list of them) stops the start-up with a message naming the file,
+// before any parameter tree is built from it.
+TEST_F(StartUp, ADefinitionWithTooManyItemsIsNamedAndReadNoFurther)
+{
+    InstallTestPlugin();
+    AutoLogin();
+    const QString file = Path("test/xml/WIDE.xml");
+    constexpr int kItems = 20001; // one more than a definition may hold, with the root
+    QByteArray text = "<TEST key=\"WIDE\" value=\"ShellFixTest.so\"><UITESTPARAM key=\"UITESTPARAM\"><ITEM key=\"PARAM\">";
+    for (int i = 0; i < kItems; ++i)
+        text += "<ITEM key=\"P" + QByteArray::number(i) + "\" value=\"1\"/>";
+    text += "</ITEM></UITESTPARAM></TEST>";
+    {
+        QFile packed(file);
+        ASSERT_TRUE(packed.open(QIODevice::WriteOnly));
+        packed.write(XTToCompressSoapPacket(text));
+    }
+    TestWindow& w = Window();
+    w.FormCreate();
+    EXPECT_EQ(dialog.calls, QStringList({QStringLiteral("error: LOAD ERROR: \"%1\": more than 20000 elements "
+                                                        "(TEST/UITESTPARAM/ITEM/...); no definition needs that many")
+                                             .arg(file)}));
     EXPECT_FALSE(w.tmr1()->isActive());
 }
 

@@ -215,6 +215,37 @@ TEST_F(PrintData, ACurveIsReadFromItsRowsAndRefusedWhenItsCountPassesItsBytes)
     EXPECT_EQ(curve->FieldValue("xh").toInt(), 17);
 }
 
+// A stored curve of more samples than any block can record (at a 1 ms tick,
+// twice the longest run the definition allows) is damaged: refused naming
+// its block, before its bytes are read, as a curve cut short is. Here the
+// definition lets a run last about 10 minutes (no force to travel to, no
+// holds): 1,200,002 samples at most.
+TEST_F(PrintData, ACurveLargerThanAnyBlockCanRecordIsRefusedAsDamaged)
+{
+    SetTestParam("TP10", "True");
+    SetTestParam("TP11", "2");
+    test->ParamGroup("PROTECT")->GetChildByKey("P00")->SetValue("0.001");
+    test->ParamItem("P08")->SetValue("0");
+    test->ParamItem("P09")->SetValue("0");
+    const QString code = StoreBlocks(2);
+    IDB* db = sys().DBData();
+    constexpr qint64 kSamples = 1300000; // 10.4 MB
+    db->ExecSQL(QStringLiteral("UPDATE data SET data=zeroblob(?), \"count\"=? WHERE bmxh=2"), {kSamples * 8, kSamples});
+    try {
+        test->BuildPrintData(db, code);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), U("第2块数据: 试验曲线数据已损坏: 存有1300000个点, 一块试验最多只能记录1200002个点"));
+    }
+    // Its count alone claiming that many is refused as well.
+    db->ExecSQL(QStringLiteral("UPDATE data SET data=zeroblob(128), \"count\"=? WHERE bmxh=2"), {kSamples});
+    EXPECT_THROW(test->BuildPrintData(db, code), Exception);
+    // A definition that lets the run last long enough takes it.
+    test->ParamGroup("PROTECT")->GetChildByKey("P00")->SetValue("2000");
+    db->ExecSQL(QStringLiteral("UPDATE data SET data=zeroblob(?), \"count\"=16 WHERE bmxh=2"), {kSamples * 8});
+    EXPECT_EQ(Set(*test->BuildPrintData(db, code), U("第2块数据"))->RecordCount(), 16);
+}
+
 // A table the report reads that cannot be queried stops the report with
 // the name of what could not be read: an empty report is never printed.
 TEST_F(PrintData, AQueryThatCannotBeOpenedIsAnErrorAndNothingIsPrinted)

@@ -19,6 +19,15 @@ namespace {
 class Storage : public StorageFixture
 {
 };
+
+// The fixed part of each failure, without the cause that follows it.
+QStringList Heads(const QStringList& failures)
+{
+    QStringList heads;
+    for (const QString& failure : failures)
+        heads << failure.section(QLatin1Char(' '), 0, 0);
+    return heads;
+}
 } // namespace
 
 TEST_F(Storage, TheRecordCodeJoinsTheKeyParameters)
@@ -115,10 +124,12 @@ TEST_F(Storage, AKeyWithoutAColumnGetsOneAndAKeyThatIsNoIdentifierIsRefused)
 
     added->SetKey("p10\" TEXT); DROP TABLE data; --");
     FinishBlock("2", "2");
-    EXPECT_EQ(test->Store().SaveBlockRecords(),
-              QStringList({QString::fromUtf8("Info数据保存失败!"), QString::fromUtf8("Param数据保存失败!"),
-                           QString::fromUtf8("Data数据保存失败!")}))
+    const QStringList failures = test->Store().SaveBlockRecords();
+    EXPECT_EQ(Heads(failures), QStringList({QString::fromUtf8("Info数据保存失败!"), QString::fromUtf8("Param数据保存失败!"),
+                                            QString::fromUtf8("Data数据保存失败!")}))
         << "a definition with such a key stores no row of a block";
+    for (const QString& failure : failures)
+        EXPECT_TRUE(failure.contains(QStringLiteral("P10"), Qt::CaseInsensitive)) << "with its cause: " << qPrintable(failure);
     EXPECT_EQ(Count(sys().DBData(), "data"), 1) << "the table is there";
     EXPECT_EQ(Count(sys().DBData(), "param"), 1);
     EXPECT_EQ(Value(sys().DBData(), "SELECT syks FROM info").toInt(), 1) << "the info edit was rolled back too";
@@ -128,7 +139,11 @@ TEST_F(Storage, AFailingWriteLeavesNoneOfTheBlocksRows)
 {
     FinishBlock("1", "30");
     sys().DBData()->ExecSQL(QStringLiteral("DROP TABLE data"));
-    EXPECT_EQ(test->Store().SaveBlockRecords(), QStringList({QString::fromUtf8("Data数据保存失败!")}));
+    const QStringList failures = test->Store().SaveBlockRecords();
+    EXPECT_EQ(Heads(failures), QStringList({QString::fromUtf8("Data数据保存失败!")}));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains(system->Path(QStringLiteral("data/LUMO01.mdb")) + QStringLiteral(": ")))
+        << "the file named: " << qPrintable(failures[0]);
     EXPECT_EQ(Count(sys().DBData(), "info"), 0);
     EXPECT_EQ(Count(sys().DBData(), "param"), 0);
     EXPECT_EQ(Count(sys().DBIndex(), "info"), 0) << "the index database commits only with the data database";

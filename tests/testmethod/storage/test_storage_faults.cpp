@@ -5,6 +5,7 @@
 // GROUP key would name a fixed column of the tables is refused.
 #include "tests/testmethod/RunFixture.h"
 
+#include "plugins/testmethod/common/print/PrintDataQuery.h"
 #include "plugins/testmethod/common/storage/TestStorage.h"
 
 #include "package/db/DataSet.h"
@@ -177,6 +178,86 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
         for (IDB* db : {sys().DBIndex(), sys().DBData()})
             EXPECT_EQ(Column(db, "SELECT syks || ':' || ifnull(yxqd, '') FROM info WHERE bm=?", code), QStringList{"3:33"});
         EXPECT_EQ(panel.Of("row"), QStringList{"row 3 3 |33"});
+    }
+}
+
+// A data database that cannot grow (its disk full, as SQLite's page limit
+// makes it) refuses the block as any failed write does, and the message
+// names the file and the cause.
+TEST_F(StorageFaults, AFullDiskRefusesTheBlockNamingTheFileAndTheCause)
+{
+    LoadScripted();
+    RunBlock("30");
+    ASSERT_EQ(test->BlockCount(), 1);
+    // Every page of the file filled, and no page may be added.
+    IDB* data = sys().DBData();
+    data->ExecSQL(QStringLiteral("CREATE TABLE filler (x BLOB)"));
+    QVariant pages;
+    ASSERT_TRUE(data->GetValue(QStringLiteral("PRAGMA page_count"), pages));
+    data->ExecSQL(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.toLongLong() + 1));
+    for (int size : {4096, 1024, 256, 64, 16, 4, 1}) {
+        try {
+            for (;;)
+                data->ExecSQL(QStringLiteral("INSERT INTO filler VALUES (zeroblob(?))"), {size});
+        } catch (const EDatabaseError&) {
+            // This size no longer fits: the next smaller one fills what is left.
+        }
+    }
+    const QString counts = QStringLiteral("SELECT (SELECT COUNT(*) FROM param) || ' ' || (SELECT COUNT(*) FROM data) "
+                                          "|| ' ' || (SELECT group_concat(syks) FROM info)");
+    const QStringList before = Column(data, counts);
+    system->window.dialog.calls.clear();
+
+    // A curve longer than a page (600 samples of 8 bytes): it needs a page the file cannot get.
+    scripted->results.push_back(QStringLiteral("34"));
+    ASSERT_TRUE(test->Run());
+    EnterLoading();
+    LoadToBreak(6000);
+    ASSERT_EQ(Tick(0), tsNone);
+    EXPECT_EQ(test->BlockCount(), 1) << "the block is refused";
+    const QStringList errors = Dialog("error");
+    ASSERT_EQ(errors.size(), 1) << qPrintable(system->window.dialog.calls.join('\n'));
+    EXPECT_TRUE(errors[0].contains(DataFile() + U(": 磁盘已满"))) << qPrintable(errors[0]);
+    EXPECT_TRUE(errors[0].contains(U("请重做该块!"))) << qPrintable(errors[0]);
+    EXPECT_EQ(Column(data, counts), before) << "nothing of the block is written";
+}
+
+// A test database that is not a database at all (overwritten with other
+// bytes) stops the opening with the database named and called damaged, not
+// only the definition it belongs to; the file is left as it was.
+TEST_F(StorageFaults, ADamagedTestDatabaseIsNamedWhenTheTestOpens)
+{
+    LoadScripted();
+    test->CloseTest();
+    test.reset();
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    for (const QString& file : {IndexFile(), DataFile()}) {
+        SCOPED_TRACE(file.toStdString());
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const QByteArray good = damaged.readAll();
+        ASSERT_TRUE(damaged.seek(0));
+        ASSERT_TRUE(damaged.resize(0));
+        ASSERT_EQ(damaged.write(garbage), garbage.size());
+        damaged.close();
+
+        TLumoTest opened;
+        try {
+            opened.LoadTestFile(this->file);
+            ADD_FAILURE() << "the test opened over a damaged database";
+        } catch (const std::exception& e) {
+            const QString message = ExceptionMessage(e);
+            EXPECT_TRUE(message.contains(file + U(": 文件已损坏"))) << qPrintable(message);
+        }
+        opened.CloseTest();
+        QFile check(file);
+        ASSERT_TRUE(check.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(check.readAll() == garbage) << "the damaged file is not written";
+        ASSERT_TRUE(check.resize(0));
+        ASSERT_TRUE(check.seek(0));
+        ASSERT_EQ(check.write(good), good.size());
     }
 }
 
@@ -376,6 +457,41 @@ TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRo
     LoadScripted();
     EXPECT_EQ(Column(sys().DBIndex(), "SELECT bm || ' ' || syrq FROM info ORDER BY bm"), index);
     EXPECT_EQ(Column(sys().DBData(), groups), data);
+}
+
+// The opening compares the index with the data database only when what
+// was written since could have left them apart; each way of leaving them
+// apart is still mended at the next opening: a group deleted from the
+// report query whose index row could not go (the index locked), and an
+// index row changed by another program.
+TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
+{
+    LoadScripted();
+    for (const char* zh : {"A", "B", "C"}) {
+        test->ParamItem("ZH")->SetValue(zh);
+        RunBlock("30");
+    }
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    const QStringList three = Column(sys().DBData(), groups);
+    ASSERT_EQ(three.size(), 3);
+    ASSERT_EQ(Column(sys().DBIndex(), groups), three);
+
+    test->ParamItem("ZH")->SetValue("B");
+    const QString b = test->Store().GroupPrimaryKey();
+    {
+        FileLock lock(IndexFile(), true);
+        EXPECT_THROW(DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), test->GetKey(), b), EDatabaseError);
+    }
+    ASSERT_EQ(Column(sys().DBData(), groups).size(), 2) << "gone from the data database";
+    ASSERT_EQ(Column(sys().DBIndex(), groups), three) << "still in the index";
+    system->window.dialog.calls.clear();
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
+
+    sys().DBIndex()->ExecSQL(QStringLiteral("UPDATE info SET syks=7"));
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
+    EXPECT_EQ(system->window.dialog.calls, QStringList()) << "mended without a word";
 }
 
 // Keys of PARAM and GROUP that would name a column the tables fill themselves.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/testmethod/common/print/PrintDataFields.h"
+#include "plugins/testmethod/common/storage/CurveBlob.h"
 
 #include <QString>
 
@@ -28,6 +29,7 @@ struct TPrintRequest
     TPrintFieldLists Fields; // captions of 主信息表 and 参数表
     int CurveBlocks = 0;     // block curve data sets 第1块数据 .. 第<n>块数据; 0: none
     TPrintUnit Unit;         // used only with CurveBlocks > 0
+    TRunLimit RunLimit;      // how long a block's run can last: the bound on a stored curve
 };
 
 // Fills the job (cleared first) with the report of one stored group over
@@ -37,7 +39,10 @@ struct TPrintRequest
 // block's ss1; 0 without a param row or with ss1 0). A block's curve is the
 // concatenation of its data rows' blobs in xh order; its record size is the
 // last row's size (8 when below 1), its record count the sum of the rows'
-// counts (0: no records). Every value is a bound parameter. Raises
+// counts (0: no records). A curve of more samples than a block can record
+// (MaxCurveSamples of RunLimit, the block's own speed sd1 considered) is
+// refused as damaged, naming the block, before its bytes are read; only the
+// curves of blocks 1..CurveBlocks are read. Every value is a bound parameter. Raises
 // EDatabaseError when a query cannot be opened (naming its data set),
 // "UNIT ERROR" for curves with a unit factor not above 0, and, naming the
 // block, when a curve has a negative count or claims more records than its

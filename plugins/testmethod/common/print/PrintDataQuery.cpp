@@ -56,6 +56,9 @@ bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReport
 void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code)
 {
     const QVariantList group{key, code};
+    // Index and data agreeing before, they agree again once both deletes went in.
+    const QString stamp = TTestStorage::MirrorStamp(report);
+    const bool agreed = !stamp.isEmpty() && stamp == TTestStorage::MirrorStamp(index);
     try {
         TStorageTransaction transaction(report);
         for (const char* table : {"data", "param", "info"})
@@ -71,6 +74,17 @@ void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QStrin
     } catch (const std::exception& error) {
         throw EDatabaseError(Utf8("试验组 %1 已从数据库(data)删除, 但从索引库(index)删除失败: ").arg(code)
                              + ExceptionMessage(error));
+    }
+    if (!agreed)
+        return;
+    try {
+        // The data database first: stopped in between, the stamps differ and
+        // the next opening compares the files row by row.
+        const QString next = TTestStorage::NewMirrorStamp();
+        TTestStorage::SetMirrorStamp(report, next);
+        TTestStorage::SetMirrorStamp(index, next);
+    } catch (const std::exception&) {
+        // The stamps stay different: the next opening compares the rows.
     }
 }
 

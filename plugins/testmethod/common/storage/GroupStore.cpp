@@ -12,6 +12,7 @@
 #include "package/files/SysFunction.h"
 #include "package/files/XmlAttribute.h"
 #include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 #include <QDateTime>
 
@@ -120,6 +121,14 @@ QString TGroupStore::KeyColumnError() const
     return TTestStorage::KeyColumnError(keys("PARAM"), keys("GROUP"), m_test.InfoProgramKeys());
 }
 
+QString TGroupStore::WithCause(const QString& failure)
+{
+    // The file and the cause of the write that failed ("<file>: 磁盘已满 (...)").
+    const QString cause = m_lastFailure;
+    m_lastFailure.clear();
+    return cause.isEmpty() ? failure : failure + QLatin1Char(' ') + cause;
+}
+
 bool TGroupStore::SaveInfo()
 {
     try {
@@ -127,7 +136,8 @@ bool TGroupStore::SaveInfo()
         TTestStorage::SaveInfoRow(sys().DBIndex(), row, m_test.BlockCount());
         TTestStorage::SaveInfoRow(sys().DBData(), row, m_test.BlockCount());
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        m_lastFailure = ExceptionMessage(e);
         return false;
     }
 }
@@ -138,7 +148,8 @@ bool TGroupStore::SaveParam()
         const int b = m_test.BlockCount();
         Storage().SaveParamRow(GroupRow(), b, m_test.Block(b - 1).Text1, m_test.Block(b - 1).Text2);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        m_lastFailure = ExceptionMessage(e);
         return false;
     }
 }
@@ -155,7 +166,8 @@ bool TGroupStore::SaveCurveData()
         const std::span<const TTestSample> samples(m_test.Record().Samples().data(), size_t(last + 1));
         Storage().SaveCurve(GroupRow(), m_test.BlockCount(), samples, last + 1 - CurveKeepCount());
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        m_lastFailure = ExceptionMessage(e);
         return false;
     }
 }
@@ -174,11 +186,11 @@ TBlockSave TGroupStore::StoreBlockRecords(bool completeGroup)
         // Both transactions commit only when every write of the block went in.
         transaction.emplace(sys().DBIndex(), sys().DBData());
         if (!SaveInfo())
-            result.Failures << Utf8("Info数据保存失败!");
+            result.Failures << WithCause(Utf8("Info数据保存失败!"));
         if (!SaveParam())
-            result.Failures << Utf8("Param数据保存失败!");
+            result.Failures << WithCause(Utf8("Param数据保存失败!"));
         if (!SaveCurveData())
-            result.Failures << Utf8("Data数据保存失败!");
+            result.Failures << WithCause(Utf8("Data数据保存失败!"));
         // The block that completes its group commits with the group result:
         // a crash leaves the data database with both or neither. A result
         // that cannot be written leaves the block stored all the same (the
@@ -215,9 +227,9 @@ QStringList TGroupStore::SaveLastBlockAgain(const TQDData& previous)
     try {
         TTestTransaction transaction(sys().DBIndex(), sys().DBData());
         if (!SaveInfo())
-            failures << Utf8("Info数据保存失败!");
+            failures << WithCause(Utf8("Info数据保存失败!"));
         if (!SaveParam())
-            failures << Utf8("Param数据保存失败!");
+            failures << WithCause(Utf8("Param数据保存失败!"));
         if (complete && !CalcAndSaveInfo())
             failures << Utf8("CalcAndSaveInfo数据保存失败!");
         if (failures.isEmpty())
@@ -294,10 +306,16 @@ void TGroupStore::RepairStoredGroups()
     // The data database commits before the index database, and a group's
     // last block commits with its result; a crash between two writes can
     // still leave a complete group without its result (its result's write
-    // failed), and an index row missing or behind its data row.
+    // failed), and an index row missing or behind its data row. The groups
+    // without a result are few (those still open and those a crash left);
+    // the index is compared row by row only when the mirror stamps say it
+    // may differ, so the opening does not grow with the groups stored.
     const TTestStorage storage = Storage();
     const QString key = m_test.GetKey();
+    TTestStorage::PrepareMirrorStamp(storage.Data());
+    TTestStorage::PrepareMirrorStamp(storage.Index());
     TTestTransaction transaction(storage.Index(), storage.Data());
+    QStringList repaired;
     for (const TUnfinishedGroup& group : storage.GroupsWithoutResult(key)) {
         std::vector<TQDData> blocks = storage.StoredBlocks(key, group.Code, group.Done);
         if (blocks.empty())
@@ -311,8 +329,17 @@ void TGroupStore::RepairStoredGroups()
         TTestStorage::SaveGroupRow(storage.Data(), row, group.Done, result.Text1, result.Text2);
         for (size_t i = 0; i < blocks.size(); ++i)
             storage.MarkParamRow(row, int(i) + 1, blocks[i].Text1, MarkedText2(blocks[i]));
+        repaired << group.Code;
     }
-    storage.MirrorIndex(key);
+    if (transaction.MirrorAgreed()) {
+        // Nothing to mend writes nothing: an opening is no write to the files.
+        if (repaired.isEmpty())
+            return;
+        storage.MirrorGroups(key, repaired);
+    } else {
+        storage.MirrorIndex(key);
+        transaction.MarkMirrored();
+    }
     transaction.Commit();
 }
 

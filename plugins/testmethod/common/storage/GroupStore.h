@@ -54,7 +54,8 @@ public:
     // test's tables (TTestStorage::KeyColumnError); empty when all can.
     QString KeyColumnError() const;
     // The info row in both databases, the param row and the curve of block
-    // BlockCount (from 1); each false when a write raised.
+    // BlockCount (from 1); each false when a write raised (its message kept
+    // for the failure shown).
     bool SaveInfo();
     bool SaveParam();
     bool SaveCurveData();
@@ -90,9 +91,13 @@ public:
 
 private:
     TTestStorage Storage() const;
+    // The failure's text followed by the cause of the last write that
+    // failed (its file and why), which it then forgets.
+    QString WithCause(const QString& failure);
 
     TMethodTest& m_test;
-    bool m_open = false; // Open ran and Close did not yet
+    bool m_open = false;  // Open ran and Close did not yet
+    QString m_lastFailure; // the message of the last save that raised
 };
 
 } // namespace TestMethod

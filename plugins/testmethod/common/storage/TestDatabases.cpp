@@ -20,6 +20,13 @@ QString WithMdb(const QString& fileName)
     const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
     return (dot > 0 ? fileName.left(dot) : fileName) + QStringLiteral(".mdb");
 }
+
+// The file that did not connect and why ("<file>: 文件已损坏 (...)").
+QString Cause(const QString& file)
+{
+    const QString problem = DatabaseFileProblem(file);
+    return problem.isEmpty() ? file + Utf8(": 无法打开文件") : problem;
+}
 } // namespace
 
 TTestDatabases::TTestDatabases(const QString& appPath, const QString& definitionFile)
@@ -75,14 +82,14 @@ void TTestDatabases::Open(IDB* index, IDB* data, IDB* report) const
         && !CopyTemplate(TemplateFile(QStringLiteral("index"), TypeKeyOfDefinition()), indexFile))
         throw Exception(Utf8("试验索引文件无法创建!"));
     if (!index->Connect(GetAccessStrConn(indexFile)))
-        throw Exception(Utf8("连接试验索引文件失败!"));
+        throw Exception(Utf8("连接试验索引文件失败!") + QLatin1Char(' ') + Cause(indexFile));
     const QString dataFile = DataFile();
     if (!QFileInfo::exists(dataFile)
         && !CopyTemplate(TemplateFile(QStringLiteral("data"), TypeKeyOfDefinition()), dataFile))
         throw Exception(Utf8("试验文件无法创建!"));
     const QString connection = GetAccessStrConn(dataFile);
     if (!data->Connect(connection) || (report != data && !report->Connect(connection)))
-        throw Exception(Utf8("连接试验文件失败!"));
+        throw Exception(Utf8("连接试验文件失败!") + QLatin1Char(' ') + Cause(dataFile));
 }
 
 } // namespace TestMethod

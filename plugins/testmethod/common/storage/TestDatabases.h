@@ -27,7 +27,8 @@ public:
     // index database and data and report to the data database (the report
     // connection only when it is another object). Raises "获取配置文件时失败!",
     // "试验索引文件无法创建!", "连接试验索引文件失败!", "试验文件无法创建!" or
-    // "连接试验文件失败!".
+    // "连接试验文件失败!"; the last two followed by the file and the cause
+    // ("<file>: 文件已损坏 (file is not a database ...)").
     void Open(IDB* index, IDB* data, IDB* report) const;
 
 private:

@@ -6,7 +6,10 @@
 #include "package/intf/DBIntf.h"
 #include "package/registry/SysException.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
 #include <QtEndian>
 
 #include <algorithm>
@@ -280,16 +283,21 @@ std::vector<TQDData> TTestStorage::StoredBlocks(const QString& key, const QStrin
     return blocks;
 }
 
-void TTestStorage::MirrorIndex(const QString& key) const
+namespace {
+
+// A file's info rows as the mirror compares them: every column but key, bm
+// and the file's own keys, and each row's values in that order.
+struct TMirrorRows
 {
-    struct Row
-    {
-        QString Code;
-        std::vector<TStoredValue> Values; // every column but key and bm
-    };
-    // A key column of the table (an id the database numbers) is each file's own.
+    QStringList Columns;
+    std::vector<std::pair<QString, QVariantList>> Rows; // record code, values
+};
+
+// The columns a file numbers itself (its primary key), upper-cased, with key and bm.
+QStringList OwnColumns(IDB* data, IDB* index)
+{
     QStringList own{QStringLiteral("KEY"), QStringLiteral("BM")};
-    for (IDB* db : {m_data, m_index}) {
+    for (IDB* db : {data, index}) {
         TDataSet keys;
         keys.SetSQL(QStringLiteral("SELECT name FROM pragma_table_info('info') WHERE pk > 0"));
         if (!db->OpenSQL(&keys))
@@ -297,51 +305,138 @@ void TTestStorage::MirrorIndex(const QString& key) const
         for (keys.First(); !keys.Eof(); keys.Next())
             own << keys.FieldValue(QStringLiteral("name")).toString().toUpper();
     }
-    const auto read = [&key, &own](IDB* db) {
-        TDataSet query;
+    return own;
+}
+
+// The info rows of the key (of the one code when given) in a file.
+TMirrorRows MirrorRows(IDB* db, const QString& key, const QStringList& own, const QString* code)
+{
+    TDataSet query;
+    if (code)
+        query.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=? AND bm=?"), {key, *code});
+    else
         query.SetSQL(QStringLiteral("SELECT * FROM info WHERE \"key\"=?"), {key});
-        if (!db->OpenSQL(&query))
-            throw EDatabaseError(Utf8("读取试验数据失败!"));
-        std::vector<Row> rows;
-        for (query.First(); !query.Eof(); query.Next()) {
-            Row row{query.FieldValue(QStringLiteral("bm")).toString(), {}};
-            for (const QString& field : query.Fields()) {
-                if (!own.contains(field.toUpper()))
-                    row.Values.push_back({field, query.FieldValue(field)});
-            }
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    };
-    const std::vector<Row> data = read(m_data);
-    const std::vector<Row> index = read(m_index);
-    const auto find = [](const std::vector<Row>& rows, const QString& code) -> const Row* {
-        for (const Row& row : rows)
-            if (row.Code.compare(code, Qt::CaseInsensitive) == 0)
-                return &row;
-        return nullptr;
-    };
-    const auto same = [](const Row& record, const Row& mirror) {
-        for (const TStoredValue& v : record.Values) {
-            const auto it = std::find_if(mirror.Values.begin(), mirror.Values.end(), [&v](const TStoredValue& m) {
-                return m.Column.compare(v.Column, Qt::CaseInsensitive) == 0;
-            });
-            if (it == mirror.Values.end() || it->Value.isNull() != v.Value.isNull()
-                || it->Value.toString() != v.Value.toString())
-                return false;
-        }
-        return true;
-    };
-    for (const Row& row : data) {
-        const Row* mirror = find(index, row.Code);
-        if (!mirror || !same(row, *mirror))
-            WriteRow(m_index, QStringLiteral("info"), {{QStringLiteral("key"), key}, {QStringLiteral("bm"), row.Code}}, {},
-                     row.Values);
+    if (!db->OpenSQL(&query))
+        throw EDatabaseError(Utf8("读取试验数据失败!"));
+    TMirrorRows rows;
+    for (const QString& field : query.Fields())
+        if (!own.contains(field.toUpper()))
+            rows.Columns << field;
+    rows.Rows.reserve(size_t(query.RecordCount()));
+    const QString bm = QStringLiteral("bm");
+    for (query.First(); !query.Eof(); query.Next()) {
+        QVariantList values;
+        values.reserve(rows.Columns.size());
+        for (const QString& column : std::as_const(rows.Columns))
+            values << query.FieldValue(column);
+        rows.Rows.emplace_back(query.FieldValue(bm).toString(), std::move(values));
     }
-    for (const Row& row : index) {
-        if (!find(data, row.Code))
-            m_index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, row.Code});
+    return rows;
+}
+
+bool SameValue(const QVariant& a, const QVariant& b)
+{
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
+
+// The index's rows made to agree with the data database's rows given; the
+// index rows given that the data database lacks are deleted.
+void Mirror(IDB* index, const QString& key, const TMirrorRows& data, const TMirrorRows& mirror)
+{
+    // Each column of the record found once among the mirror's (names without regard to case).
+    std::vector<int> at;
+    at.reserve(size_t(data.Columns.size()));
+    for (const QString& column : data.Columns) {
+        int found = -1;
+        for (int j = 0; j < mirror.Columns.size() && found < 0; ++j)
+            if (mirror.Columns[j].compare(column, Qt::CaseInsensitive) == 0)
+                found = j;
+        at.push_back(found);
     }
+    // Record codes compare without regard to case, as the column does.
+    QHash<QString, const QVariantList*> byCode;
+    byCode.reserve(qsizetype(mirror.Rows.size()));
+    for (const auto& [code, values] : mirror.Rows)
+        byCode.insert(code.toUpper(), &values);
+    QSet<QString> stored;
+    for (const auto& [code, values] : data.Rows) {
+        stored.insert(code.toUpper());
+        const QVariantList* copy = byCode.value(code.toUpper(), nullptr);
+        bool same = copy != nullptr;
+        for (size_t i = 0; same && i < at.size(); ++i)
+            same = at[i] >= 0 && SameValue(values[qsizetype(i)], copy->at(at[i]));
+        if (same)
+            continue;
+        std::vector<TStoredValue> row;
+        row.reserve(at.size());
+        for (qsizetype i = 0; i < data.Columns.size(); ++i)
+            row.push_back({data.Columns[i], values[i]});
+        WriteRow(index, QStringLiteral("info"), {{QStringLiteral("key"), key}, {QStringLiteral("bm"), code}}, {}, row);
+    }
+    for (const auto& [code, values] : mirror.Rows) {
+        if (!stored.contains(code.toUpper()))
+            index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), {key, code});
+    }
+}
+
+} // namespace
+
+void TTestStorage::MirrorIndex(const QString& key) const
+{
+    const QStringList own = OwnColumns(m_data, m_index);
+    Mirror(m_index, key, MirrorRows(m_data, key, own, nullptr), MirrorRows(m_index, key, own, nullptr));
+}
+
+void TTestStorage::MirrorGroups(const QString& key, const QStringList& codes) const
+{
+    if (codes.isEmpty())
+        return;
+    const QStringList own = OwnColumns(m_data, m_index);
+    for (const QString& code : codes)
+        Mirror(m_index, key, MirrorRows(m_data, key, own, &code), MirrorRows(m_index, key, own, &code));
+}
+
+void TTestStorage::PrepareMirrorStamp(IDB* db)
+{
+    // Read first: a file that has them is not written (it may be read-only).
+    QVariant have;
+    if (db->GetValue(QStringLiteral("SELECT (SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name IN "
+                                    "('info_mirror_insert', 'info_mirror_update', 'info_mirror_delete')) "
+                                    "+ (SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name='info_mirror')"),
+                     have)
+        && have.toInt() == 4 && !MirrorStamp(db).isEmpty())
+        return;
+    db->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS info_mirror (stamp TEXT)"));
+    // A file without a stamp agrees with no other.
+    db->ExecSQL(QStringLiteral("INSERT INTO info_mirror (stamp) SELECT lower(hex(randomblob(16))) "
+                               "WHERE NOT EXISTS (SELECT 1 FROM info_mirror)"));
+    for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+        db->ExecSQL(QStringLiteral("CREATE TRIGGER IF NOT EXISTS info_mirror_%1 AFTER %2 ON info BEGIN "
+                                   "UPDATE info_mirror SET stamp = lower(hex(randomblob(16))); END")
+                        .arg(QString::fromLatin1(event).toLower(), QLatin1String(event)));
+    }
+}
+
+QString TTestStorage::MirrorStamp(IDB* db)
+{
+    try {
+        QVariant stamp;
+        if (db->GetValue(QStringLiteral("SELECT stamp FROM info_mirror"), stamp))
+            return stamp.toString();
+    } catch (const std::exception&) {
+        // A file without the table has no stamp.
+    }
+    return QString();
+}
+
+void TTestStorage::SetMirrorStamp(IDB* db, const QString& stamp)
+{
+    db->ExecSQL(QStringLiteral("UPDATE info_mirror SET stamp=?"), {stamp});
+}
+
+QString TTestStorage::NewMirrorStamp()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
 }
 
 QByteArray TTestStorage::CurveBlob(std::span<const TTestSample> samples)
@@ -405,13 +500,24 @@ void TStorageTransaction::Commit()
 }
 
 TTestTransaction::TTestTransaction(IDB* index, IDB* data)
-    : m_index(index)
+    : m_indexDb(index)
+    , m_dataDb(data)
+    , m_index(index)
     , m_data(data)
 {
+    const QString stamp = TTestStorage::MirrorStamp(data);
+    m_agreed = !stamp.isEmpty() && stamp == TTestStorage::MirrorStamp(index);
 }
 
 void TTestTransaction::Commit()
 {
+    if (m_agreed || m_mirrored) {
+        // The triggers gave each file a stamp of its own with every info
+        // row written; one new stamp says again that they agree.
+        const QString stamp = TTestStorage::NewMirrorStamp();
+        TTestStorage::SetMirrorStamp(m_dataDb, stamp);
+        TTestStorage::SetMirrorStamp(m_indexDb, stamp);
+    }
     m_data.Commit();
     m_index.Commit();
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <span>
@@ -90,8 +91,28 @@ public:
     // The index database's info rows of that key made to agree with the data
     // database's, which commits first and is the record: a missing row is
     // added, a row that differs in any column is written again, a row the
-    // data database no longer has goes. Raises when a write fails.
+    // data database no longer has goes. Raises when a write fails. Rows are
+    // matched by their record code through a hash: linear in the rows.
     void MirrorIndex(const QString& key) const;
+    // The same for the groups of those record codes only.
+    void MirrorGroups(const QString& key, const QStringList& codes) const;
+
+    // ---- the mirror stamp
+    // Each file keeps one stamp (table info_mirror), which its own triggers
+    // change to a random value whenever an info row is inserted, updated or
+    // deleted, whoever writes it. A writer that keeps the two files' info
+    // rows in agreement gives both the same new stamp in the transactions
+    // that write them (TTestTransaction); so equal stamps mean the index
+    // agrees with the data database, and the opening need not compare every
+    // row: a crash between the two commits, an index commit that failed or
+    // a write behind the program's back leaves them different.
+    // The table, its row and the triggers made where missing. Raises when
+    // they cannot be made.
+    static void PrepareMirrorStamp(IDB* db);
+    // The file's stamp; empty when it has none (or no table for it).
+    static QString MirrorStamp(IDB* db);
+    static void SetMirrorStamp(IDB* db, const QString& stamp);
+    static QString NewMirrorStamp();
 
     // The curve blob: time then load of each sample, IEEE singles, little-endian.
     static QByteArray CurveBlob(std::span<const TTestSample> samples);
@@ -140,16 +161,27 @@ private:
 // record lookups read, commits first; the index database, its mirror of
 // the info rows, after it. Commit raises when either commit fails;
 // DataCommitted then says whether the rows reached the data database.
+// When the two files' mirror stamps agreed as the transaction began (or
+// the index was made to agree within it, MarkMirrored), both get one new
+// stamp with the commit: the writes of a transaction keep the mirror.
 class TTestTransaction
 {
 public:
     TTestTransaction(IDB* index, IDB* data);
     void Commit();
     bool DataCommitted() const { return m_data.Committed(); }
+    // Whether the stamps agreed as the transaction began.
+    bool MirrorAgreed() const { return m_agreed; }
+    // The index's info rows were made to agree with the data database's in this transaction.
+    void MarkMirrored() { m_mirrored = true; }
 
 private:
+    IDB* m_indexDb;
+    IDB* m_dataDb;
     TStorageTransaction m_index;
     TStorageTransaction m_data;
+    bool m_agreed = false;
+    bool m_mirrored = false;
 };
 
 } // namespace TestMethod
