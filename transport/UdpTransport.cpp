@@ -8,9 +8,10 @@
 // The socket is connected to the device address, so the kernel passes on
 // only datagrams that come from the device.
 //
-// A read hands over whole datagrams only. One larger than the caller's
-// buffer can never be handed over: it is dropped and the read answers 0 with
-// the length -1, so the loss is seen rather than a cut frame delivered.
+// A read hands over one whole datagram. One larger than the caller's buffer
+// can never be handed over: it is dropped and the read answers 0 with the
+// length -1, so the loss is seen rather than a cut frame delivered. An empty
+// datagram reads as nothing.
 #include "package/abi/TransportAbi.h"
 #include "transport/TransportHandles.h"
 
@@ -91,31 +92,28 @@ bool Open(UdpLink& link, int32_t port, const char* settings)
 
 constexpr int32_t kDroppedTooLarge = -1;  // the length of a read that dropped a datagram too large
 
-// Whole datagrams that fit into capacity, without waiting: their total size,
-// or kDroppedTooLarge when the first waiting datagram was larger than
-// capacity (it is dropped).
+// The next waiting datagram, without waiting: its size (0 when none waits),
+// or kDroppedTooLarge when it was larger than capacity (it is dropped).
+// One datagram a read: the caller sees where each one ends, and a frame of
+// the device never spans two of them.
 int32_t Read(UdpLink& link, uint8_t* buffer, int32_t capacity)
 {
-    int32_t total = 0;
-    while (total < capacity) {
+    for (;;) {
         const ssize_t size = ::recv(link.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
         if (size < 0) {
             if (errno == EINTR)
                 continue;
-            break;  // nothing waiting, or a pending error (ICMP unreachable) that recv has now cleared
+            return 0;  // nothing waiting, or a pending error (ICMP unreachable) that recv has now cleared
         }
-        if (size > capacity - total) {
-            if (total > 0)
-                break;  // keep it for the next read
+        if (size > capacity) {
             ::recv(link.fd, nullptr, 0, MSG_TRUNC | MSG_DONTWAIT);
             return kDroppedTooLarge;
         }
-        const ssize_t n = ::recv(link.fd, buffer + total, static_cast<size_t>(capacity - total), MSG_DONTWAIT);
-        if (n < 0)
-            break;
-        total += static_cast<int32_t>(n);
+        const ssize_t n = ::recv(link.fd, buffer, static_cast<size_t>(capacity), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 ? 0 : static_cast<int32_t>(n);
     }
-    return total;
 }
 
 }  // namespace

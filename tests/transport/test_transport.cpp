@@ -142,6 +142,33 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     lib.Free(handle);
 }
 
+// A frame of the controller lies whole in one datagram: a read hands over
+// one datagram, so the caller never sees two joined into one run of bytes
+// (the head of a frame in one and its tail in the next would read as a frame).
+TEST(UdpTransport, AReadHandsOverOneDatagram)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
+    const Bytes hello{0x55};
+    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    uint8_t b[4];
+    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
+    const uint16_t libraryPort = ntohs(from.sin_port);
+
+    const Bytes head{0xFC, 0x03, 0x14, 0x00, 0x0C, 0x00, 1, 2, 3};
+    const Bytes tail(18, 0x42);
+    device.SendTo(libraryPort, head);
+    device.SendTo(libraryPort, tail);
+    ::usleep(50000);
+    EXPECT_EQ(ReadSome(lib, handle), head);
+    EXPECT_EQ(ReadSome(lib, handle), tail);
+    lib.Free(handle);
+}
+
 // A datagram that can never fit the caller's buffer is not handed over cut:
 // the read answers 0 with the length -1, and the datagrams after it come whole.
 TEST(UdpTransport, ADatagramLargerThanTheBufferIsReportedNotCut)

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double kMaxForce = 1e9; // N
+constexpr double kMaxGarbage = 1e7; // datagrams of one command
 
 bool WholeNumber(const std::string& text, double& value)
 {
@@ -72,6 +73,25 @@ bool TSimConsole::Handle(const std::string& line, std::string& error)
             return false;
         }
         m_controller.Machine().SetForce(newtons);
+        return true;
+    }
+    if (command == "split") {
+        double newtons = 0;
+        if (!rest.empty() || !WholeNumber(value, newtons) || newtons < 0 || newtons > kMaxForce) {
+            error = "\"" + line + "\": split needs one number of newtons, 0 to 1e9";
+            return false;
+        }
+        m_controller.SplitNextRealtime(newtons);
+        return true;
+    }
+    if (command == "garbage") {
+        double count = 0;
+        if (!rest.empty() || !WholeNumber(value, count) || count < 1 || count > kMaxGarbage
+            || count != std::floor(count)) {
+            error = "\"" + line + "\": garbage needs a whole number of datagrams, 1 to 1e7";
+            return false;
+        }
+        m_controller.SendGarbage(int64_t(count));
         return true;
     }
     error = "\"" + line + "\" is not a console command";

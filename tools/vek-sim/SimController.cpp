@@ -385,9 +385,20 @@ void TSimController::Tick(double nowMs)
         if (m_nextRealtimeMs <= nowMs)  // fell behind: keep the period from now on
             m_nextRealtimeMs = nowMs + m_options.RateMs;
         const int n = ++m_realtimes;
-        if (m_options.DropRealtimeEvery <= 0 || n % m_options.DropRealtimeEvery != 0)
+        if (m_splitPending) {
+            m_splitPending = false;
+            std::vector<uint8_t> frame = TSimGarbage::RealtimeFrame(
+                m_machine.CodeAt(0, m_splitForce), m_machine.CodeAt(1, m_splitForce),
+                static_cast<uint32_t>(static_cast<int64_t>(nowMs - m_startMs)));
+            constexpr std::ptrdiff_t kHead = 13;
+            Emit(std::vector<uint8_t>(frame.begin(), frame.begin() + kHead), nowMs);
+            Emit(std::vector<uint8_t>(frame.begin() + kHead, frame.end()), nowMs);
+        } else if (m_options.DropRealtimeEvery <= 0 || n % m_options.DropRealtimeEvery != 0) {
             Emit(RealtimeFrame(nowMs), nowMs);
+        }
     }
+    for (int i = 0; i < kGarbagePerTick && m_garbageLeft > 0 && !m_options.Silent; ++i, --m_garbageLeft)
+        m_send(m_garbage.Next());
     // Frames leave in order of their due time; equal times keep their order.
     std::stable_sort(m_outbox.begin(), m_outbox.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -398,4 +409,15 @@ void TSimController::Tick(double nowMs)
             frame.back() ^= 0xFF;
         m_send(frame);
     }
+}
+
+void TSimController::SplitNextRealtime(double newtons)
+{
+    m_splitPending = true;
+    m_splitForce = newtons;
+}
+
+void TSimController::SendGarbage(int64_t count)
+{
+    m_garbageLeft += std::max<int64_t>(count, 0);
 }

@@ -7,6 +7,7 @@
 // the simulated machine. Fault options drop, delay or corrupt its frames.
 // Times in ms of the caller's monotonic clock.
 
+#include "tools/vek-sim/SimGarbage.h"
 #include "tools/vek-sim/SimMachine.h"
 
 #include <array>
@@ -112,6 +113,16 @@ public:
     // less than one whole frame once Receive returns.
     size_t PendingBytes() const { return m_stream.size(); }
 
+    // Disturbances a test injects through the console. The next real-time
+    // frame goes out split over two datagrams (its first 13 bytes, then the
+    // rest), reporting this force on both cells instead of the true one.
+    void SplitNextRealtime(double newtons);
+    // count garbage datagrams (TSimGarbage) to the host, kGarbagePerTick a
+    // tick at most, between the true frames.
+    void SendGarbage(int64_t count);
+    int64_t GarbageLeft() const { return m_garbageLeft; }
+    static constexpr int kGarbagePerTick = 64;
+
     // The stored data of a parameter (after channel and op).
     std::vector<uint8_t> Param(int channel, uint16_t command) const;
     // Parameter writes taken so far: the store changed when this did.
@@ -155,4 +166,8 @@ private:
     int m_replies = 0;
     int m_realtimes = 0;
     int m_sent = 0;
+    bool m_splitPending = false;
+    double m_splitForce = 0;  // N
+    int64_t m_garbageLeft = 0;
+    TSimGarbage m_garbage;
 };

@@ -10,8 +10,13 @@ TSimMachine::TSimMachine(const TSimMachineOptions& options)
 
 int32_t TSimMachine::Code(int channel) const
 {
+    return CodeAt(channel, m_force);
+}
+
+int32_t TSimMachine::CodeAt(int channel, double force) const
+{
     const size_t c = channel == 1 ? 1 : 0;
-    const double counts = std::nearbyint(m_force * m_options.CountsPerNewton[c]);
+    const double counts = std::nearbyint(force * m_options.CountsPerNewton[c]);
     return static_cast<int32_t>(static_cast<int64_t>(counts) + m_options.SensorOffset[c] - m_zero[c]);
 }
 

@@ -70,6 +70,8 @@ public:
     uint8_t ErrorCode() const { return m_error; }
     int32_t Valve() const { return m_valve; }
     int32_t Code(int channel) const;
+    // The code the channel's cell would report at this force.
+    int32_t CodeAt(int channel, double force) const;
     uint8_t Status() const;
     double Force() const { return m_force; }
     bool Broken() const { return m_broken; }

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 constexpr quint32 kPollInterval = 10;  // sleep between two reads while waiting, ms
 constexpr quint32 kLongestTiming = 60000;  // upper bound of every timing value, ms
+// Datagrams taken by one read of a datagram link at most: a flood waits in
+// the socket (which drops what overflows) instead of holding the thread.
+constexpr int kMaxDatagramsPerRead = 1024;
 
 // A timing value and the range it must lie in.
 struct TTimingRange
@@ -116,6 +120,7 @@ bool TVekAdapter::OpenConnection(const QString& linkKind, int port, const QStrin
         m_connected = false;
         ForgetUpload();
         ForgetRecord();
+        m_wholeDatagrams = linkKind.compare(QLatin1String("UDP"), Qt::CaseInsensitive) == 0;
         if (m_handle != 0 && m_linkKind.compare(linkKind, Qt::CaseInsensitive) != 0) {
             const quint32 old = m_handle;
             m_handle = 0;
@@ -170,6 +175,51 @@ void TVekAdapter::ForgetRecord()
     m_record = TRealtimeRecord();
     m_recordSeq = 0;
     m_extremes = TFrameExtremes();
+    m_timeKnown = false;
+    m_gap = false;
+}
+
+void TVekAdapter::UploadSwitched()
+{
+    // The frames before the switch and those after it are no run of frames.
+    m_timeKnown = false;
+}
+
+bool TVekAdapter::TakeGap()
+{
+    return std::exchange(m_gap, false);
+}
+
+void TVekAdapter::SetCodeLimit(int channel, qint64 limit)
+{
+    if (channel >= 0 && channel < int(m_codeLimit.size()))
+        m_codeLimit[size_t(channel)] = std::max<qint64>(limit, 0);
+}
+
+qint64 TVekAdapter::CodeLimit(int channel) const
+{
+    return channel >= 0 && channel < int(m_codeLimit.size()) ? m_codeLimit[size_t(channel)] : 0;
+}
+
+bool TVekAdapter::WithinLimits(const TRealtimeRecord& record) const
+{
+    const auto within = [](qint64 code, qint64 limit) { return limit == 0 || (code <= limit && code >= -limit); };
+    return within(record.Code0, m_codeLimit[0]) && within(record.Code1, m_codeLimit[1]);
+}
+
+void TVekAdapter::FollowTime(const TRealtimeRecord& record)
+{
+    // Without a time factor the controller's count says nothing in ms; our
+    // own clock would take a pause of ours (frames waiting in the socket)
+    // for one of the controller's, so no gap is judged then.
+    if (m_timeKnown && m_timing.DS00 > 0) {
+        // The controller's count runs on modulo 2^32.
+        const qint64 counts = qint32(quint32(record.Time) - quint32(m_lastTime));
+        if (counts < 0 || quint64(counts) * m_timing.DS00 > m_timing.DS14)
+            m_gap = true;
+    }
+    m_timeKnown = true;
+    m_lastTime = record.Time;
 }
 
 int TVekAdapter::BuildFrameHeader(int payloadLength, quint16 command)
@@ -206,23 +256,60 @@ QString TVekAdapter::GetFrameText() const
     return text;
 }
 
-// Appends one transport read to the receive buffer. A read that would fill
-// the buffer drops everything received before it. False when nothing came;
-// an exception of the transport counts as nothing and is kept as the reason.
-bool TVekAdapter::ReadOnce()
+// One transport read into the read buffer. False when nothing came; an
+// exception of the transport counts as nothing and is kept as the reason.
+bool TVekAdapter::ReadTransport(qint16& count)
 {
-    if (!m_communication)
-        return Fail(QStringLiteral("没有通讯服务"));
-    qint16 count = 0;
+    count = 0;
     try {
         if (!m_communication->ReadData(m_handle, count, m_readBuffer.get(), Vek::kBufferSize))
             return false;
     } catch (const std::exception& e) {
+        count = 0;
         return Fail(QStringLiteral("接收失败: %1").arg(MessageOf(e)));
     } catch (...) {
+        count = 0;
         return Fail(QStringLiteral("接收失败"));
     }
-    if (count <= 0)
+    return count > 0;
+}
+
+// Appends what came to the receive buffer. A read that would fill the
+// buffer drops everything received before it (its frames taken first).
+// False when nothing came.
+bool TVekAdapter::ReadOnce()
+{
+    if (!m_communication)
+        return Fail(QStringLiteral("没有通讯服务"));
+    if (!m_wholeDatagrams)
+        return ReadStream();
+    // A datagram link: each datagram on its own, only its whole frames kept.
+    bool any = false;
+    for (int i = 0; i < kMaxDatagramsPerRead; ++i) {
+        qint16 count = 0;
+        if (!ReadTransport(count)) {
+            if (count < 0) {  // one too large for any frame was dropped
+                ++m_garbled;
+                continue;
+            }
+            break;
+        }
+        any = true;
+        if (m_receiveLength + count >= Vek::kBufferSize)
+            DropReceived();
+        int skipped = 0;
+        m_receiveLength += Vek::CopyWholeFrames(m_readBuffer.get(), count, m_receiveBuffer.get() + m_receiveLength,
+                                                Vek::kBufferSize - m_receiveLength, &skipped);
+        if (skipped > 0)
+            ++m_garbled;
+    }
+    return any;
+}
+
+bool TVekAdapter::ReadStream()
+{
+    qint16 count = 0;
+    if (!ReadTransport(count))
         return false;
     if (m_receiveLength + count >= Vek::kBufferSize)
         DropReceived();
@@ -381,15 +468,30 @@ bool TVekAdapter::TakeFrames()
 {
     const quint8* buffer = m_receiveBuffer.get();
     int newest = -1;
+    int consumed = 0;  // bytes up to the end of the last real-time frame seen
     for (int at = Vek::NextControllerFrame(buffer, m_receiveLength, 0, Vek::kRealtimeLength, Vek::Cmd::RealtimeData);
          at >= 0;
          at = Vek::NextControllerFrame(buffer, m_receiveLength, at + Vek::kRealtimeFrameSize, Vek::kRealtimeLength,
                                        Vek::Cmd::RealtimeData)) {
-        m_extremes.Add(Vek::DecodeRealtime(buffer + at));
+        const TRealtimeRecord record = Vek::DecodeRealtime(buffer + at);
+        consumed = at + Vek::kRealtimeFrameSize;
+        // A reading the channel cannot give is no reading: the frame is garbled.
+        if (!WithinLimits(record)) {
+            ++m_garbled;
+            continue;
+        }
+        FollowTime(record);
+        m_extremes.Add(record);
         newest = at;
     }
-    if (newest < 0)
+    if (newest < 0) {
+        // Only garbled frames: they go, what may follow them stays.
+        if (consumed > 0) {
+            std::memmove(m_receiveBuffer.get(), buffer + consumed, size_t(m_receiveLength - consumed));
+            m_receiveLength -= consumed;
+        }
         return false;
+    }
     const TRealtimeRecord record = Vek::DecodeRealtime(buffer + newest);
     // A frame the same as the one before in every field is the controller
     // repeating itself, not a new reading.

@@ -135,6 +135,21 @@ public:
     // True when, DS13 ms after the last acknowledgement, the real-time record
     // still does not reflect the current pair.
     bool AckPending();
+    // True once after real-time frames came across a gap: between two of
+    // them more than DS14 ms passed by the controller's Time x DS00, or its
+    // time ran backwards (with DS00 = 0 no gap is judged).
+    // What happened in such a gap (a peak, a break) is unknown. Cleared by
+    // the call. A new link or a switch of the upload starts afresh.
+    bool TakeGap();
+    // The largest raw reading (its magnitude) each channel (0, 1) can give:
+    // a frame with a code beyond it is garbled, counted and otherwise left
+    // alone (no record, no extremes). 0: no limit.
+    void SetCodeLimit(int channel, qint64 limit);
+    qint64 CodeLimit(int channel) const;
+    // Datagrams that held bytes outside any whole frame, datagrams too large
+    // to read, and frames whose readings lie beyond the code limits.
+    quint64 GarbledCount() const { return m_garbled; }
+
     // ms since the last valid frame came from the controller: a real-time
     // frame, an echo or a query's reply (or since the protocol was reset).
     // A long exchange of our own thus does not read as silence of the
@@ -158,12 +173,22 @@ public:
 
 protected:
     void RestartPair() override;
+    void UploadSwitched() override;
 
 private:
     bool SendFrame();
     bool WriteFrame();
     bool WaitReply(int payloadLength, quint16 command);
     bool ReadOnce();
+    // ReadOnce of a byte stream (serial line): the bytes joined to those before.
+    bool ReadStream();
+    // One transport read into the read buffer; false when nothing came
+    // (count then says -1 for a datagram dropped as too large).
+    bool ReadTransport(qint16& count);
+    // A frame's readings lie within the code limits.
+    bool WithinLimits(const TRealtimeRecord& record) const;
+    // Notes a gap between the frame before and this one.
+    void FollowTime(const TRealtimeRecord& record);
     // Every real-time frame in the receive buffer to the extremes, the newest
     // into the record; the buffer is emptied when there was one. Frames are
     // taken before any received bytes are dropped, so none is lost unseen.
@@ -186,6 +211,8 @@ private:
     QString m_linkKind;
     quint32 m_handle = 0;
     bool m_connected = false;  // the last TryConnect succeeded
+    // A datagram link (UDP): frames are taken only whole within one datagram.
+    bool m_wholeDatagrams = false;
     TVekTiming m_timing;
 
     std::unique_ptr<quint8[]> m_sendBuffer;
@@ -202,5 +229,10 @@ private:
     quint64 m_frameCount = 0;  // frames numbered so far
     quint64 m_recordSeq = 0;   // number of the frame in the record; 0: none
     TFrameExtremes m_extremes;
+    std::array<qint64, 2> m_codeLimit{};  // per channel; 0: none
+    quint64 m_garbled = 0;
+    bool m_timeKnown = false;   // a frame since the link or the upload (re)started
+    qint32 m_lastTime = 0;      // its Time
+    bool m_gap = false;
 };
 

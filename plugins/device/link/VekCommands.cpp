@@ -106,9 +106,16 @@ bool TVekCommands::ClearCommands()
 
 bool TVekCommands::ContinuousUpload(bool stop)
 {
-    if (!Command("ContinuousUpload", Cmd::ContinuousUpload, {{"stop", 1, stop ? 1 : 0}}))
+    if (!Command("ContinuousUpload", Cmd::ContinuousUpload, {{"stop", 1, stop ? 1 : 0}})) {
+        // A start without echo still counts the upload as on: either the
+        // controller started it or it is gone, and silence from now on is
+        // a lost link, never an upload that is off.
+        if (!stop)
+            m_uploadOn = true;
         return false;
+    }
     m_uploadOn = !stop;
+    UploadSwitched();
     return true;
 }
 

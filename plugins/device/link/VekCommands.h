@@ -89,6 +89,8 @@ public:
 protected:
     // After the echo of ClearCommands: the pair restarts as (1, X of the frame just sent).
     virtual void RestartPair() = 0;
+    // After the echo of ContinuousUpload: the frames start or stop here.
+    virtual void UploadSwitched() {}
 
     // Records message as the reason of the failure; returns false.
     bool Fail(const QString& message);

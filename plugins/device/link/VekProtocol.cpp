@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -91,6 +92,29 @@ int NextControllerFrame(const quint8* buffer, int length, int from, int payloadL
         if (IsControllerFrameAt(buffer, length, pos, payloadLength, command))
             return pos;
     return -1;
+}
+
+int CopyWholeFrames(const quint8* datagram, int size, quint8* out, int room, int* skipped)
+{
+    int copied = 0;
+    int left = 0;
+    int pos = 0;
+    while (pos < size) {
+        const int frameSize = pos + 2 < size ? datagram[pos + 2] + kHeaderSize + 1 : 0;
+        const quint16 command = pos + 4 < size ? quint16((datagram[pos + 3] << 8) | datagram[pos + 4]) : 0;
+        if (frameSize > 0 && copied + frameSize <= room
+            && IsControllerFrameAt(datagram, size, pos, datagram[pos + 2], command)) {
+            std::memcpy(out + copied, datagram + pos, size_t(frameSize));
+            copied += frameSize;
+            pos += frameSize;
+        } else {
+            ++left;
+            ++pos;
+        }
+    }
+    if (skipped)
+        *skipped = left;
+    return copied;
 }
 
 TRealtimeRecord DecodeRealtime(const quint8* frame)

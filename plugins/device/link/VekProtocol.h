@@ -93,6 +93,15 @@ int NextControllerFrame(const quint8* buffer, int length, int from, int payloadL
 // correct XOR starts at position.
 bool IsControllerFrameAt(const quint8* buffer, int length, int position, int payloadLength, quint16 command);
 
+// The controller frames that lie whole in one datagram, copied one after the
+// other to out (room bytes there); what lies between or around them is left
+// out. A frame is FC 03 LEN, two command bytes, 00, the payload and the XOR
+// of the bytes before it. Over a datagram transport the controller sends a
+// frame in one datagram, so bytes that only make a frame together with
+// another datagram's are no frame. Returns the number of bytes copied;
+// skipped, when given, receives the number of bytes left out.
+int CopyWholeFrames(const quint8* datagram, int size, quint8* out, int room, int* skipped = nullptr);
+
 // The controller's real-time record. Fields as they arrive in RealtimeData.
 struct TRealtimeRecord
 {

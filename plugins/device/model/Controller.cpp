@@ -100,6 +100,8 @@ bool TController::Stop()
     if (!Sent(m_adapter->Stop()))
         return false;
     m_stopTick = m_clock->Now();
+    // The run that met the gap has ended with this stop.
+    m_gapHeld = false;
     return true;
 }
 
@@ -209,6 +211,7 @@ int TController::GetValve()
 
 bool TController::Connect(const QString& link, int port, const QString& settings)
 {
+    m_gapHeld = false;
     m_connected = m_adapter->OpenConnection(link, port, settings);
     m_lastError = m_connected ? QString() : m_adapter->LastError();
     return m_connected;
@@ -230,7 +233,8 @@ void TController::PollController(QObject* sender)
         RoundToCode(double(m_adapter->SinceLastReceive()) * 0.001, seconds);
         m_lostSeconds = int(seconds);
     }
-    if (m_lostSeconds >= m_adapter->Timing().DS15 * 0.001) {
+    NoteGap();
+    if (m_gapHeld || m_lostSeconds >= m_adapter->Timing().DS15 * 0.001) {
         m_status = kStatusContactLost;
     } else {
         m_status = m_adapter->GetRealtimeRecord().ErrorCode;
@@ -240,6 +244,22 @@ void TController::PollController(QObject* sender)
     }
     if (m_monitors)
         m_monitors->Refresh(sender);
+}
+
+// Frames that came across a gap leave unknown what the machine did in it
+// (a peak, a break): the link counts as lost then, as after silence of the
+// lost-contact time, so a run ends as at a lost link and never takes a
+// reading, a peak or a break across the gap. It stays so until a stop is
+// acknowledged or a new connection is made, or for the lost-contact time.
+void TController::NoteGap()
+{
+    const quint32 now = m_clock->Now();
+    if (m_adapter->TakeGap()) {
+        m_gapHeld = true;
+        m_gapTick = now;
+    } else if (m_gapHeld && now - m_gapTick >= m_adapter->Timing().DS15) {
+        m_gapHeld = false;
+    }
 }
 
 bool TController::WaitAfterStop()

@@ -36,7 +36,7 @@ private:
 
 // Device status codes beside the controller's own 1 .. 7.
 inline constexpr int kStatusCommandMismatch = 254;  // the controller has not confirmed the last command
-inline constexpr int kStatusContactLost = 255;      // no real-time frame for DS15 ms
+inline constexpr int kStatusContactLost = 255;      // no real-time frame for DS15 ms, or frames across a gap
 
 // The device's controller channel as the system sees it (IController): load
 // steps, stop, reset, piston up and positioning, protection limits. Owns the
@@ -98,7 +98,9 @@ public:
 
     // One poll per device tick while connected: keep-alive when due, the
     // newest real-time frame, then the status: 255 after DS15 ms without a
-    // frame of any kind from the controller (real-time, echo or reply), else
+    // frame of any kind from the controller (real-time, echo or reply) and
+    // after real-time frames came across a gap (until a stop is acknowledged,
+    // a new connection is made or DS15 ms have passed), else
     // the frame's error code, or 254 while the controller has not reflected
     // the last acknowledged command (DS13 ms after its echo); open monitor
     // windows are refreshed.
@@ -154,6 +156,7 @@ private:
     // The step's speed code, target code and channel byte; false with a reason.
     bool StepCodes(const TStepValue& step, int& channel, Vek::TVekStep& codes);
     void NotifyMonitors(TVekAdapter& adapter);
+    void NoteGap();
 
     IVekDeviceContext& m_device;
     IVekClock* m_clock = nullptr;
@@ -162,6 +165,8 @@ private:
     int m_status = 0;
     int m_lostSeconds = 0;
     quint32 m_stopTick = 0;
+    bool m_gapHeld = false;  // frames came across a gap: the link counts as lost
+    quint32 m_gapTick = 0;
     TStepValue m_step;
     std::unique_ptr<TStepRule> m_stepRule;
     std::unique_ptr<TVekMonitorList> m_monitors;

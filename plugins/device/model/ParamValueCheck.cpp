@@ -91,7 +91,7 @@ QString CheckGroupValue(const QString& groupKey, const QString& key, const QStri
     return {};
 }
 
-TCaliCheck CheckCaliRows(const std::vector<TCaliRow>& rows, double unitFactor)
+TCaliCheck CheckCaliRows(const std::vector<TCaliGridRow>& rows, double unitFactor)
 {
     TCaliCheck result;
     if (int(rows.size()) > Vek::kCaliPoints) {
@@ -101,7 +101,7 @@ TCaliCheck CheckCaliRows(const std::vector<TCaliRow>& rows, double unitFactor)
     }
     TCaliPoints points;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const TCaliRow& row = rows[i];
+        const TCaliGridRow& row = rows[i];
         double value = 0;
         double code = 0;
         qint64 wire = 0;

@@ -25,7 +25,7 @@ QString CheckGroupValue(const QString& groupKey, const QString& key, const QStri
 bool IsWireKey(const QString& groupKey, const QString& key);
 
 // One row of the calibration grid: its caption ("第1点"), force and code as typed.
-struct TCaliRow
+struct TCaliGridRow
 {
     QString Name;
     QString Value;
@@ -46,7 +46,7 @@ struct TCaliCheck
 // whole 32-bit number, the force in base units within a controller field; at
 // most 15 rows ("校准点不能多于15点"); then CheckCaliPoints on the table
 // ("校准点不能小于2点", "校准点必须连续递增或递减!").
-TCaliCheck CheckCaliRows(const std::vector<TCaliRow>& rows, double unitFactor);
+TCaliCheck CheckCaliRows(const std::vector<TCaliGridRow>& rows, double unitFactor);
 
 // The text as a number when it is one as a whole (sign, digits, point,
 // exponent); false otherwise.

@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // Where this function lives: the plug-in's module, or the program that links the model.
@@ -82,4 +86,21 @@ double CodeToValue(const TCaliPoints& points, qint32 code)
     if (codeAt(n - 1) <= x)
         f = OnSegment(x, codeAt(n - 2), points.Values[n - 2], codeAt(n - 1), points.Values[n - 1]);
     return double(sign * f);
+}
+
+qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce)
+{
+    constexpr double kRoom = 2;  // the limit over the full-scale code
+    const int n = qMin<int>(points.Count, Vek::kCaliPoints);
+    double topCode = 0;
+    double topForce = 0;
+    for (int i = 0; i < n; ++i) {
+        topCode = std::max(topCode, std::fabs(double(points.Codes[size_t(i)])));
+        topForce = std::max(topForce, std::fabs(double(points.Values[size_t(i)])));
+    }
+    if (topCode <= 0 || topForce <= 0)
+        return 0;
+    const double span = std::isfinite(maxForce) ? std::max(topForce, std::fabs(maxForce)) : topForce;
+    const double limit = std::ceil(kRoom * topCode * span / topForce);
+    return limit < double(std::numeric_limits<qint32>::max()) ? qint64(limit) : 0;
 }

@@ -4,8 +4,12 @@
 #include "plugins/device/link/VekClock.h"
 #include "plugins/device/model/Controller.h"
 #include "plugins/device/model/ParamCheck.h"
+#include "plugins/device/model/SampleList.h"
+#include "plugins/device/model/SampleParam.h"
+#include "plugins/device/model/VekClass.h"
 #include "plugins/device/model/VekDevice.h"
 
+#include <array>
 #include <utility>
 
 namespace {
@@ -173,9 +177,34 @@ void TVekDeviceLink::ApplyTiming()
     m_timeFactor = timing.DS00;
 }
 
+void TVekDeviceLink::ApplyCodeLimits(TVekAdapter& link)
+{
+    std::array<qint64, 2> limits{};
+    TSampleList& channels = m_device.Samples();
+    for (int i = 0; i < channels.Count(); ++i) {
+        TSampleParam* channel = channels.Channel(i);
+        try {
+            const int index = channel->GetDataIndex();
+            if (index < 0 || index >= int(limits.size()))
+                continue;
+            double maxForce = 0;
+            const TParamAttrItem* master = channel->GetChildByKey(QStringLiteral("MASTER"));
+            const TParamAttrItem* top = master ? master->GetChildByKey(QStringLiteral("MASTER00")) : nullptr;
+            if (top)
+                maxForce = StrToFloat(top->GetValue()) * double(channel->UnitFactor());
+            limits[size_t(index)] = ChannelCodeLimit(channel->CaliPoints(), maxForce);
+        } catch (const std::exception&) {
+            // A channel whose values cannot be read sets no limit.
+        }
+    }
+    for (size_t i = 0; i < limits.size(); ++i)
+        link.SetCodeLimit(int(i), limits[i]);
+}
+
 void TVekDeviceLink::Poll(QObject* sender)
 {
     TController& controller = m_device.ControllerObject();
+    ApplyCodeLimits(controller.Adapter());
     controller.PollController(sender);
     m_record = controller.GetRealtimeRecord();
     m_recordSeq = controller.Adapter().RecordSequence();

@@ -72,6 +72,9 @@ public:
 private:
     // The controller polled and its record copied, without the rest of a tick.
     void Poll(QObject* sender);
+    // Each channel's code limit (ChannelCodeLimit of its table and MASTER00)
+    // into the link: a reading beyond it is a garbled frame, never a value.
+    void ApplyCodeLimits(TVekAdapter& link);
     bool ReadyChannels();
 
     TVekDevice& m_device;

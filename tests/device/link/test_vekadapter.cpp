@@ -42,6 +42,27 @@ protected:
     void SetUp() override { ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x"))); }
 };
 
+// The same over a serial line: a byte stream, whose reads end anywhere.
+class VekAdapterStreamTest : public VekAdapterTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("COM"), 1, QStringLiteral("x"))); }
+};
+
+// A real-time frame with these readings and time count.
+Bytes RealtimeAt(qint32 code0, qint32 code1, qint32 time)
+{
+    Bytes data{0, 0, 0, 0, 0, 0, 0};
+    for (qint32 value : {code0, code1}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.push_back(static_cast<quint8>(static_cast<quint32>(value) >> shift));
+    }
+    data.push_back(1);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        data.push_back(static_cast<quint8>(static_cast<quint32>(time) >> shift));
+    return ControllerFrame(Cmd::RealtimeData, data);
+}
+
 }  // namespace
 
 TEST_F(VekAdapterTest, StopOnAFreshAdapter)
@@ -314,7 +335,7 @@ TEST_F(VekAdapterTest, CorruptedNewestFrameLetsTheOlderOneThrough)
     EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 100);
 }
 
-TEST_F(VekAdapterTest, FrameSplitAcrossTwoReads)
+TEST_F(VekAdapterStreamTest, FrameSplitAcrossTwoReads)
 {
     const Bytes frame = Realtime(5, 1, 2, -7, 1);
     link.Deliver(Bytes(frame.begin(), frame.begin() + 11));
@@ -327,7 +348,132 @@ TEST_F(VekAdapterTest, FrameSplitAcrossTwoReads)
     EXPECT_EQ(adapter.GetRealtimeRecord().Status, 1);
 }
 
-TEST_F(VekAdapterTest, ReceiveOverflowDropsWhatCameBefore)
+// Over UDP the controller sends a frame in one datagram: bytes that make a
+// frame only together with another datagram's are none, however well formed
+// the joined frame would be, and what lies around a whole frame is left out.
+TEST_F(VekAdapterTest, ADatagramLinkTakesOnlyFramesWholeInOneDatagram)
+{
+    const Bytes forged = RealtimeAt(268435440, 268435440, 5);
+    link.Deliver(Bytes(forged.begin(), forged.begin() + 13));
+    link.Deliver(Bytes(forged.begin() + 13, forged.end()));
+    EXPECT_FALSE(adapter.ReadRealtime()) << "head and tail of a frame in two datagrams";
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord(), TRealtimeRecord());
+    EXPECT_EQ(adapter.RecordSequence(), 0u);
+    EXPECT_EQ(adapter.GarbledCount(), 2u);
+
+    // A whole frame among garbage, and two whole frames, in one datagram each.
+    link.Deliver(Hex("FC 03 14 00") + RealtimeAt(100, 10, 6) + Hex("FC 03"));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 100);
+    EXPECT_EQ(adapter.GarbledCount(), 3u);
+    link.Deliver(RealtimeAt(200, 20, 7) + RealtimeAt(300, 30, 8));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 300);
+    EXPECT_EQ(adapter.GarbledCount(), 3u);
+
+    // Several datagrams waiting are all taken by one read, each on its own.
+    link.Deliver(Bytes(forged.begin(), forged.begin() + 20));
+    link.Deliver(RealtimeAt(400, 40, 9));
+    link.Deliver(Bytes(forged.begin() + 20, forged.end()));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 400);
+    EXPECT_FALSE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 400);
+}
+
+// A reading beyond what the channel can give is a garbled frame: no record,
+// no extremes, counted; the frames around it are taken as usual.
+TEST_F(VekAdapterTest, AReadingBeyondTheChannelsCodeLimitIsAGarbledFrame)
+{
+    adapter.SetCodeLimit(0, 6000000);
+    adapter.SetCodeLimit(1, 600000);
+    struct Case
+    {
+        qint32 code0;
+        qint32 code1;
+        bool taken;
+    } cases[] = {
+        {6000000, 600000, true},   {-6000000, -600000, true},  {6000001, 0, false},
+        {0, -600001, false},       {268435440, 0, false},      {-2147483647 - 1, 0, false},
+        {1500000, 150000, true},
+    };
+    quint64 garbled = adapter.GarbledCount();
+    qint32 time = 100;
+    for (const Case& c : cases) {
+        const TRealtimeRecord before = adapter.GetRealtimeRecord();
+        link.Deliver(RealtimeAt(c.code0, c.code1, time += 10));
+        EXPECT_EQ(adapter.ReadRealtime(), c.taken) << c.code0 << " " << c.code1;
+        if (c.taken) {
+            EXPECT_EQ(adapter.GetRealtimeRecord().Code0, c.code0);
+        } else {
+            EXPECT_EQ(adapter.GetRealtimeRecord(), before) << c.code0 << " " << c.code1;
+            EXPECT_EQ(adapter.GarbledCount(), ++garbled);
+        }
+    }
+    // Among true frames in one read the garbled one is no peak.
+    adapter.TakeExtremes();
+    link.Deliver(RealtimeAt(1000, 0, 300) + RealtimeAt(99999999, 0, 310) + RealtimeAt(1200, 0, 320));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    const TFrameExtremes extremes = adapter.TakeExtremes();
+    EXPECT_EQ(extremes.Frames, 2);
+    EXPECT_EQ(extremes.Codes[0].High, 1200);
+    // Without a limit every reading counts.
+    adapter.SetCodeLimit(0, 0);
+    link.Deliver(RealtimeAt(99999999, 0, 330));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 99999999);
+}
+
+// Between two frames more than DS14 ms of the controller's time: what the
+// machine did in between is unknown, and the link says so once.
+TEST_F(VekAdapterTest, FramesAcrossAGapInTheControllersTimeAreReported)
+{
+    Retime(adapter, [](TVekTiming& t) {
+        t.DS00 = 2;  // a count is 2 ms
+        t.DS14 = 500;
+    });
+    struct Case
+    {
+        qint32 step;  // counts from the frame before
+        bool gap;
+    } cases[] = {{10, false}, {250, false}, {251, true}, {0, false}, {-1, true}, {2500, true}, {1, false}};
+    qint32 time = 2147483000;  // the count runs over 2^31 on the way
+    link.Deliver(RealtimeAt(0, 0, time));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.TakeGap()) << "the first frame follows none";
+    for (const Case& c : cases) {
+        time = qint32(quint32(time) + quint32(c.step));
+        link.Deliver(RealtimeAt(0, 0, time));
+        ASSERT_TRUE(adapter.ReadRealtime());
+        EXPECT_EQ(adapter.TakeGap(), c.gap) << c.step;
+        EXPECT_FALSE(adapter.TakeGap()) << "told once";
+    }
+    // In one read, the gap between two frames of it counts as well.
+    link.Deliver(RealtimeAt(0, 0, time + 5) + RealtimeAt(0, 0, time + 3000) + RealtimeAt(0, 0, time + 3005));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_TRUE(adapter.TakeGap());
+
+    // The upload stopped and started again: the frames after it follow none.
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.ContinuousUpload(true));
+    ASSERT_TRUE(adapter.ContinuousUpload(false));
+    link.Deliver(RealtimeAt(0, 0, time + 90000));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.TakeGap());
+    // A new link too.
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+    link.Deliver(RealtimeAt(0, 0, 7));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.TakeGap());
+    // Without a time factor no gap is judged.
+    Retime(adapter, [](TVekTiming& t) { t.DS00 = 0; });
+    link.Deliver(RealtimeAt(0, 0, 90000));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_FALSE(adapter.TakeGap());
+}
+
+TEST_F(VekAdapterStreamTest, ReceiveOverflowDropsWhatCameBefore)
 {
     const Bytes frame = Realtime(0, 0, 0, 42);
     // 20000 bytes without a frame stay in the buffer, ending in half a frame.

@@ -86,3 +86,37 @@ TEST(VekProtocol, DecodesEveryRealtimeField)
     EXPECT_EQ(r.Time, 1500);
     EXPECT_EQ(r.Spare, 0);
 }
+
+// The whole controller frames of one datagram, any command; everything else left out.
+TEST(VekProtocol, CopyWholeFramesKeepsOnlyCompleteCheckedFrames)
+{
+    const Bytes echo = ControllerFrame(Cmd::Stop, {});
+    const Bytes reply = ControllerFrame(Cmd::Version, {2, 7});
+    Bytes bad = reply;
+    bad.back() ^= 1;
+    struct Case
+    {
+        const char* name;
+        Bytes datagram;
+        Bytes kept;
+        int skipped;
+    } cases[] = {
+        {"one frame", echo, echo, 0},
+        {"two frames", echo + reply, echo + reply, 0},
+        {"noise around", Hex("00 FC") + echo + Hex("FC 03 00"), echo, 5},
+        {"a wrong XOR", bad + echo, echo, int(bad.size())},
+        {"a head only", Bytes(reply.begin(), reply.end() - 1), {}, int(reply.size()) - 1},
+        {"empty", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes out(64, 0xEE);
+        int skipped = -1;
+        const int copied = CopyWholeFrames(c.datagram.data(), int(c.datagram.size()), out.data(), int(out.size()), &skipped);
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + copied), c.kept) << c.name;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+    }
+    // A frame that does not fit into the room left is not copied in part.
+    Bytes small(echo.size() + 2);
+    EXPECT_EQ(CopyWholeFrames((echo + echo).data(), int(2 * echo.size()), small.data(), int(small.size())),
+              int(echo.size()));
+}

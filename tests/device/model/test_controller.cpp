@@ -254,6 +254,70 @@ TEST_F(ControllerTest, PollReportsLostContactAfterDS15)
     EXPECT_EQ(link.Reads, reads) << "no poll while the controller is not connected";
 }
 
+// Frames that came across a gap longer than DS14 in the controller's time:
+// the link counts as lost (255) until a stop is acknowledged, a new
+// connection is made, or DS15 has passed, though frames come meanwhile.
+TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLinkUntilTheStop)
+{
+    TVekTiming timing = controller->Adapter().Timing();
+    timing.DS00 = 1;
+    controller->Adapter().SetTiming(timing);
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));
+    clock.Advance(1000);  // past DS13: the pair is compared
+    const auto frameAt = [this](qint32 time) {
+        Bytes payload{0, controller->Adapter().SendSeq(), controller->Adapter().SendCheck()};
+        PutWord(payload, 0);
+        PutWord(payload, 1000);
+        PutWord(payload, 1000);
+        payload.push_back(1);
+        PutWord(payload, time);
+        link.Deliver(ControllerFrame(0x000C, payload));
+        clock.Advance(20);
+        controller->PollController(nullptr);
+    };
+    frameAt(100);
+    frameAt(120);
+    EXPECT_EQ(controller->Status(), 0);
+    frameAt(5120);  // 5 s without a frame, though DS15 is 10 s
+    EXPECT_EQ(controller->Status(), kStatusContactLost);
+    EXPECT_EQ(controller->LostSeconds(), 0) << "frames come";
+    frameAt(5140);
+    EXPECT_EQ(controller->Status(), kStatusContactLost) << "held after the gap";
+    ASSERT_TRUE(controller->Stop());
+    frameAt(5160);
+    EXPECT_EQ(controller->Status(), 0) << "the stop ended what met the gap";
+
+    // Held for the lost-contact time when no stop comes.
+    frameAt(9000);
+    EXPECT_EQ(controller->Status(), kStatusContactLost);
+    for (qint32 time = 9020; time < 9020 + 10000; time += 20) {
+        frameAt(time);
+        if (controller->Status() != kStatusContactLost)
+            break;
+    }
+    EXPECT_EQ(controller->Status(), 0) << "DS15 after the gap";
+    // A new connection starts afresh.
+    frameAt(40000);
+    ASSERT_EQ(controller->Status(), kStatusContactLost);
+    ASSERT_TRUE(controller->Connect(QStringLiteral("UDP"), 5000, QStringLiteral("127.0.0.1;127.0.0.1")));
+    controller->PollController(nullptr);
+    EXPECT_NE(controller->Status(), kStatusContactLost);
+}
+
+// The upload switched back on after a parameter send got no echo: the
+// controller may have gone with it, so its silence is a lost link from then
+// on, as when the upload is on, never an upload that is off.
+TEST_F(ControllerTest, AStartOfTheUploadWithoutEchoLeavesTheSilenceALostLink)
+{
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(true));  // a parameter send begins
+    link.OnWrite = nullptr;  // the controller is gone: no echo
+    EXPECT_FALSE(controller->Adapter().ContinuousUpload(false));
+    EXPECT_TRUE(controller->Adapter().UploadOn());
+    clock.Advance(10000);
+    controller->PollController(nullptr);
+    EXPECT_EQ(controller->Status(), kStatusContactLost);
+}
+
 TEST_F(ControllerTest, WaitAfterStopEnds3000msAfterTheStop)
 {
     ASSERT_TRUE(controller->Stop());

@@ -114,6 +114,33 @@ TEST(CheckCaliPoints, EveryMessage)
         EXPECT_EQ(CheckCaliPoints(Points(c.table)), c.message) << c.what;
 }
 
+// The largest reading a channel can give: twice the code of its full scale.
+TEST(ChannelCodeLimit, TwiceTheFullScaleCodeOfTheTableOrTheMaximumForce)
+{
+    // The default installation's channels: 300 kN at 10 counts/N, 3000 kN at 1 count/N.
+    const TCaliPoints small = Points({{600000, 60000}, {1200000, 120000}, {3000000, 300000}});
+    const TCaliPoints large = Points({{600000, 600000}, {3000000, 3000000}});
+    struct Case
+    {
+        const char* name;
+        TCaliPoints points;
+        double maxForce;
+        qint64 limit;
+    } cases[] = {
+        {"300 kN channel", small, 300000, 6000000},
+        {"3000 kN channel", large, 3000000, 6000000},
+        {"the table alone", large, 0, 6000000},
+        {"a maximum above the table", small, 600000, 12000000},
+        {"a table falling to negative codes", Points({{-1000, 100}, {-2000, 200}}), 400, 8000},
+        {"no table", Points({}), 300000, 0},
+        {"codes all zero", Points({{0, 100}}), 300000, 0},
+        {"beyond 32 bits", Points({{2000000000, 1000}}), 1000, 0},
+        {"a maximum that is no number", small, std::numeric_limits<double>::quiet_NaN(), 6000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChannelCodeLimit(c.points, c.maxForce), c.limit) << c.name;
+}
+
 TEST(DeviceTypeKey, IsTheFileNameOfTheModuleHoldingTheCode)
 {
     // Linked into the test program here; in the plug-in it is "Vek.so".

@@ -304,7 +304,7 @@ TEST_F(ParamEditors, CaliCheckRefusesTablesTheControllerCannotUse)
         }
     }
 
-    std::vector<TCaliRow> sixteen;
+    std::vector<TCaliGridRow> sixteen;
     for (int i = 0; i < 16; ++i)
         sixteen.push_back({QStringLiteral("第%1点").arg(i + 1), QString::number(10 * (i + 1)), QString::number(i + 1)});
     EXPECT_EQ(CheckCaliRows(sixteen, 1000).Message, "校准点不能多于15点");

@@ -101,6 +101,4 @@ private:
     std::array<QShortcut*, 3> m_hotKeys{};  // Space, Up, Down; owned by the panel while registered
     bool m_filling = false;                  // the grids are being filled, not edited
     bool m_locked = false;
-
-    friend class TVekTest;
 };

@@ -130,7 +130,7 @@ void TfrmUISPCALI::mniN4Click()
 bool TfrmUISPCALI::CheckData()
 {
     CommitOpenEdit(ui->gb);
-    std::vector<TCaliRow> rows;
+    std::vector<TCaliGridRow> rows;
     for (int row = 0; row < ui->gb->rowCount(); ++row)
         rows.push_back({Cell(row, kColName), Cell(row, kColValue), Cell(row, kColCode)});
     double factor = 1;
