@@ -1,15 +1,20 @@
 #include "shell/report/ReportOutput.h"
 
 #include "shell/report/CurveTextObject.h"
+#include "shell/report/FontFaces.h"
+#include "shell/report/PdfTextMap.h"
 #include "shell/report/TemplateLimits.h"
 #include "package/ui/BaseForm.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSet>
+#include <QTextBlock>
 #include <QUrl>
 
 namespace {
@@ -40,6 +45,7 @@ QFont ReportFont()
 
 TReportDocument::TReportDocument(const TRenderedReport& report)
     : m_name(report.templateName)
+    , m_curves(report.curves)
 {
     setDefaultFont(ReportFont());
     setDocumentMargin(0);
@@ -76,22 +82,56 @@ void TReportDocument::DrawPage(QPainter& painter, int index)
     painter.restore();
 }
 
-int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device)
+QString TReportDocument::ShownText() const
 {
-    TReportDocument document(report);
+    QString shown = toPlainText();
+    for (const TRenderedCurve& curve : m_curves)
+        shown += QLatin1Char('\n') + CurveLabels(curve.data).join(QLatin1Char('\n'));
+    return shown;
+}
+
+QList<QFont> TReportDocument::Fonts() const
+{
+    QList<QFont> fonts{defaultFont()};
+    QSet<QString> seen{defaultFont().key()};
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            QFont font = it.fragment().charFormat().font().resolve(defaultFont());
+            font.setPointSizeF(defaultFont().pointSizeF()); // a face has every size
+            if (!seen.contains(font.key())) {
+                seen.insert(font.key());
+                fonts.append(font);
+            }
+        }
+    }
+    return fonts;
+}
+
+namespace {
+
+int PaintDocument(TReportDocument& document, const QString& templateName, QPagedPaintDevice& device)
+{
     document.LayOutFor(device, QSizeF(device.width(), device.height()));
     QPainter painter;
     if (!painter.begin(&device))
-        throw EReportError(QStringLiteral("报表[%1]无法输出到打印设备").arg(report.templateName));
+        throw EReportError(QStringLiteral("报表[%1]无法输出到打印设备").arg(templateName));
     const int pages = document.pageCount();
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !device.newPage())
-            throw EReportError(QStringLiteral("报表[%1]输出第%2页时失败").arg(report.templateName).arg(i + 1));
+            throw EReportError(QStringLiteral("报表[%1]输出第%2页时失败").arg(templateName).arg(i + 1));
         document.DrawPage(painter, i);
     }
     if (!painter.end())
-        throw EReportError(QStringLiteral("报表[%1]输出时失败").arg(report.templateName));
+        throw EReportError(QStringLiteral("报表[%1]输出时失败").arg(templateName));
     return pages;
+}
+
+} // namespace
+
+int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device)
+{
+    TReportDocument document(report);
+    return PaintDocument(document, report.templateName, device);
 }
 
 void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
@@ -100,16 +140,25 @@ void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
+    QByteArray pdf;
+    TReportDocument document(report);
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setTitle(QFileInfo(report.templateName).completeBaseName());
         writer.setCreator(QStringLiteral("OstranaV7"));
         if (!writer.setPageLayout(report.page.Layout()))
             throw EReportError(QStringLiteral("报表[%1]的页面设置无效").arg(report.templateName));
-        PaintReport(report, writer);
+        PaintDocument(document, report.templateName, writer);
     }
-    if (!file.commit())
+    // Qt names a glyph that several characters share after the lowest of
+    // them, a radical for many ideographs: mended so that each character
+    // is found and copied as itself.
+    TFontFaces faces(document.Fonts());
+    pdf = MendPdfTextMaps(pdf, document.ShownText(), faces);
+    if (file.write(pdf) != pdf.size() || !file.commit())
         throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
 }
 

@@ -25,11 +25,17 @@ public:
     // Paints page index (from 0) with the painter at the top left of the printable area.
     void DrawPage(QPainter& painter, int index);
 
+    // The text the pages show: the document's, and the labels and titles of its curves.
+    QString ShownText() const;
+    // The fonts of the document's text, each once (sizes aside), the curves' among them.
+    QList<QFont> Fonts() const;
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     QString m_name; // the template's, for messages
+    const QList<TRenderedCurve>& m_curves;
 };
 
 // The body font of reports: Noto Sans CJK SC, 10.5 pt, as ReportTextFont.

@@ -17,11 +17,10 @@
 
 namespace pdftext {
 
-// The text of every page of the PDF (pdftotext -layout) in normalization
-// form KC, empty with a test failure when pdftotext cannot be run. A CJK
-// font draws an ideograph and its Kangxi radical (力 U+529B, ⼒ U+2F12) with
-// one glyph, and Qt's PDF writer tells the reader the lower code; readers
-// search with the same normalization.
+// The text of every page of the PDF (pdftotext -layout), as a reader
+// extracts it: no normalization, so a Kangxi radical (U+2F12) read in place
+// of its ideograph (力 U+529B) shows. Empty with a test failure when
+// pdftotext cannot be run or finds the file damaged.
 inline QString PdfText(const QString& pdf)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -35,16 +34,39 @@ inline QString PdfText(const QString& pdf)
         ADD_FAILURE() << "pdftotext failed: " << run.readAllStandardError().toStdString();
         return {};
     }
-    return QString::fromUtf8(run.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    // Poppler reads a damaged file as well as it can, saying so here.
+    const QByteArray complaints = run.readAllStandardError();
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+// The characters of the CJK radical blocks (U+2E80-U+2FDF) in text, each once, in order.
+inline QString Radicals(const QString& text)
+{
+    QString radicals;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF && !radicals.contains(c))
+            radicals += c;
+    }
+    return radicals;
+}
+
+// The words a reader searching the PDF's text would not find.
+inline QStringList MissingWords(const QString& pdfText, const QStringList& words)
+{
+    QStringList missing;
+    for (const QString& word : words) {
+        if (!pdfText.contains(word))
+            missing.append(word);
+    }
+    return missing;
 }
 
 // Every number the report's pages show: in its text as laid out and in the
 // tick labels of its curves, each once, in order.
 inline QStringList PrintedNumbers(const TRenderedReport& report)
 {
-    QString shown = TReportDocument(report).toPlainText();
-    for (const TRenderedCurve& curve : report.curves)
-        shown += QLatin1Char('\n') + CurveLabels(curve.data).join(QLatin1Char('\n'));
+    const QString shown = TReportDocument(report).ShownText();
     static const QRegularExpression number(QStringLiteral("\\d+(?:\\.\\d+)?"));
     QStringList numbers;
     for (const QRegularExpressionMatch& m : number.globalMatch(shown)) {

@@ -159,6 +159,45 @@ TEST(ReportOutput, TheCurvesLabelsAreTextInThePdf)
     EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList());
 }
 
+// A CJK font draws many ideographs with the glyph of a radical (力 and ⼒
+// U+2F12, 车 and ⻋ U+2ECB, 户 and ⼾ U+2F3E); Qt's PDF writer names each
+// glyph after the lowest of its characters, so "力值" was read, searched
+// and copied as "⼒值". Every character a report shows reads as itself, a
+// radical only where the report shows one; headings (the bold face) too,
+// and sixteen ideographs whose radicals follow one another in Unicode,
+// which the writer names as one range of characters.
+TEST(ReportOutput, EveryCharacterOfAPdfReadsAsItself)
+{
+    struct Case
+    {
+        const char* body;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"<h2>混凝土抗压强度试验报告</h2><p>力值(kN)　立方体150　试验日期　受压面积　自动加载　曲线入口值　面层</p>",
+         {"混凝土抗压强度试验报告", "力值(kN)", "立方体150", "试验日期", "受压面积", "自动加载", "曲线入口值",
+          "面层"}},
+        {"<p>车辆 见证 长度 门窗 页码 风速 马力 鱼骨 青石 麦秆 黄沙 齐平 龙门 贝壳 户外 骨料 齿轮 食品 金属</p><p>一丨丶丿乙亅二亠人儿入八冂冖冫几</p>",
+         {"车辆", "见证", "长度", "门窗", "页码", "风速", "马力", "鱼骨", "青石", "麦秆", "黄沙", "齐平", "龙门", "贝壳",
+          "户外", "骨料", "齿轮", "食品", "金属", "一丨丶丿乙亅二亠人儿入八冂冖冫几"}},
+        {"<p>部首: ⼟ ⼒ ⻋</p>", {"部首: ⼟ ⼒ ⻋"}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        TPrintData job;
+        const TRenderedReport report = Render(
+            job, QStringLiteral("<html><body><section>%1</section></body></html>").arg(QString::fromUtf8(c.body)));
+        const QString pdf = dir.filePath("chars.pdf");
+        ExportReportPdf(report, pdf);
+        const QString text = pdftext::PdfText(pdf);
+        EXPECT_EQ(pdftext::MissingWords(text, c.words).join(' ').toStdString(), "") << text.toStdString();
+        EXPECT_EQ(pdftext::Radicals(text).toStdString(),
+                  pdftext::Radicals(TReportDocument(report).ShownText()).toStdString())
+            << text.toStdString();
+    }
+}
+
 // A curve inside a band over its own data set: read once, the band goes on
 // from where it was (reading the curve used to send the band back to its
 // first record, for ever).
