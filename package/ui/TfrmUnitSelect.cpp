@@ -2,39 +2,18 @@
 
 #include "ui_TfrmUnitSelect.h"
 
-#include "package/db/DataSet.h"
-#include "package/intf/DBIntf.h"
+#include "package/db/UnitSearch.h"
 #include "package/registry/Sys.h"
 
 #include <QTableWidget>
 
 namespace {
 
-// The grid's columns: the three shown, then the hidden ones.
-const char* const kColumns[] = {"chs_ut", "chs", "sign", "eng_ut", "id", "utid", "k", "issys"};
+// The grid's columns: the three shown (type, name, sign), then the hidden
+// ones (eng_ut, id, utid, k, issys).
 enum { kColId = 4, kColUtid = 5, kFirstHidden = 3 };
 
-// The operator's text as a LIKE pattern that finds it anywhere, its own
-// wildcards taken as plain characters.
-QString ContainsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-std::unique_ptr<TDataSet> OpenQuery(const QString& statement, const QVariantList& values)
-{
-    auto query = std::make_unique<TDataSet>();
-    query->SetConnection(sys().SysDB()->ADOConnection());
-    query->SetSQL(statement, values);
-    query->Open();
-    return query;
-}
-
-}  // namespace
+} // namespace
 
 TfrmUnitSelect::TfrmUnitSelect(QWidget* parent)
     : TfrmBaseForm(parent)
@@ -71,10 +50,8 @@ void TfrmUnitSelect::FillTypes()
     ui->cbbType->clear();
     ui->cbbType->addItem(QString(), QString());
     try {
-        auto types = OpenQuery(QStringLiteral("SELECT id, chs FROM UnitType"), {});
-        for (types->First(); !types->Eof(); types->Next())
-            ui->cbbType->addItem(types->FieldValue(QStringLiteral("chs")).toString(),
-                                 types->FieldValue(QStringLiteral("id")).toString());
+        for (const TUnitTypeEntry& type : TUnitSearch().Types())
+            ui->cbbType->addItem(type.Name, type.Id);
     } catch (const std::exception& e) {
         sys().Dialogs()->ShowError(e);
     }
@@ -83,29 +60,17 @@ void TfrmUnitSelect::FillTypes()
 
 void TfrmUnitSelect::btnQueryClick()
 {
-    QString statement = QStringLiteral(
-        "SELECT t.chs as chs_ut,t.eng as eng_ut,l.* FROM UnitType t,UnitList l WHERE t.id=l.utid");
-    QVariantList values;
-    if (ui->cbbType->currentIndex() > 0) {
-        statement += QStringLiteral(" AND l.utid=?");
-        values << ui->cbbType->currentData().toString();
-    }
-    if (!ui->teName->text().isEmpty()) {
-        statement += QStringLiteral(" AND ((l.chs LIKE ? ESCAPE '\\') OR (l.eng LIKE ? ESCAPE '\\')"
-                                    " OR (l.sign LIKE ? ESCAPE '\\'))");
-        const QString pattern = ContainsPattern(ui->teName->text());
-        values << pattern << pattern << pattern;
-    }
+    const QString type = ui->cbbType->currentIndex() > 0 ? ui->cbbType->currentData().toString() : QString();
     QTableWidget* grid = ui->gUnits;
     grid->setRowCount(0);
     try {
-        auto units = OpenQuery(statement, values);
-        for (units->First(); !units->Eof(); units->Next()) {
+        for (const TUnitSearchRow& unit : TUnitSearch().Find(type, ui->teName->text())) {
             const int row = grid->rowCount();
             grid->insertRow(row);
-            for (int c = 0; c < int(std::size(kColumns)); ++c)
-                grid->setItem(row, c,
-                              new QTableWidgetItem(units->FieldValue(QString::fromLatin1(kColumns[c])).toString()));
+            const QString texts[] = {unit.TypeName, unit.Name, unit.Sign, unit.TypeEngName,
+                                     unit.Id,       unit.TypeId, unit.K,  unit.IsSys};
+            for (int c = 0; c < int(std::size(texts)); ++c)
+                grid->setItem(row, c, new QTableWidgetItem(texts[c]));
         }
     } catch (const std::exception& e) {
         sys().Dialogs()->ShowError(e);

@@ -1,11 +1,9 @@
 #include "shell/display/TfrmDisplayBackgroundSettings.h"
 #include "ui_TfrmDisplayBackgroundSettings.h"
 
+#include "shell/display/DisplayBackgroundRows.h"
+
 #include "package/files/Format.h"
-#include "package/files/PackedXml.h"
-#include "package/files/XmlAttribute.h"
-#include "package/registry/Sys.h"
-#include "package/registry/SysException.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -47,19 +45,9 @@ TfrmDisplayBackgroundSettings::TfrmDisplayBackgroundSettings(QWidget* parent, co
     connect(ui->btn2, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btn4, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QString file = appXml.isEmpty() ? sys().SysRoot()->AppPath() + QStringLiteral("App.xml") : appXml;
-    pugi::xml_document doc;
-    pugi::xml_node element;
-    if (LoadXMLFile(doc, file))
-        element = FindNodeByPath(doc.document_element(), QStringLiteral("DISPLAYBACKGROUND"));
-    if (!element)
-        throw Exception(QStringLiteral("not found XML node name DISPLAYBACKGROUND"));
     // Rows grouped by their category, in the order the categories first appear.
-    for (pugi::xml_node row : element.children()) {
-        if (row.type() == pugi::node_element)
-            AddRow(XmlText(row.attribute("cate").value()), XmlText(row.attribute("key").value()),
-                   XmlText(row.attribute("chs").value()));
-    }
+    for (const TDisplayBackgroundRow& row : ReadDisplayBackgroundRows(appXml))
+        AddRow(row.Category, row.Key, row.Label);
     ui->grid->expandAll();
     ui->grid->header()->setSectionResizeMode(kName, QHeaderView::ResizeToContents);
     ui->grid->header()->setSectionResizeMode(kValue, QHeaderView::Stretch);

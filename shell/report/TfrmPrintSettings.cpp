@@ -4,19 +4,16 @@
 #include "shell/report/ReportOutput.h"
 #include "shell/report/ReportPreview.h"
 #include "shell/report/ReportSource.h"
+#include "shell/report/TemplateFiles.h"
 #include "shell/report/TfrmReportDesigner.h"
 
 #include "package/registry/Sys.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace {
 
@@ -24,39 +21,7 @@ namespace {
 const char* const kTemplateFilter = "报表文件(*.fr3);;全部文件(*.*)";
 const char* const kPdfFilter = "PDF文件(*.pdf);;全部文件(*.*)";
 
-// At most this many characters of a proposed file name.
-constexpr int kMaxDocumentName = 120;
-
-QString ReadTemplateFile(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("报表模板[%1]无法读取: %2").arg(fileName, file.errorString()));
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace
-
-QString DocumentFileName(const QString& documentName, const QString& templateFile)
-{
-    QString name;
-    for (const QChar c : documentName.trimmed()) {
-        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-        name += c.isPrint() && !forbidden.contains(c) ? c : QLatin1Char('_');
-    }
-    // No hidden file, no "." or "..": a name stays a file in its folder.
-    while (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char(' ')))
-        name.remove(0, 1);
-    name = name.left(kMaxDocumentName).trimmed();
-    return name.isEmpty() ? QFileInfo(templateFile).completeBaseName() : name;
-}
-
-void WriteTemplateFile(const QString& fileName, const QString& text)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw EFCreateError(QStringLiteral("报表模板[%1]无法保存: %2").arg(fileName, file.errorString()));
-}
 
 TfrmPrintSettings::TfrmPrintSettings(QWidget* parent)
     : TfrmBaseForm(parent)
@@ -98,19 +63,6 @@ void TfrmPrintSettings::Prepare(std::shared_ptr<TPrintData> job)
     CreateMissingTemplate(m_job->ReportFile);
     m_source = TReportSource::FromJob(*m_job);
     m_templateText = ReadTemplateFile(m_job->ReportFile);
-}
-
-// A missing template comes into being as an empty one. Its folder must
-// exist: a path into nowhere is an error, not a folder to make.
-void TfrmPrintSettings::CreateMissingTemplate(const QString& fileName)
-{
-    if (fileName.trimmed().isEmpty())
-        throw EReportError(QStringLiteral("报表任务没有模板文件"));
-    if (QFileInfo::exists(fileName))
-        return;
-    if (!QFileInfo(fileName).absoluteDir().exists())
-        throw EFCreateError(QStringLiteral("报表模板[%1]无法创建: 文件夹不存在").arg(fileName));
-    WriteTemplateFile(fileName, TReportTemplate::EmptyTemplateText());
 }
 
 TRenderedReport TfrmPrintSettings::RenderCurrent() const
@@ -170,11 +122,7 @@ void TfrmPrintSettings::PreviewExportPdf(const TRenderedReport& report)
         report.CheckComplete();
         // A report goes to the user's documents, named after the job's
         // document (test and group), else after its template.
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        const QString proposed =
-            folder + QLatin1Char('/') + DocumentFileName(m_job->DocumentName, report.templateName) + QStringLiteral(".pdf");
+        const QString proposed = ProposedPdfFile(m_job->DocumentName, report.templateName);
         const QString fileName = ChooseSaveFile(QString::fromUtf8(kPdfFilter), QStringLiteral("pdf"), proposed);
         if (!fileName.isEmpty())
             ExportReportPdf(report, fileName);

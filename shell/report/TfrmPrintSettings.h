@@ -64,7 +64,6 @@ public:
 private:
     void Prepare(std::shared_ptr<TPrintData> job);
     void DropJob();
-    void CreateMissingTemplate(const QString& fileName);
     TRenderedReport RenderCurrent() const;
     QWidget* DialogParent();
     void PreviewPrint(const TRenderedReport& report, QPrinter& printer, QDialog& preview);
@@ -78,13 +77,3 @@ private:
     QString m_templateText;
     TModalRunner m_runModal;
 };
-
-// The file name (no folder, no extension) a copy of a job's report is
-// proposed under: its document name with every character a file name cannot
-// hold (folder separators, control characters, ...) made "_", leading dots
-// dropped, at most 120 characters; the template's base name when that leaves nothing.
-QString DocumentFileName(const QString& documentName, const QString& templateFile);
-
-// Writes a template text (UTF-8) to a file, replacing it only by a complete
-// one; raises EFCreateError naming the file when it cannot be written.
-void WriteTemplateFile(const QString& fileName, const QString& text);

@@ -81,14 +81,9 @@ bool TLayoutDesignerModel::Load(const QString& fileName, const QString& testKey,
     Clear();
     m_testKey = testKey;
     m_screenKey = screenKey;
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
-        return false;
     pugi::xml_document document;
-    if (!LoadXMLFile(document, fileName))
-        return false;
-    const pugi::xml_node layout = FindNodeByPath(document.document_element(), QStringLiteral("LAYOUT"));
-    const pugi::xml_node screen = FindNodeByAttr(layout, QStringLiteral("key"), screenKey);
-    if (!layout || !screen)
+    const pugi::xml_node screen = LoadLayoutScreen(document, fileName, screenKey);
+    if (!screen)
         return false;
     for (pugi::xml_node element : screen.children()) {
         if (element.type() != pugi::node_element)

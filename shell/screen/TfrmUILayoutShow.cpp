@@ -1,12 +1,9 @@
 #include "shell/screen/TfrmUILayoutShow.h"
 
-#include "package/files/PackedXml.h"
-#include "package/files/XmlAttribute.h"
 #include "package/intf/ManagerIntf.h"
 #include "package/registry/Sys.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -85,37 +82,17 @@ void TfrmUILayoutShow::CloseAll()
     m_handles.clear();
 }
 
-std::vector<std::unique_ptr<TUIItem>> TfrmUILayoutShow::ReadSlots(pugi::xml_node screen, const QString& testKey)
-{
-    std::vector<std::unique_ptr<TUIItem>> slotItems;
-    for (pugi::xml_node element : screen.children()) {
-        if (element.type() != pugi::node_element)
-            continue;
-        auto item = std::make_unique<TUIItem>();
-        item->LoadFrom(element);
-        if (item->RefKey.startsWith(QLatin1Char('.')))
-            item->RefKey = testKey + item->RefKey;
-        slotItems.push_back(std::move(item));
-    }
-    return slotItems;
-}
-
 void TfrmUILayoutShow::ShowLayout(const QString& fileName, QWidget* host)
 {
     m_fileName = fileName;
     m_host = host ? host : this;
     CloseAll();
     ITest* test = sys().Test();
-    if (!test || !QFileInfo(fileName).isFile())
+    if (!test)
         return;
-    pugi::xml_document doc;
-    if (!LoadXMLFile(doc, fileName))
-        return;
-    const pugi::xml_node layout = FindNodeByPath(doc.document_element(), QStringLiteral("LAYOUT"));
-    const pugi::xml_node screen = FindNodeByAttr(layout, QStringLiteral("key"), sys().GetTestParams(1));
-    if (!layout || !screen)
-        return;
-    Build(ReadSlots(screen, test->GetKey()));
+    TUIItems slotItems;
+    if (ReadLayoutScreen(fileName, sys().GetTestParams(1), test->GetKey(), slotItems))
+        Build(slotItems);
 }
 
 TUIItem* TfrmUILayoutShow::Slot(const QString& name) const
@@ -158,7 +135,7 @@ QWidget* TfrmUILayoutShow::MakePanel(const TUIItem& slot)
     return form;
 }
 
-void TfrmUILayoutShow::Build(const std::vector<std::unique_ptr<TUIItem>>& slotItems)
+void TfrmUILayoutShow::Build(const TUIItems& slotItems)
 {
     m_slots.clear();
     m_parts.clear();

@@ -52,10 +52,6 @@ public:
     // The built frame's outermost widget (nullptr before a build).
     QWidget* Root() const { return m_root; }
 
-    // Reads the slot items of the screen (document order, first of a name
-    // counts, relative refkeys made absolute with the test key).
-    static std::vector<std::unique_ptr<TUIItem>> ReadSlots(pugi::xml_node screen, const QString& testKey);
-
 private:
     // What a group placed in one of the frame's splitters brings to it.
     struct TPart
@@ -65,7 +61,7 @@ private:
         bool BeforeCentre;  // top rows and left columns
     };
     void CloseAll();
-    void Build(const std::vector<std::unique_ptr<TUIItem>>& slotItems);
+    void Build(const TUIItems& slotItems);
     // A row (panels side by side) or a column group into the splitter at the
     // position; false when neither panel slot is there.
     bool BuildGroup(const std::array<const char*, 4>& group, QSplitter* into, int position, bool beforeCentre);

@@ -1,6 +1,9 @@
 #include "shell/screen/UIItem.h"
 
+#include "package/files/PackedXml.h"
 #include "package/files/XmlAttribute.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -51,5 +54,39 @@ bool TUIItem::SaveTo(pugi::xml_node element)
     SetXmlAttribute(element, "refkey", RefKey);
     SetXmlAttribute(element, "height", QString::number(Height));
     SetXmlAttribute(element, "width", QString::number(Width));
+    return true;
+}
+
+TUIItems ReadScreenSlots(pugi::xml_node screen, const QString& testKey)
+{
+    TUIItems slotItems;
+    for (pugi::xml_node element : screen.children()) {
+        if (element.type() != pugi::node_element)
+            continue;
+        auto item = std::make_unique<TUIItem>();
+        item->LoadFrom(element);
+        if (item->RefKey.startsWith(QLatin1Char('.')))
+            item->RefKey = testKey + item->RefKey;
+        slotItems.push_back(std::move(item));
+    }
+    return slotItems;
+}
+
+pugi::xml_node LoadLayoutScreen(pugi::xml_document& document, const QString& fileName, const QString& screenKey)
+{
+    if (!QFileInfo(fileName).isFile() || !LoadXMLFile(document, fileName))
+        return {};
+    const pugi::xml_node layout = FindNodeByPath(document.document_element(), QStringLiteral("LAYOUT"));
+    return layout ? FindNodeByAttr(layout, QStringLiteral("key"), screenKey) : pugi::xml_node();
+}
+
+bool ReadLayoutScreen(const QString& fileName, const QString& screenKey, const QString& testKey, TUIItems& slotItems)
+{
+    slotItems.clear();
+    pugi::xml_document document;
+    const pugi::xml_node screen = LoadLayoutScreen(document, fileName, screenKey);
+    if (!screen)
+        return false;
+    slotItems = ReadScreenSlots(screen, testKey);
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include "package/model/KeyDisplayValue.h"
 
+#include <memory>
+#include <vector>
+
 class QWidget;
 
 // One slot of a test screen's layout (the LAYOUT part of a definition file):
@@ -25,3 +28,22 @@ public:
     int Height = 0;
     int Width = 0;
 };
+
+using TUIItems = std::vector<std::unique_ptr<TUIItem>>;
+
+// The slot items of a screen element, in document order (the screen uses
+// the first item of a slot name); a relative refkey ("." + the rest) is made
+// absolute with the test key.
+TUIItems ReadScreenSlots(pugi::xml_node screen, const QString& testKey);
+
+// Reads the definition file into the document and finds the screen of that
+// key (case ignored) in its LAYOUT part: the screen's element, or none when
+// the file, its LAYOUT or the screen is not there. A file that cannot be
+// read raises the packed-file errors.
+pugi::xml_node LoadLayoutScreen(pugi::xml_document& document, const QString& fileName, const QString& screenKey);
+
+// The screen of that key (case ignored) in the LAYOUT part of a definition
+// file, read into slotItems. False, with slotItems empty, when the file, its
+// LAYOUT or the screen is not there; a file that cannot be read raises the
+// packed-file errors.
+bool ReadLayoutScreen(const QString& fileName, const QString& screenKey, const QString& testKey, TUIItems& slotItems);

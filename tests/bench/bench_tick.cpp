@@ -1,17 +1,29 @@
-// One tick of the main window while a strength block runs, against drawing
-// the chart's points with QPainter.
+// One tick of the main window while a strength block runs, and the chart's
+// own repaint within it against the same repaint done with QPainter.
 //
 // The main program starts on a scratch copy of the program folder with the
 // default strength test and its screen (value displays across the top, the
 // run panel at the side, the load curve in the centre), on vek-sim through
-// UDPDLL.so; the window is shown offscreen at 1280 x 800. A block runs on a
-// specimen that does not break. Between the timed stretches the block is
-// filled by ticks without painting; each timed tick is the window's tick
-// followed by the turns of the event loop that hand the chart its points
-// and paint what changed, as the tick timer's tick is. The time is CPU time
-// of the main thread, the median over the ticks of a stretch (the mean
-// beside it), at 1,000, 10,000 and 100,000 points in the load curve; beside
-// it the part of it the chart's own repaint took (median).
+// UDPDLL.so; the window is shown at 1280 x 800. A block runs on a specimen
+// that does not break. Between the timed stretches the block is filled by
+// ticks without painting; each timed tick is the window's tick followed by
+// the turns of the event loop that hand the chart its points and paint what
+// changed, as the tick timer's tick is. The time is CPU time of the main
+// thread, the median over the ticks of a stretch (the mean beside it), at
+// 1,000, 10,000 and 100,000 points in the load curve. A tick updates the
+// value displays, the run panel and the status bar as well as the chart:
+// no plain library call does that work, so the tick has no ratio.
+//
+// The chart's repaint has one. Each paint of the chart view during the
+// timed ticks is timed with the part of the view it covered (its region).
+// The baseline repaints the same regions with QPainter into an image of the
+// view's size: each region clipped, filled with the chart's background and
+// the plot area's, the grid lines in their pens and the segments of the
+// drawn points that cross it in the series' pen, with the view's render
+// hints. The ratio is the median chart paint over the median of those.
+// The chart alone: the same chart view fed one sample a tick in a chart
+// window of its own (antialiased, as the program's chart windows are),
+// its paints measured and replayed the same way.
 //
 // vek-sim sends a frame every 5 ms, and a tick records a sample only from a
 // fresh frame, so the fill ticks, which follow each other without a pause,
@@ -20,14 +32,11 @@
 // names, a fill tick without a sample of its own hands the chart one point
 // itself, just after the last one, at its load. The lines show both counts.
 //
-// The baseline, measured in the same run: the points the chart draws at that
-// moment (those its series hold and those the chart view draws itself after
-// them), drawn as one polyline with QPainter in the series' pen into an
-// image of the chart's size, cleared first. The chart alone: the same chart
-// view fed one sample a tick in a chart window of its own (antialiased, as
-// the program's chart windows are), painted the same way.
-//
+// It runs on whichever Qt platform is chosen, offscreen when none is; the
+// X platform adds what the offscreen one leaves out (handing the painted
+// pixels to the X server):
 //   QT_QPA_PLATFORM=offscreen bench/bench_tick [ticks]      (default 50)
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb bench/bench_tick [ticks]
 // With BENCH_TICK_SHOTS set to a folder, the window and the charts are saved
 // there as PNG at each stretch.
 #include "tests/bench/ThreadClock.h"
@@ -54,6 +63,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineSeries>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -61,6 +71,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QValueAxis>
+#include <QWindow>
 #include <QXYSeries>
 
 #include <algorithm>
@@ -106,23 +118,28 @@ class PaintCounter : public QObject
 public:
     int paints = 0;
     std::vector<double> times;
+    std::vector<QRegion> regions; // the part of the widget each paint covered
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || m_inside)
             return false;
         ++paints;
         m_inside = true;
+        regions.push_back(static_cast<QPaintEvent*>(event)->region());
         const double start = ThreadCpuMs();
         QCoreApplication::sendEvent(watched, event);
         times.push_back(ThreadCpuMs() - start);
         m_inside = false;
         return true;
     }
-    // The median paint since the last call.
-    double TakeMedian()
+    // The median paint since the last call, and the regions of those paints.
+    double TakeMedian(std::vector<QRegion>* taken = nullptr)
     {
         const double median = times.empty() ? 0 : Stats(times).median;
+        if (taken)
+            *taken = std::move(regions);
         times.clear();
+        regions.clear();
         return median;
     }
 
@@ -252,43 +269,163 @@ private:
     return ThreadCpuMs() - start;
 }
 
-// The points the chart view draws of every series, as one polyline in the
-// series' pen into an image of the chart view's size; CPU ms, median of 31.
-double Baseline(QChartView& view, const TQtChartView& chartView, int& points)
+// What the chart view shows, in its viewport's coordinates: background,
+// plot area, grid lines and the drawn points of every series.
+struct TChartPicture
 {
-    QPolygonF line;
-    QPen pen;
-    const QList<QAbstractSeries*> all = view.chart()->series();
-    for (int series = 0; series < all.size(); ++series) {
-        auto* xy = qobject_cast<QXYSeries*>(all[series]);
-        const QList<QPointF> drawn = chartView.DrawnPoints(series);
-        if (!xy || drawn.isEmpty())
-            continue;
-        pen = xy->pen();
-        for (const QPointF& point : drawn)
-            line << view.chart()->mapToPosition(point, xy);
+    QBrush background;
+    QBrush plotBackground;
+    bool plotBackgroundVisible = false;
+    QRectF plot;
+    std::vector<std::pair<QPen, std::vector<QLineF>>> grids; // lines of each axis in its pen
+    std::vector<std::pair<QPen, QPolygonF>> curves;         // each series' drawn points in its pen
+    QPainter::RenderHints hints;
+};
+
+// The values of an axis' grid lines, as its tick type places them.
+std::vector<double> GridValues(const QValueAxis& axis)
+{
+    std::vector<double> values;
+    const double min = axis.min();
+    const double max = axis.max();
+    if (axis.tickType() == QValueAxis::TicksDynamic && axis.tickInterval() > 0) {
+        const double step = axis.tickInterval();
+        for (double v = axis.tickAnchor() + std::ceil((min - axis.tickAnchor()) / step) * step; v <= max + step * 1e-9;
+             v += step)
+            values.push_back(v);
+    } else if (axis.tickCount() > 1) {
+        for (int i = 0; i < axis.tickCount(); ++i)
+            values.push_back(min + (max - min) * i / (axis.tickCount() - 1));
     }
-    points = int(line.size());
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> times;
-    for (int i = 0; i < 31; ++i) {
-        const double start = ThreadCpuMs();
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHints(view.renderHints());
-        painter.setPen(pen);
-        painter.drawPolyline(line);
-        painter.end();
-        times.push_back(ThreadCpuMs() - start);
-    }
-    return Stats(times).median;
+    return values;
 }
 
-void Report(const char* what, int curve, const TStats& tick, double paints, double paint, double baseline, int points)
+TChartPicture Picture(QChartView& view, const TQtChartView& chartView)
 {
-    std::printf("%-12s %7d points: tick %6.3f ms (mean %6.3f), chart paints a tick %.2f taking %5.3f ms; "
-                "baseline %6.3f ms for %d points; ratio %5.2f\n",
-                what, curve, tick.median, tick.mean, paints, paint, baseline, points, tick.median / baseline);
+    QChart* chart = view.chart();
+    const QTransform toView = view.viewportTransform();
+    TChartPicture picture;
+    picture.background = chart->backgroundBrush();
+    picture.plotBackground = chart->plotAreaBackgroundBrush();
+    picture.plotBackgroundVisible = chart->isPlotAreaBackgroundVisible();
+    picture.plot = toView.mapRect(chart->mapToScene(chart->plotArea()).boundingRect());
+    picture.hints = view.renderHints();
+    for (QAbstractAxis* abstract : chart->axes()) {
+        auto* axis = qobject_cast<QValueAxis*>(abstract);
+        if (!axis || !axis->isGridLineVisible() || axis->max() <= axis->min())
+            continue;
+        std::vector<QLineF> lines;
+        const QRectF& plot = picture.plot;
+        for (const double value : GridValues(*axis)) {
+            const double at = (value - axis->min()) / (axis->max() - axis->min());
+            if (axis->orientation() == Qt::Horizontal)
+                lines.emplace_back(plot.left() + at * plot.width(), plot.top(), plot.left() + at * plot.width(),
+                                   plot.bottom());
+            else
+                lines.emplace_back(plot.left(), plot.bottom() - at * plot.height(), plot.right(),
+                                   plot.bottom() - at * plot.height());
+        }
+        picture.grids.emplace_back(axis->gridLinePen(), std::move(lines));
+    }
+    const QList<QAbstractSeries*> all = chart->series();
+    for (int series = 0; series < all.size(); ++series) {
+        auto* xy = qobject_cast<QXYSeries*>(all[series]);
+        if (!xy)
+            continue;
+        QPolygonF line;
+        for (const QPointF& point : chartView.DrawnPoints(series))
+            line << toView.map(chart->mapToScene(chart->mapToPosition(point, xy)));
+        picture.curves.emplace_back(xy->pen(), std::move(line));
+    }
+    return picture;
+}
+
+// The runs of segments of a polyline that cross the rectangle (widened by margin).
+std::vector<QPolygonF> Crossing(const QPolygonF& line, const QRectF& rect, qreal margin)
+{
+    std::vector<QPolygonF> runs;
+    const QRectF wide = rect.adjusted(-margin, -margin, margin, margin);
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (!QRectF(line[i - 1], line[i]).normalized().intersects(wide))
+            continue;
+        if (runs.empty() || runs.back().last() != line[i - 1])
+            runs.push_back(QPolygonF{line[i - 1]});
+        runs.back() << line[i];
+    }
+    return runs;
+}
+
+// The chart view's paints repainted with QPainter: each region as Picture
+// shows it, into an image of the viewport's size; CPU ms, the median over
+// the regions (each drawn 5 times, the fastest counted). points: the drawn
+// points per region, on average.
+double Baseline(QChartView& view, const TQtChartView& chartView, const std::vector<QRegion>& regions, double& points)
+{
+    const TChartPicture picture = Picture(view, chartView);
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    std::vector<double> times;
+    double drawn = 0;
+    for (const QRegion& region : regions) {
+        const QRectF bounds = region.boundingRect();
+        std::vector<std::pair<QPen, std::vector<QPolygonF>>> curves;
+        for (const auto& [pen, line] : picture.curves) {
+            curves.emplace_back(pen, Crossing(line, bounds, std::max<qreal>(1, pen.widthF())));
+            for (const QPolygonF& run : curves.back().second)
+                drawn += double(run.size());
+        }
+        double best = 0;
+        for (int i = 0; i < 5; ++i) {
+            const double start = ThreadCpuMs();
+            QPainter painter(&image);
+            painter.setRenderHints(picture.hints);
+            painter.setClipRegion(region);
+            painter.fillRect(bounds, picture.background);
+            if (picture.plotBackgroundVisible)
+                painter.fillRect(picture.plot.intersected(bounds), picture.plotBackground);
+            for (const auto& [pen, lines] : picture.grids) {
+                painter.setPen(pen);
+                painter.drawLines(lines.data(), int(lines.size()));
+            }
+            for (const auto& [pen, runs] : curves) {
+                painter.setPen(pen);
+                for (const QPolygonF& run : runs)
+                    painter.drawPolyline(run);
+            }
+            painter.end();
+            const double ms = ThreadCpuMs() - start;
+            best = i == 0 ? ms : std::min(best, ms);
+        }
+        times.push_back(best);
+    }
+    points = regions.empty() ? 0 : drawn / double(regions.size());
+    return times.empty() ? 0 : Stats(times).median;
+}
+
+// The chart's paints of a stretch against the same repaint with QPainter.
+void ReportPaints(double paints, double paint, double baseline, double points)
+{
+    std::printf("             chart paints a tick %.2f, each %6.3f ms; the same regions with QPainter %6.3f ms "
+                "(%.0f points each); ratio %5.2f\n",
+                paints, paint, baseline, points, baseline > 0 ? paint / baseline : 0.0);
+}
+
+void ReportTick(const char* what, int curve, const TStats& tick)
+{
+    std::printf("%-12s %7d points: tick %6.3f ms (mean %6.3f)\n", what, curve, tick.median, tick.mean);
+}
+
+// Shows the widget and waits until the platform has exposed it (at once
+// offscreen; on X once the server has mapped the window).
+void ShowExposed(QWidget& widget)
+{
+    widget.show();
+    for (int i = 0; i < 500 && !(widget.windowHandle() && widget.windowHandle()->isExposed()); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    Check(widget.windowHandle() && widget.windowHandle()->isExposed(), "the window was not exposed");
+    QCoreApplication::processEvents();
 }
 
 // The main window with the strength block running.
@@ -302,8 +439,8 @@ void MainWindowTicks(int ticks)
     window->FormCreate();
     Check(dialog.calls.isEmpty(), "the start-up reported a message");
     Check(sys().Test() && sys().Test()->GetKey() == QLatin1String("KELT01"), "the strength test is not loaded");
-    window->showNormal();
     window->resize(1280, 800);
+    ShowExposed(*window);
     window->tmr1()->stop();
     QCoreApplication::processEvents();
     TfrmUILayoutShow* screen = window->TestScreen();
@@ -355,15 +492,16 @@ void MainWindowTicks(int ticks)
             QThread::msleep(kTickPauseMs);
         }
         Check(sys().TestState() == tsTest, "the block ended while timed");
-        const double paint = chartPaints.TakeMedian();
+        std::vector<QRegion> regions;
+        const double paint = chartPaints.TakeMedian(&regions);
         SaveShot(*window, "main", level);
         SaveShot(*chartView, "main_chart", level);
-        int points = 0;
-        const double baseline = Baseline(*chartView, curve, points);
-        Report("main window", curve.StoredCount(0), Stats(times),
-               double(chartPaints.paints - paintsBefore) / (kWarmUp + ticks), paint, baseline, points);
+        double points = 0;
+        const double baseline = Baseline(*chartView, curve, regions, points);
+        ReportTick("main window", curve.StoredCount(0), Stats(times));
         std::printf("             (%d of them samples of the block, %d handed by the fill)\n",
                     curve.StoredCount(0) - fillPoints, fillPoints);
+        ReportPaints(double(chartPaints.paints - paintsBefore) / (kWarmUp + ticks), paint, baseline, points);
     }
     if (!dialog.calls.isEmpty())
         std::printf("messages: %s\n", qPrintable(dialog.calls.join(QStringLiteral(" | "))));
@@ -385,7 +523,7 @@ void ChartAloneTicks(int ticks)
     QChartView view(chart);
     view.setRenderHint(QPainter::Antialiasing);
     view.resize(960, 600);
-    view.show();
+    ShowExposed(view);
     TQtChartView adapter(chart);
     TChartObj axes(&adapter);
     axes.SetYAxis(QStringLiteral("力值(kN)"), 1000.0f);
@@ -413,12 +551,13 @@ void ChartAloneTicks(int ticks)
             if (t >= kWarmUp)
                 times.push_back(ThreadCpuMs() - start);
         }
-        const double paint = paints.TakeMedian();
+        std::vector<QRegion> regions;
+        const double paint = paints.TakeMedian(&regions);
         SaveShot(view, "alone", level);
-        int points = 0;
-        const double baseline = Baseline(view, adapter, points);
-        Report("chart alone", i, Stats(times), double(paints.paints - paintsBefore) / (kWarmUp + ticks), paint,
-               baseline, points);
+        double points = 0;
+        const double baseline = Baseline(view, adapter, regions, points);
+        ReportTick("chart alone", i, Stats(times));
+        ReportPaints(double(paints.paints - paintsBefore) / (kWarmUp + ticks), paint, baseline, points);
     }
 }
 
@@ -431,8 +570,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::max(5, std::atoi(argv[1])) : 50;
     try {
-        std::printf("timed ticks: median of %d (CPU time of the main thread), after %d warm-up ticks\n", ticks,
-                    kWarmUp);
+        std::printf("platform %s; timed ticks: median of %d (CPU time of the main thread), after %d warm-up ticks\n",
+                    qPrintable(QGuiApplication::platformName()), ticks, kWarmUp);
         MainWindowTicks(ticks);
         ChartAloneTicks(ticks);
     } catch (const std::exception& e) {

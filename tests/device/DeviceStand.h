@@ -6,7 +6,7 @@
 // copy of SysData.mdb; and definitions made from the default one.
 
 #include "tests/support/DefinitionFiles.h"
-#include "tests/device/FakeMainWindow.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/ModelSupport.h"
 #include "tests/support/RecordingDialog.h"
 
@@ -35,8 +35,8 @@ public:
                        const QString& typeKey = QString());
     QString Folder() const { return m_dir.path(); }
 
-    TFakeMainWindow window;
-    fakes::RecordingDialog dialog;
+    fakes::FakeMainWindow window;
+    fakes::RecordingDialog& dialog = window.dialog;
 
 private:
     TUnitTables m_units;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small stand-ins for the managers, devices, controllers and tests that the
-// system object drives, recording what was asked of them.
+// system object and the test plug-ins drive, recording what was asked of
+// them: one double per interface.
 
 #include "package/model/KeyDisplayValue.h"
 #include "package/registry/SysException.h"
@@ -9,12 +10,13 @@
 #include "package/intf/DeviceIntf.h"
 #include "package/intf/ManagerIntf.h"
 #include "package/intf/TestIntf.h"
+#include "tests/support/RecordingController.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
 namespace fakes {
@@ -70,81 +72,95 @@ private:
     bool m_active = false;
 };
 
-// How a controller answers Stop and Reset.
-enum class Answer { Done, Refused, Raises };
-
-class FakeController : public TKeyDisplayValue, public virtual IController
+// The device's link as the case sets it: connected, its error code
+// (255: the controller stopped answering; 1: idle protection).
+class FakeConnect : public TKeyDisplayValue, public virtual IDeviceConnect
 {
 public:
-    explicit FakeController(Answer answer) : m_answer(answer) {}
-    int stops = 0;
-    int resets = 0;
-    IUI* GetControllerUI() override { return nullptr; }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    bool IsConnected() override { return true; }
-    void Start() override {}
-    bool Up(int) override { return true; }
-    bool Position(int) override { return true; }
-    bool Stop() override { ++stops; return Respond(); }
-    bool Reset() override { ++resets; return Respond(); }
-    void Keep() override {}
-    IStepRule* GetStepRule() override { return nullptr; }
-    bool RunStep(const TStepValue&) override { return true; }
-    void SendStep() override {}
-    int Reserved3() override { return 0; }
-    int GetStepKind() override { return 0; }
-    void Reserved4() override {}
-    bool SetProtect(int, const TProtectValue&) override { return true; }
-    TDeviceState GetDeviceState() override { return dsNone; }
-    int GetValve() override { return 0; }
+    bool connected = true;
+    int errorCode = 0;
+    QStringList clears; // "ClearError <send> <reconnect>"
 
-private:
-    bool Respond()
+    bool Connect(const QString&, int, const QString&) override { return true; }
+    QString GetVersion() override { return {}; }
+    bool CheckParam() override { return true; }
+    IUI* GetConnectUI() override { return nullptr; }
+    bool IsConnected() override { return connected; }
+    int GetErrorCode() override { return errorCode; }
+    bool ClearError(bool send, bool reconnect) override
     {
-        if (m_answer == Answer::Raises)
-            throw std::runtime_error("no echo");
-        return m_answer == Answer::Done;
+        clears << QStringLiteral("ClearError %1 %2").arg(send).arg(reconnect);
+        errorCode = 0;
+        return true;
     }
-    Answer m_answer;
+    QString GetErrorText(int code) override
+    {
+        return code == 255 ? QString::fromUtf8("与控制器失去联系") : QString::number(code);
+    }
+    int GetLostTime() override { return 0; }
 };
 
-// A device that supplies the tests "<key>@..." and logs unloading them.
+// A device with a recording controller and a link the case sets. It
+// supplies the tests "<key>@..." (logged as "device test <key>" and
+// "unload device test <key>" when it has a log), tells the time stamp of
+// its last real-time record when one is set, and records the channels whose
+// status it was asked to show.
 class FakeDevice : public TKeyDisplayValue, public virtual IDevice
 {
 public:
-    FakeDevice(const QString& key, Log* log, std::unique_ptr<FakeController> controller = nullptr)
-        : m_log(log), m_controller(std::move(controller)) { SetKey(key); }
-    FakeController* Controller() { return m_controller.get(); }
+    explicit FakeDevice(const QString& key = QString(), Log* log = nullptr) : m_log(log) { SetKey(key); }
+    RecordingController controller;
+    FakeConnect connect;
+    bool hasController = true;              // false: the device has no controller
+    IController* realController = nullptr;  // answers in place of the recording one when set
+    QList<int> shownChannels;               // ShowStatus calls
+    std::optional<double> recordTime;       // s: the record's time stamp (GetChannelValue code -1)
+
+    RecordingController* Controller() { return &controller; }
     bool CheckReady() override { return true; }
     bool CheckChannel(int) override { return true; }
     bool LoadFromFile(const QString&) override { return true; }
     void Reserved1() override {}
     IUIList* GetSampleList() override { return nullptr; }
     IUI* GetParamUI() override { return nullptr; }
-    IDeviceConnect* GetConnect() override { return nullptr; }
-    IController* GetController() override { return m_controller.get(); }
+    IDeviceConnect* GetConnect() override { return &connect; }
+    IController* GetController() override
+    {
+        if (!hasController)
+            return nullptr;
+        return realController ? realController : &controller;
+    }
     ITest* GetTest(const QString& key) override
     {
-        m_log->append(QStringLiteral("device test ") + key);
+        Note(QStringLiteral("device test ") + key);
         m_test = std::make_unique<FakeTest>(key);
         return m_test.get();
     }
     bool UnloadTest(const QString& key) override
     {
-        m_log->append(QStringLiteral("unload device test ") + key);
+        Note(QStringLiteral("unload device test ") + key);
         m_test.reset();
         return true;
     }
     void Backup() override {}
     void Restore() override {}
     int Reserved2() override { return 0; }
-    void ShowStatus(int) override {}
-    bool GetChannelValue(int, double&) override { return false; }
+    void ShowStatus(int channel) override { shownChannels << channel; }
+    bool GetChannelValue(int code, double& value) override
+    {
+        if (code != -1 || !recordTime)
+            return false;
+        value = *recordTime;
+        return true;
+    }
 
 private:
+    void Note(const QString& line)
+    {
+        if (m_log)
+            m_log->append(line);
+    }
     Log* m_log;
-    std::unique_ptr<FakeController> m_controller;
     std::unique_ptr<FakeTest> m_test;
 };
 
@@ -178,34 +194,45 @@ private:
     std::vector<std::unique_ptr<FakeTest>> m_tests;
 };
 
+// The device manager: entries with fake devices of its own, entries
+// without a device object, and devices it only borrows (a real one).
 class FakeDeviceManager : public virtual IDeviceManager
 {
 public:
-    explicit FakeDeviceManager(Log* log) : m_log(log) {}
-    // A device entry; loaded = false leaves it without a device object.
-    FakeDevice* Add(const QString& key, std::unique_ptr<FakeController> controller = nullptr, bool loaded = true)
+    explicit FakeDeviceManager(Log* log = nullptr) : m_log(log) {}
+    // The manager of one borrowed device.
+    explicit FakeDeviceManager(IDevice* device) { Add(device); }
+    // A device entry with a fake device; loaded = false leaves it without a device object.
+    FakeDevice* Add(const QString& key, bool loaded = true)
     {
-        m_keys << key;
-        m_devices.push_back(loaded ? std::make_unique<FakeDevice>(key, m_log, std::move(controller)) : nullptr);
-        return m_devices.back().get();
+        m_owned.push_back(loaded ? std::make_unique<FakeDevice>(key, m_log) : nullptr);
+        m_entries.push_back({key, m_owned.back().get()});
+        return m_owned.back().get();
     }
+    // A device entry the manager borrows.
+    void Add(IDevice* device) { m_entries.push_back({device->GetKey(), device}); }
     void LoadFromFile() override {}
-    int Count() const override { return int(m_devices.size()); }
+    int Count() const override { return int(m_entries.size()); }
     int IndexOf(const QString& key) const override
     {
-        for (int i = 0; i < m_keys.size(); ++i)
-            if (m_keys[i].compare(key, Qt::CaseInsensitive) == 0)
-                return i;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].key.compare(key, Qt::CaseInsensitive) == 0)
+                return int(i);
         return -1;
     }
     IMainInfo* GetDeviceInfo(int) override { return nullptr; }
-    IDevice* GetDevice(int index) override { return m_devices.at(size_t(index)).get(); }
+    IDevice* GetDevice(int index) override { return m_entries.at(size_t(index)).device; }
     IUI* GetTestSettings(int) override { return nullptr; }
 
 private:
-    Log* m_log;
-    QStringList m_keys;
-    std::vector<std::unique_ptr<FakeDevice>> m_devices;
+    struct TEntry
+    {
+        QString key;
+        IDevice* device;
+    };
+    Log* m_log = nullptr;
+    std::vector<TEntry> m_entries;
+    std::vector<std::unique_ptr<FakeDevice>> m_owned;
 };
 
 class FakeDB : public virtual IDB

@@ -12,6 +12,7 @@
 #include "package/model/KeyDisplayValue.h"
 #include "package/registry/Registration.h"
 #include "package/registry/SysException.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <QStringList>
 
@@ -19,99 +20,10 @@
 
 namespace tmfakes {
 
-class RecordingController : public TKeyDisplayValue, public virtual IController
-{
-public:
-    std::vector<TStepValue> steps;   // every RunStep, as it arrived
-    std::vector<TProtectValue> protects;
-    QStringList calls;               // "Up 1", "Position 1", "Stop", "SetProtect 1"
-    int refuseStepsFrom = -1;        // RunStep answers false from this call on (0-based)
-    bool answerProtect = true;
-
-    IUI* GetControllerUI() override { return nullptr; }
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    bool IsConnected() override { return true; }
-    void Start() override {}
-    bool Up(int channel) override { calls << QStringLiteral("Up %1").arg(channel); return true; }
-    bool Position(int channel) override { calls << QStringLiteral("Position %1").arg(channel); return true; }
-    bool Stop() override { calls << QStringLiteral("Stop"); return true; }
-    bool Reset() override { calls << QStringLiteral("Reset"); return true; }
-    void Keep() override {}
-    IStepRule* GetStepRule() override { return nullptr; }
-    bool RunStep(const TStepValue& step) override
-    {
-        const bool refused = refuseStepsFrom >= 0 && int(steps.size()) >= refuseStepsFrom;
-        steps.push_back(step);
-        return !refused;
-    }
-    void SendStep() override {}
-    int Reserved3() override { return 0; }
-    int GetStepKind() override { return 0; }
-    void Reserved4() override {}
-    bool SetProtect(int channel, const TProtectValue& protect) override
-    {
-        calls << QStringLiteral("SetProtect %1").arg(channel);
-        protects.push_back(protect);
-        return answerProtect;
-    }
-    TDeviceState GetDeviceState() override { return dsNone; }
-    int GetValve() override { return 0; }
-};
-
-// The device's link as the case sets it: connected, its error code
-// (255: the controller stopped answering; 1: idle protection).
-class FakeConnect : public TKeyDisplayValue, public virtual IDeviceConnect
-{
-public:
-    bool connected = true;
-    int errorCode = 0;
-    QStringList clears; // "ClearError <send> <reconnect>"
-
-    bool Connect(const QString&, int, const QString&) override { return true; }
-    QString GetVersion() override { return {}; }
-    bool CheckParam() override { return true; }
-    IUI* GetConnectUI() override { return nullptr; }
-    bool IsConnected() override { return connected; }
-    int GetErrorCode() override { return errorCode; }
-    bool ClearError(bool send, bool reconnect) override
-    {
-        clears << QStringLiteral("ClearError %1 %2").arg(send).arg(reconnect);
-        errorCode = 0;
-        return true;
-    }
-    QString GetErrorText(int code) override
-    {
-        return code == 255 ? QString::fromUtf8("与控制器失去联系") : QString::number(code);
-    }
-    int GetLostTime() override { return 0; }
-};
-
-class FakeDevice : public TKeyDisplayValue, public virtual IDevice
-{
-public:
-    explicit FakeDevice(const QString& key) { SetKey(key); }
-    RecordingController controller;
-    FakeConnect connect;
-    IController* realController = nullptr; // answers in place of the recording one when set
-    QList<int> shownChannels; // ShowStatus calls
-
-    bool CheckReady() override { return true; }
-    bool CheckChannel(int) override { return true; }
-    bool LoadFromFile(const QString&) override { return true; }
-    void Reserved1() override {}
-    IUIList* GetSampleList() override { return nullptr; }
-    IUI* GetParamUI() override { return nullptr; }
-    IDeviceConnect* GetConnect() override { return &connect; }
-    IController* GetController() override { return realController ? realController : &controller; }
-    ITest* GetTest(const QString&) override { return nullptr; }
-    bool UnloadTest(const QString&) override { return false; }
-    void Backup() override {}
-    void Restore() override {}
-    int Reserved2() override { return 0; }
-    void ShowStatus(int channel) override { shownChannels << channel; }
-    bool GetChannelValue(int, double&) override { return false; }
-};
+// The doubles of the device, its controller and its link are the shared ones.
+using fakes::FakeConnect;
+using fakes::FakeDevice;
+using fakes::RecordingController;
 
 // A device force channel whose value the test sets (N). It tells its frames
 // as a device channel does: each new sample index brings a new frame (0.1 s
@@ -216,22 +128,6 @@ private:
 };
 
 // The device manager with the machine's device as its only device.
-class DeviceManager : public virtual IDeviceManager
-{
-public:
-    explicit DeviceManager(IDevice* device) : m_device(device) {}
-    void LoadFromFile() override {}
-    int Count() const override { return m_device ? 1 : 0; }
-    int IndexOf(const QString& key) const override
-    {
-        return m_device && key.compare(m_device->GetKey(), Qt::CaseInsensitive) == 0 ? 0 : -1;
-    }
-    IMainInfo* GetDeviceInfo(int) override { return nullptr; }
-    IDevice* GetDevice(int) override { return m_device; }
-    IUI* GetTestSettings(int) override { return nullptr; }
-
-private:
-    IDevice* m_device;
-};
+using DeviceManager = fakes::FakeDeviceManager;
 
 } // namespace tmfakes

@@ -71,7 +71,7 @@ protected:
     }
     Machine& machine() { return *system->machine; }
     fakes::RecordingDialog& dialog() { return system->window.dialog; }
-    QString Status(int panel) { return system->window.status.value(panel); }
+    QString Status(int panel) { return system->window.Status(panel); }
 
     std::unique_ptr<TestSystem> system;
     std::unique_ptr<TestMethod::TLumoTest> test;

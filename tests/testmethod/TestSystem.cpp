@@ -23,21 +23,6 @@ void CopyInstalled(const QString& relative, const QString& to)
 }
 } // namespace
 
-void MainWindow::Initialize()
-{
-    sys().UnRegIntf(TIntfId::Of<IDialog>());
-    dialogReg = RegUser<IDialog>(sys(), &dialog);
-}
-
-IDelegateEvent* MainWindow::GetEvent(int kind)
-{
-    if (kind == 2)
-        return &displayRefreshed;
-    if (kind == 3)
-        return &protectEvent;
-    return nullptr;
-}
-
 QString DefaultDefinitionSource()
 {
     return QStringLiteral(OSTRANA_SOURCE_DIR "/data/test/xml/LUMO01.xml");

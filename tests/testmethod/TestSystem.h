@@ -3,16 +3,15 @@
 // The system a test plug-in runs in, for the tests: the services and
 // managers of the start-up over a scratch program folder (with the system
 // database, the test templates and a definition), a main window that records
-// its status bar and owns the two events a test attaches to, a recording
-// dialog service, and the loading machine of FakeMachine.h.
+// its status bar and owns the two events a test attaches to and a recording
+// dialog service (tests/support/FakeMainWindow.h), and the loading machine
+// of FakeMachine.h.
 
 #include "tests/testmethod/FakeMachine.h"
-#include "tests/support/RecordingDialog.h"
+#include "tests/support/FakeMainWindow.h"
 
-#include "package/model/DelegateEvent.h"
 #include "package/registry/Sys.h"
 
-#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -34,59 +33,8 @@ QT_END_NAMESPACE
 
 namespace tmfakes {
 
-class MainWindow : public virtual IMainForm,
-                   public virtual IAppConfig,
-                   public virtual ISysForm,
-                   public virtual IWaitForm,
-                   public virtual IPrintReport,
-                   public virtual IOnLine
-{
-public:
-    fakes::RecordingDialog dialog;
-    QMap<int, QString> status; // the newest text of each status panel
-    TDelegateEvent displayRefreshed; // event 2
-    TDelegateEvent protectEvent;     // event 3
-
-    void Initialize() override;
-    void Reserved1(int, int, int, int) override {}
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; }
-    int Reserved3() override { return 0; }
-    void ShowStatus(int panel, const QString& text, bool) override { status[panel] = text; }
-    IDelegateEvent* GetEvent(int kind) override;
-    QString GetValue(const QString&) override { return {}; }
-    void SetValue(const QString&, const QString&) override {}
-    bool GetList(const QString&, QStringList&) override { return false; }
-    quint32 ShowWait(const QString&, int) override { return 0; }
-    void SetWaitText(quint32, const QString&) override {}
-    void StepWait(quint32, const QString&) override {}
-    void CloseWait(quint32) override {}
-    // The report requests, each as "design", "preview" or "print", and the last job.
-    QStringList reports;
-    std::shared_ptr<TPrintData> reportJob;
-    void Design(std::shared_ptr<TPrintData> job) override { Report("design", std::move(job)); }
-    void Preview(std::shared_ptr<TPrintData> job) override { Report("preview", std::move(job)); }
-    bool Print(std::shared_ptr<TPrintData> job) override
-    {
-        Report("print", std::move(job));
-        return false;
-    }
-    bool GetOnLineList(QStringList&) override { return false; }
-    bool GetOnLineParams(const QString&, QStringList&) override { return false; }
-    bool SelectOnLine(const QString&) override { return false; }
-    int GetZHList(QStringList&, bool&) override { return 0; }
-    int DownloadParam(TEventType, QStringList&) override { return 0; }
-    void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
-
-    TRegistration dialogReg;
-
-private:
-    void Report(const char* kind, std::shared_ptr<TPrintData> job)
-    {
-        reports << QString::fromLatin1(kind);
-        reportJob = std::move(job);
-    }
-};
+// The main window: the shared recording one, with its dialog service and events.
+using MainWindow = fakes::FakeMainWindow;
 
 // The default definition's plain source in the repository.
 QString DefaultDefinitionSource();

@@ -4,6 +4,7 @@
 #include "plugins/device/model/VekClass.h"
 #include "package/registry/Registration.h"
 #include "package/startup/QueryManagers.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,25 +35,6 @@ public:
     TClockChannel channel;
 };
 
-// The one device of the test, as the device manager of the start-up lists it.
-class TOneDeviceManager : public virtual IDeviceManager
-{
-public:
-    explicit TOneDeviceManager(IDevice* device) : m_device(device) {}
-    void LoadFromFile() override {}
-    int Count() const override { return 1; }
-    int IndexOf(const QString& key) const override
-    {
-        return key.compare(m_device->GetKey(), Qt::CaseInsensitive) == 0 ? 0 : -1;
-    }
-    IMainInfo* GetDeviceInfo(int) override { return nullptr; }
-    IDevice* GetDevice(int) override { return m_device; }
-    IUI* GetTestSettings(int) override { return nullptr; }
-
-private:
-    IDevice* m_device;
-};
-
 } // namespace
 
 void CalibrationFixture::SetUp()
@@ -81,7 +63,8 @@ void CalibrationFixture::OpenRun(const TSimOptions& options,
     });
     m_clockQuery = std::make_unique<TClockQuery>(clock);
     m_registrations.push_back(RegQuery(sys().ChannelManager(), QStringLiteral("APP.TIME"), m_clockQuery.get()));
-    m_devices = std::make_unique<TOneDeviceManager>(device);
+    // The one device of the test, as the device manager of the start-up lists it.
+    m_devices = std::make_unique<fakes::FakeDeviceManager>(static_cast<IDevice*>(device));
     m_registrations.push_back(RegUser<IDeviceManager>(sys(), m_devices.get()));
     run = dynamic_cast<TVekTest*>(device->GetTest(QStringLiteral("VEK01@SP00")));
     ASSERT_NE(run, nullptr);
@@ -136,7 +119,7 @@ bool CalibrationFixture::TickUntil(TTestState state, int maxTicks)
 QStringList CalibrationFixture::Status5() const
 {
     QStringList texts;
-    for (const QString& line : stand.window.status)
+    for (const QString& line : stand.window.statusLog)
         if (line.startsWith(QStringLiteral("5 ")))
             texts << line.mid(2);
     return texts;

@@ -99,7 +99,7 @@ TEST_F(CalibrationRun, ManualModeSendsOneFastStepAndForceDisplayModeNone)
 {
     for (int mode : {2, 0}) {
         SCOPED_TRACE(mode);
-        stand.window.status.clear();
+        stand.window.statusLog.clear();
         OpenRun(HighCell(), Mode(mode), kPoints);
         ASSERT_TRUE(run->Run());
         Ticks(5);

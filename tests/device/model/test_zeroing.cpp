@@ -111,28 +111,28 @@ TEST_F(Zeroing, TheChannelCheckWantsTheForceBelowTheEntryForce)
 TEST_F(Zeroing, TheStatusLineShowsTheLinkTheStateTheCodeAndTheValve)
 {
     device->ShowStatus(0);
-    EXPECT_EQ(stand.window.status, QStringList({"1 联机", "2 自动", "3 5000", "4 0"}));
-    stand.window.status.clear();
+    EXPECT_EQ(stand.window.statusLog, QStringList({"1 联机", "2 自动", "3 5000", "4 0"}));
+    stand.window.statusLog.clear();
     LoadTo(2000);
     device->ShowStatus(-1);
-    EXPECT_EQ(stand.window.status, QStringList({"1 联机", "2 自动定荷", "4 0"})) << "no channel: no code";
+    EXPECT_EQ(stand.window.statusLog, QStringList({"1 联机", "2 自动定荷", "4 0"})) << "no channel: no code";
 
     link->Down = true;
     Ticks(11);
-    stand.window.status.clear();
+    stand.window.statusLog.clear();
     device->ShowStatus(1);
-    EXPECT_EQ(stand.window.status.first(), "1 脱机1s *");
+    EXPECT_EQ(stand.window.statusLog.first(), "1 脱机1s *");
     Ticks(100);
-    stand.window.status.clear();
+    stand.window.statusLog.clear();
     device->ShowStatus(1);
-    EXPECT_EQ(stand.window.status.first(), "1 保护255 *");
+    EXPECT_EQ(stand.window.statusLog.first(), "1 保护255 *");
     EXPECT_EQ(device->GetErrorText(device->GetErrorCode()), "与控制器失去联系");
 
     link->TryResult = false;
     device->Connect(QString(), 0, QString());
-    stand.window.status.clear();
+    stand.window.statusLog.clear();
     device->ShowStatus(1);
-    EXPECT_EQ(stand.window.status.first(), "1 脱机 *");
+    EXPECT_EQ(stand.window.statusLog.first(), "1 脱机 *");
 }
 
 }  // namespace
@@ -147,9 +147,9 @@ class LinkStatus : public VekFixture
 protected:
     QString DeviceStatus()
     {
-        stand.window.status.clear();
+        stand.window.statusLog.clear();
         device->ShowStatus(0);
-        return stand.window.status.isEmpty() ? QString() : stand.window.status.first();
+        return stand.window.statusLog.isEmpty() ? QString() : stand.window.statusLog.first();
     }
 };
 

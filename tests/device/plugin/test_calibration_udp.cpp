@@ -5,7 +5,7 @@
 // captured through the panel's commands while the run loads the machine,
 // and the stored record is found again through the run's report query.
 #include "tests/support/DefinitionFiles.h"
-#include "tests/device/FakeMainWindow.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"
@@ -61,9 +61,8 @@ class CalibrationUdp : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    TFakeMainWindow window;
-    fakes::RecordingDialog dialog;
-    TRegistration dialogReg;
+    fakes::FakeMainWindow window; // puts its recording dialog service in place at the start-up
+    fakes::RecordingDialog& dialog = window.dialog;
     std::unique_ptr<VekSimProcess> sim;
     SkippingClock* clock = nullptr;
     ITest* run = nullptr;
@@ -82,10 +81,6 @@ protected:
             ASSERT_TRUE(QFile::copy(kProgram + QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name))))
                 << name;
         TSysRootIntfObj::SetProgramFolder(dir.path() + u'/');
-        window.onInitialize = [this] {
-            sys().UnRegIntf(TIntfId::Of<IDialog>());
-            dialogReg = RegUser<IDialog>(sys(), &dialog);
-        };
         sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
                                               QStringList{QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0")}
                                                   + SimOptions());
@@ -132,7 +127,7 @@ protected:
             sys().UnRunTest();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BeforeUnLoadPackage();
-        dialogReg.Release();
+        window.dialogReg.Release();
         RenewSys();
         sim.reset();
     }
@@ -218,7 +213,7 @@ TEST_F(CalibrationUdp, AnAutomaticRunCapturesThreePointsStoresTheRecordAndTheQue
     Command(panel, "actRun")->trigger();
     ASSERT_EQ(sys().TestState(), tsBefore) << dialog.calls.join('\n').toStdString();
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }))
-        << force->CurrValue() << "\n" << window.status.join('\n').toStdString() << dialog.calls.join('\n').toStdString();
+        << force->CurrValue() << "\n" << window.statusLog.join('\n').toStdString() << dialog.calls.join('\n').toStdString();
     for (int i = 0; i < 3; ++i) {
         const double check = checks[i].toDouble() * 1000;
         ASSERT_TRUE(TickUntil([&] { return force->CurrValue() >= check; })) << "point " << i << " at " << force->CurrValue();

@@ -5,7 +5,7 @@
 // panel moving the device to a serial link (a pseudo-terminal through
 // COMDLL.so) and back to UDP; the monitor showing the frames of a stop.
 #include "tests/support/DefinitionFiles.h"
-#include "tests/device/FakeMainWindow.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"
 
@@ -40,9 +40,8 @@ class VekPanelsUdp : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    TFakeMainWindow window;
-    fakes::RecordingDialog dialog;
-    TRegistration dialogReg;
+    fakes::FakeMainWindow window; // puts its recording dialog service in place at the start-up
+    fakes::RecordingDialog& dialog = window.dialog;
     std::unique_ptr<VekSimProcess> sim;
     int port = 0;
     QString file;
@@ -57,10 +56,6 @@ protected:
             ASSERT_TRUE(QFile::copy(kProgram + QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name))))
                 << name;
         TSysRootIntfObj::SetProgramFolder(dir.path() + u'/');
-        window.onInitialize = [this] {
-            sys().UnRegIntf(TIntfId::Of<IDialog>());
-            dialogReg = RegUser<IDialog>(sys(), &dialog);
-        };
         sim = std::make_unique<VekSimProcess>(QStringLiteral(VEK_SIM_PATH),
                                               QStringList({QStringLiteral("--udp"), QStringLiteral("127.0.0.1:0")}));
         port = sim->UdpPort();
@@ -87,7 +82,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ::unsetenv("OSTRANA_COM_PORTS");
         BeforeUnLoadPackage();
-        dialogReg.Release();
+        window.dialogReg.Release();
         RenewSys();
         sim.reset();
     }

@@ -3,7 +3,7 @@
 // activated and connected to vek-sim through UDPDLL.so. The reconciliation
 // window is the plug-in's own, answered here as an operator would.
 #include "tests/support/DefinitionFiles.h"
-#include "tests/device/FakeMainWindow.h"
+#include "tests/support/FakeMainWindow.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/RecordingDialog.h"
 #include "tests/support/VekSimProcess.h"
@@ -67,9 +67,8 @@ class VekPlugin : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    TFakeMainWindow window;
-    fakes::RecordingDialog dialog;
-    TRegistration dialogReg;
+    fakes::FakeMainWindow window; // puts its recording dialog service in place at the start-up
+    fakes::RecordingDialog& dialog = window.dialog;
     std::unique_ptr<VekSimProcess> sim;
     int port = 0;
     QString file;
@@ -86,16 +85,12 @@ protected:
             ASSERT_TRUE(QFile::copy(kProgram + QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name))))
                 << name;
         TSysRootIntfObj::SetProgramFolder(dir.path() + u'/');
-        window.onInitialize = [this] {
-            sys().UnRegIntf(TIntfId::Of<IDialog>());
-            dialogReg = RegUser<IDialog>(sys(), &dialog);
-        };
     }
     void TearDown() override
     {
         if (started)
             BeforeUnLoadPackage();
-        dialogReg.Release();
+        window.dialogReg.Release();
         RenewSys();
         sim.reset();
     }
@@ -264,9 +259,9 @@ TEST_F(VekPlugin, ContactLostIsReportedAndTheReadinessCheckReconnects)
     ASSERT_TRUE(TickUntil([this] { return link->GetErrorCode() == 255; }));
     EXPECT_EQ(link->GetErrorText(link->GetErrorCode()), "与控制器失去联系");
     device->ShowStatus(0);
-    ASSERT_EQ(window.status.size(), 4);
-    EXPECT_EQ(window.status[0], "1 保护255 *");
-    EXPECT_EQ(window.status[1], "2 自动");
+    ASSERT_EQ(window.statusLog.size(), 4);
+    EXPECT_EQ(window.statusLog[0], "1 保护255 *");
+    EXPECT_EQ(window.statusLog[1], "2 自动");
 
     StartSim({});
     EXPECT_TRUE(device->CheckReady());

@@ -2,6 +2,7 @@
 
 #include "package/channels/ExportChannelSpeed.h"
 #include "package/intf/DeviceIntf.h"
+#include "tests/support/FakeSysServices.h"
 
 #include <gtest/gtest.h>
 
@@ -224,35 +225,6 @@ TEST(ExportChannelSpeedXml, SourceKeysAreLoadedAndAlwaysSaved)
     EXPECT_FALSE(bare.attribute("ectype"));
 }
 
-// A device whose last real-time record may carry a time stamp.
-class TFakeDevice : public TKeyDisplayValue, public virtual IDevice
-{
-public:
-    bool hasTime = true;
-    double recordTime = 0; // s
-    bool CheckReady() override { return true; }
-    bool CheckChannel(int) override { return true; }
-    bool LoadFromFile(const QString&) override { return true; }
-    void Reserved1() override {}
-    IUIList* GetSampleList() override { return nullptr; }
-    IUI* GetParamUI() override { return nullptr; }
-    IDeviceConnect* GetConnect() override { return nullptr; }
-    IController* GetController() override { return nullptr; }
-    ITest* GetTest(const QString&) override { return nullptr; }
-    bool UnloadTest(const QString&) override { return false; }
-    void Backup() override {}
-    void Restore() override {}
-    int Reserved2() override { return 0; }
-    void ShowStatus(int) override {}
-    bool GetChannelValue(int code, double& value) override
-    {
-        if (code != -1 || !hasTime)
-            return false;
-        value = recordTime;
-        return true;
-    }
-};
-
 class TDeviceChannel : public TManualChannel, public virtual IExportChannelDev
 {
 public:
@@ -272,7 +244,7 @@ private:
 TEST(ExportChannelSpeedDevice, TimesComeFromTheControllerRecord)
 {
     TTestContext context;
-    TFakeDevice device;
+    fakes::FakeDevice device; // its last real-time record may carry a time stamp
     TDeviceChannel force(&context, &device);
     TManualChannel clock(&context);
     context.Register("DEV.EC00", &force);
@@ -293,7 +265,7 @@ TEST(ExportChannelSpeedDevice, TimesComeFromTheControllerRecord)
     EXPECT_EQ(clock.computed, 0);
 
     // no time in the record: the clock channel's time
-    device.hasTime = false;
+    device.recordTime.reset();
     for (double t : {20.0, 21.0}) {
         force.next = 50 * t;
         clock.next = t;

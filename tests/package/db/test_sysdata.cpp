@@ -7,6 +7,7 @@
 #include "tests/support/DbFixture.h"
 #include "package/db/SysData.h"
 #include "package/db/SysDataRows.h"
+#include "package/db/UnitSearch.h"
 #include "package/files/SysFunction.h"
 
 #include <QDir>
@@ -57,6 +58,50 @@ protected:
     TDB db;
     std::unique_ptr<TSysData> sysData;
 };
+
+// The unit chooser's search: by type (letter case ignored) and by a text
+// found in the Chinese name, English name or sign, the operator's "%", "_"
+// and quotes matched as characters.
+TEST_F(SysTables, UnitSearchFindsUnitsByTypeAndTextAsWritten)
+{
+    for (const char* statement :
+         {"INSERT INTO UnitType (id, chs, eng) VALUES ('FORCE', '力', 'Force'), ('RATIO', '比例', 'Ratio')",
+          "INSERT INTO UnitList (id, utid, chs, eng, sign, k, issys) VALUES "
+          "('N', 'FORCE', '牛', 'newton', 'N', 1, 1), ('KN', 'FORCE', '千牛', 'kilonewton', 'kN', 1000, 1), "
+          "('PCT', 'RATIO', '百分比', 'percent', '%', 0.01, 0), ('PM', 'RATIO', '千分_比', 'permille', 'o/oo', 0.001, 0)"})
+        ASSERT_GE(db.ExecSQL(QString::fromUtf8(statement), {}), 0) << statement;
+    const TUnitSearch search(db.ADOConnection());
+    EXPECT_EQ(search.Types(), (std::vector<TUnitTypeEntry>{{"FORCE", "力"}, {"RATIO", "比例"}}));
+
+    const struct
+    {
+        const char* type;
+        const char* text;
+        QStringList ids;
+    } cases[] = {
+        {"", "", {"N", "KN", "PCT", "PM"}},
+        {"force", "", {"N", "KN"}},
+        {"", "千", {"KN", "PM"}},
+        {"FORCE", "千", {"KN"}},
+        {"", "KILO", {"KN"}},
+        {"", "kn", {"KN"}},
+        {"", "%", {"PCT"}},
+        {"", "_", {"PM"}},
+        {"", "' OR 1=1 --", {}},
+        {"RATIO' OR '1'='1", "", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList ids;
+        for (const TUnitSearchRow& row : search.Find(QString::fromUtf8(c.type), QString::fromUtf8(c.text)))
+            ids << row.Id;
+        EXPECT_EQ(ids, c.ids) << c.type << " / " << c.text;
+    }
+    const std::vector<TUnitSearchRow> kn = search.Find("FORCE", "kN");
+    ASSERT_EQ(kn.size(), 1u);
+    EXPECT_EQ(QStringList({kn[0].TypeName, kn[0].Name, kn[0].Sign, kn[0].TypeEngName, kn[0].Id, kn[0].TypeId,
+                           kn[0].K, kn[0].IsSys}),
+              QStringList({"力", "千牛", "kN", "Force", "KN", "FORCE", "1000", "1"}));
+}
 
 TEST_F(SysTables, SharedQueriesAreOneObjectHandedOutUnfiltered)
 {

@@ -252,7 +252,7 @@ TEST_F(SysWithManagers, RunTestAsksTheDeviceForADeviceTest)
 
 TEST_F(SysWithManagers, UnknownKeyLoadsNothingAndFiresNothing)
 {
-    devices.Add(QStringLiteral("Idle"), nullptr, false);
+    devices.Add(QStringLiteral("Idle"), false);
     for (const QString& key : {QStringLiteral("nothing"), QStringLiteral("Other@Ch"), QStringLiteral("Idle@Ch")}) {
         sys().RunTest(key);
         EXPECT_EQ(sys().Test(), nullptr) << key.toStdString();
@@ -295,27 +295,31 @@ TEST_F(SysWithManagers, StopWithNoDevicesDoesNothing)
 // from its own state change: the failures come back, nothing is raised.
 TEST_F(SysWithManagers, StopTellsEveryControllerAndAnswersEveryFailure)
 {
-    FakeController* raises = devices.Add(QStringLiteral("D0"), std::make_unique<FakeController>(Answer::Raises))->Controller();
-    FakeController* refuses = devices.Add(QStringLiteral("D1"), std::make_unique<FakeController>(Answer::Refused))->Controller();
-    devices.Add(QStringLiteral("D2")); // no controller
-    devices.Add(QStringLiteral("D3"), nullptr, false); // not loaded
-    FakeController* done = devices.Add(QStringLiteral("D4"), std::make_unique<FakeController>(Answer::Done))->Controller();
+    RecordingController& raises = devices.Add(QStringLiteral("D0"))->controller;
+    raises.answer = Answer::Raises;
+    RecordingController& refuses = devices.Add(QStringLiteral("D1"))->controller;
+    refuses.answer = Answer::Refused;
+    devices.Add(QStringLiteral("D2"))->hasController = false;
+    devices.Add(QStringLiteral("D3"), false); // not loaded
+    RecordingController& done = devices.Add(QStringLiteral("D4"))->controller;
 
     QStringList failed;
     ASSERT_NO_THROW(failed = sys().Stop());
     EXPECT_EQ(failed, QStringList({QStringLiteral("设备[D0]停止失败：no echo"), QStringLiteral("设备[D1]停止失败!")}));
-    EXPECT_EQ(raises->stops + refuses->stops + done->stops, 3);
+    for (const RecordingController* controller : {&raises, &refuses, &done})
+        EXPECT_EQ(controller->calls, QStringList({"Stop"}));
 
     ASSERT_NO_THROW(failed = sys().Reset());
     EXPECT_EQ(failed, QStringList({QStringLiteral("设备[D0]复位失败：no echo"), QStringLiteral("设备[D1]复位失败!")}));
-    EXPECT_EQ(raises->resets + refuses->resets + done->resets, 3);
+    for (const RecordingController* controller : {&raises, &refuses, &done})
+        EXPECT_EQ(controller->calls, QStringList({"Stop", "Reset"}));
 }
 
 TEST_F(SysWithManagers, StopOfControllersThatAllAnswerReportsNothing)
 {
-    FakeController* one = devices.Add(QStringLiteral("D0"), std::make_unique<FakeController>(Answer::Done))->Controller();
+    const RecordingController& one = devices.Add(QStringLiteral("D0"))->controller;
     EXPECT_TRUE(sys().Stop().isEmpty());
-    EXPECT_EQ(one->stops, 1);
+    EXPECT_EQ(one.Count("Stop"), 1);
 }
 
 TEST_F(SysTest, StopWithoutADeviceManagerAnswersWhyInsteadOfRaising)

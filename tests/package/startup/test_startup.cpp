@@ -3,7 +3,7 @@
 #include "package/registry/Sys.h"
 #include "package/startup/Startup.h"
 #include "package/startup/StartupState.h"
-#include "tests/support/RecordingDialog.h"
+#include "tests/support/FakeMainWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,51 +21,6 @@ inline void PrintTo(const QStringList& list, std::ostream* os)
 QT_END_NAMESPACE
 
 namespace {
-
-// The main window as the start-up sees it: records its status-bar texts and,
-// when initialised, puts a recording dialog service in place of the real one.
-class FakeMainWindow : public virtual IMainForm,
-                       public virtual IAppConfig,
-                       public virtual ISysForm,
-                       public virtual IWaitForm,
-                       public virtual IPrintReport,
-                       public virtual IOnLine
-{
-public:
-    QStringList log;
-    fakes::RecordingDialog dialog;
-
-    void Initialize() override
-    {
-        log << "Initialize";
-        sys().UnRegIntf(TIntfId::Of<IDialog>());
-        m_dialogReg = RegUser<IDialog>(sys(), &dialog);
-    }
-    void Reserved1(int, int, int, int) override {}
-    int Reserved1() override { return 0; }
-    int Reserved2() override { return 0; } // both IMainForm's and ISysForm's
-    int Reserved3() override { return 0; }
-    void ShowStatus(int, const QString& text, bool) override { log << text; }
-    IDelegateEvent* GetEvent(int) override { return nullptr; }
-    QString GetValue(const QString&) override { return {}; }
-    void SetValue(const QString&, const QString&) override {}
-    bool GetList(const QString&, QStringList&) override { return false; }
-    quint32 ShowWait(const QString&, int) override { return 0; }
-    void SetWaitText(quint32, const QString&) override {}
-    void StepWait(quint32, const QString&) override {}
-    void CloseWait(quint32) override {}
-    void Design(std::shared_ptr<TPrintData>) override {}
-    void Preview(std::shared_ptr<TPrintData>) override {}
-    bool Print(std::shared_ptr<TPrintData>) override { return false; }
-    bool GetOnLineList(QStringList&) override { return false; }
-    bool GetOnLineParams(const QString&, QStringList&) override { return false; }
-    bool SelectOnLine(const QString&) override { return false; }
-    int GetZHList(QStringList&, bool&) override { return 0; }
-    int DownloadParam(TEventType, QStringList&) override { return 0; }
-    void UpLoadParam(TEventType, const QStringList&, bool, QString&) override {}
-
-    TRegistration m_dialogReg;
-};
 
 // True while the dynamic loader has the file mapped into the process.
 bool IsMapped(const QString& file)
@@ -95,10 +50,12 @@ protected:
         ASSERT_TRUE(root.mkpath("device/xml"));
         ASSERT_TRUE(root.mkpath("test/xml"));
         TSysRootIntfObj::SetProgramFolder(m_dir.path() + "/");
+        // Initialize's place among the status texts the plug-ins show.
+        window.onInitialize = [this] { window.statusLog << "Initialize"; };
     }
     void TearDown() override
     {
-        window.m_dialogReg.Release();
+        window.dialogReg.Release();
         RenewSys();
     }
     // Puts the fixture plug-ins (and anything else) into the program folder.
@@ -116,7 +73,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeMainWindow window;
+    fakes::FakeMainWindow window;
 };
 
 TEST_F(Startup, LoadsPluginsAndDefinitionsAndShutsDownInReverse)
@@ -124,7 +81,7 @@ TEST_F(Startup, LoadsPluginsAndDefinitionsAndShutsDownInReverse)
     InstallPlugins();
     AfterLoadPackage(&window);
 
-    EXPECT_EQ(window.log, QStringList({"Initialize", "FixDevice.so AfterLoadDll, type registered"}))
+    EXPECT_EQ(window.statusLog, QStringList({"Initialize", "0 FixDevice.so AfterLoadDll, type registered"}))
         << "the type is registered during the load; AfterLoadDll receives the main window";
     ASSERT_EQ(window.dialog.calls.size(), 2);
     EXPECT_TRUE(window.dialog.calls[0].startsWith("error: load Package [Broken.so] error:"));
@@ -138,14 +95,14 @@ TEST_F(Startup, LoadsPluginsAndDefinitionsAndShutsDownInReverse)
     ASSERT_EQ(sys().DeviceManager()->Count(), 1);
     ASSERT_EQ(sys().TestManager()->Count(), 1);
     sys().DeviceManager()->GetDeviceInfo(0)->SetActivate(true);
-    EXPECT_EQ(window.log.last(), "FixDevice.so LoadDevice M1");
+    EXPECT_EQ(window.statusLog.last(), "0 FixDevice.so LoadDevice M1");
 
     EXPECT_TRUE(IsMapped(m_dir.filePath("device/FixDevice.so")));
-    window.log.clear();
+    window.statusLog.clear();
     BeforeUnLoadPackage();
-    EXPECT_EQ(window.log, QStringList({"FixTest.so BeforeUnLoadDll", "FixDevice.so BeforeUnLoadDll",
-                                       "FixTest.so type freed", "FixTest.so freed", "FixDevice.so type freed",
-                                       "FixDevice.so freed"}))
+    EXPECT_EQ(window.statusLog, QStringList({"0 FixTest.so BeforeUnLoadDll", "0 FixDevice.so BeforeUnLoadDll",
+                                       "0 FixTest.so type freed", "0 FixTest.so freed", "0 FixDevice.so type freed",
+                                       "0 FixDevice.so freed"}))
         << "entries called and libraries freed last loaded first, each type unregistered before its library goes";
     EXPECT_FALSE(IsMapped(m_dir.filePath("device/FixDevice.so"))) << "the library is really unloaded";
     EXPECT_FALSE(IsMapped(m_dir.filePath("test/FixTest.so")));
@@ -191,9 +148,9 @@ TEST_F(Startup, LoadingTheSameTypeTwiceReportsItAndKeepsTheFirst)
     EXPECT_EQ(sys().DeviceTypeManager()->Count(), 1);
     ASSERT_EQ(window.dialog.calls.size(), 3);
     EXPECT_EQ(window.dialog.calls[2], "error: load Package [FixDevice.so] error:FixDevice.so Is Exists ！");
-    window.log.clear();
+    window.statusLog.clear();
     BeforeUnLoadPackage();
-    EXPECT_EQ(window.log.count("FixDevice.so type freed"), 1);
+    EXPECT_EQ(window.statusLog.count("0 FixDevice.so type freed"), 1);
 }
 
 // The main program's shutdown may skip BeforeUnLoadPackage when an earlier
@@ -203,16 +160,16 @@ TEST_F(Startup, FreeSysWithoutBeforeUnLoadPackageEndsTheStartUpAndANewStartBegin
 {
     InstallPlugins();
     AfterLoadPackage(&window);
-    window.m_dialogReg.Release();
+    window.dialogReg.Release();
     FreeSys();
     EXPECT_FALSE(IsMapped(m_dir.filePath("device/FixDevice.so"))) << "the plug-ins are unloaded";
     EXPECT_FALSE(IsMapped(m_dir.filePath("test/FixTest.so")));
 
     RenewSys();
     TSysRootIntfObj::SetProgramFolder(m_dir.path() + "/");
-    window.log.clear();
+    window.statusLog.clear();
     AfterLoadPackage(&window);
-    EXPECT_EQ(window.log, QStringList({"Initialize", "FixDevice.so AfterLoadDll, type registered"}))
+    EXPECT_EQ(window.statusLog, QStringList({"Initialize", "0 FixDevice.so AfterLoadDll, type registered"}))
         << "the plug-in loads again into the new system";
     EXPECT_EQ(sys().DeviceTypeManager()->IndexOf("FixDevice.so"), 0);
     EXPECT_EQ(sys().MainForm(), static_cast<IMainForm*>(&window));

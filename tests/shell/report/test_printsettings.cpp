@@ -7,6 +7,8 @@
 #include "package/registry/Sys.h"
 #include "shell/report/ReportSource.h"
 #include "shell/report/ReportTemplate.h"
+#include "shell/report/TemplateFiles.h"
+#include "shell/report/TemplateLimits.h"
 #include "shell/report/TfrmPrintSettings.h"
 #include "shell/report/TfrmReportDesigner.h"
 
@@ -93,6 +95,25 @@ TEST_F(PrintSettings, ATemplateInAMissingFolderIsAnErrorAndNothingIsMade)
     job->ReportFile = Path("no-such-folder/T.fr3");
     EXPECT_THROW(service.Preview(job), EFCreateError);
     EXPECT_FALSE(QFileInfo::exists(Path("no-such-folder")));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+// A template file is read only up to what a template can hold: a larger
+// one is refused as too large, naming the file, and nothing is shown.
+TEST_F(PrintSettings, ATemplateFileLargerThanATemplateCanBeIsRefusedUnread)
+{
+    auto job = std::make_shared<TPrintData>();
+    job->ReportFile = Path("huge.fr3");
+    QFile file(job->ReportFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(TTemplateLimits::kMaxTemplateChars) * 64)); // a sparse file of 64 MiB
+    file.close();
+    try {
+        service.Preview(job);
+        ADD_FAILURE() << "a template of 64 MiB was read";
+    } catch (const EReportError& e) {
+        EXPECT_TRUE(e.Message().startsWith("报表模板[" + job->ReportFile + "]过大")) << e.Message().toStdString();
+    }
     EXPECT_TRUE(shown.isEmpty());
 }
 

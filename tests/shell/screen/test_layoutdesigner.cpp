@@ -184,13 +184,47 @@ TEST_F(LayoutDesigner, AScreenReadEditedWrittenAndReadAgainIsTheSameScreen)
     EXPECT_EQ(again.KeptCount(), 1);
 
     // The test screen builder reads the same screen.
-    pugi::xml_document doc;
-    ASSERT_TRUE(LoadXMLFile(doc, TestFile()));
-    const auto read = TfrmUILayoutShow::ReadSlots(
-        doc.document_element().child("LAYOUT").find_child_by_attribute("key", ""), "T1");
+    TUIItems read;
+    ASSERT_TRUE(ReadLayoutScreen(TestFile(), "", "T1", read));
     ASSERT_EQ(read.size(), 6u);
     EXPECT_EQ(read[4]->GetKey(), "RT0");
     EXPECT_EQ(read[4]->RefKey, "T1.KDVUITESTPARAM");
+}
+
+// What the test screen is built from: the screen of the key (case
+// ignored), its items in file order with relative refkeys made absolute, and
+// no screen at all where the file, its LAYOUT or that screen is missing.
+TEST_F(LayoutDesigner, TheScreenBuilderReadsTheScreenOfItsKeyOrNone)
+{
+    Started(kLayout);
+    const QString missing = TestFile() + ".gone";
+    const QString withoutLayout = TestFile() + ".bare.xml";
+    pugi::xml_document bare;
+    bare.append_child("TEST").append_attribute("key").set_value("T1");
+    ASSERT_TRUE(SaveXMLFile(bare, withoutLayout));
+    const struct
+    {
+        QString file;
+        const char* screen;
+        bool found;
+        QStringList items; // "slot refkey"
+    } cases[] = {
+        {TestFile(), "", true,
+         {"TL1 APP.UIDISPLAYH", "T01 ", "LT0 T1.KDVUITESTPARAM", "ZZ9 T1.OLD", "lt0 T1.SECOND", "C T1.KDVUICHART"}},
+        {TestFile(), "sp01", true, {"C APP.UIDISPLAYV"}},
+        {TestFile(), "SP02", false, {}},
+        {withoutLayout, "", false, {}},
+        {missing, "", false, {}},
+    };
+    for (const auto& c : cases) {
+        TUIItems read;
+        read.push_back(std::make_unique<TUIItem>()); // what was there before goes
+        EXPECT_EQ(ReadLayoutScreen(c.file, QString::fromLatin1(c.screen), "T1", read), c.found) << c.screen;
+        QStringList items;
+        for (const auto& item : read)
+            items << item->GetKey() + ' ' + item->RefKey;
+        EXPECT_EQ(items, c.items) << qPrintable(c.file) << " " << c.screen;
+    }
 }
 
 TEST_F(LayoutDesigner, AFileWithoutLayoutGetsOneAndCaptionsShowWhatASlotHolds)

@@ -116,7 +116,7 @@ protected:
     }
     Machine& machine() { return *system->machine; }
     fakes::RecordingDialog& dialog() { return system->window.dialog; }
-    QString Status(int panel) { return system->window.status.value(panel); }
+    QString Status(int panel) { return system->window.Status(panel); }
 
     TestMethod::TTestForms forms;
     std::unique_ptr<TestSystem> system;

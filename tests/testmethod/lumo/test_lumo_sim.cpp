@@ -156,7 +156,7 @@ TEST(LumoOnSim, TheProgramRunsStepByStepUntilTheSpecimenBreaks)
         QThread::msleep(5);
     }
     ASSERT_EQ(sys().TestState(), tsFinally) << "the break ends the block";
-    EXPECT_EQ(system.window.status.value(5), QString::fromUtf8("试验结束 力值衰减值判断破碎"));
+    EXPECT_EQ(system.window.Status(5), QString::fromUtf8("试验结束 力值衰减值判断破碎"));
     EXPECT_EQ(holds, (std::vector<int>{11, 11, 10, 10, 10, 10, 11, 11, 65535}))
         << "each step sent once, its hold 10 s longer at the controller";
     EXPECT_GE(test.Record().PeakLoad(), 195000) << "the last step loaded until the specimen broke at 200 kN";
@@ -255,7 +255,7 @@ TEST(LumoOnSim, AStepAPausedControllerCannotTakeEndsTheProgramAndThenTheRun)
     EXPECT_EQ(steps.CurrentIndex(), -1) << "the program ended";
     EXPECT_TRUE(steps.Refused());
     const QString refused = QString::fromUtf8("发送加载步骤失败,加载程序已结束!");
-    EXPECT_EQ(system.window.status.value(5), refused);
+    EXPECT_EQ(system.window.Status(5), refused);
     EXPECT_EQ(system.window.dialog.calls,
               QStringList{QStringLiteral("error: ") + refused + QString::fromUtf8("\n控制器停止失败!")});
     EXPECT_EQ(sys().TestState(), tsTest) << "the block goes on recording";

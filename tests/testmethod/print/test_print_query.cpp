@@ -171,7 +171,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
 
     window.Grid()->setCurrentCell(1, window.ColumnOf("zh"));
     window.actPrintExecute();
-    EXPECT_EQ(system->window.reports, QStringList({"preview"}));
+    EXPECT_EQ(system->window.ReportKinds(), QStringList({"preview"}));
     TDataSet* info = system->window.reportJob->DSList().Object(0);
     ASSERT_EQ(info->RecordCount(), 1);
     info->First();
@@ -179,7 +179,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     test->TestParams()->FindChild("TP12")->SetValue("False");
     window.actPrintExecute();
     window.actSettingsExecute();
-    EXPECT_EQ(system->window.reports, QStringList({"preview", "print", "design"}));
+    EXPECT_EQ(system->window.ReportKinds(), QStringList({"preview", "print", "design"}));
 
     const QString code10 = GridColumn(window, "bm")[1];
     dialog().answers = {false, true};
@@ -448,7 +448,7 @@ TEST_F(PrintQuery, TheTestsReportCommandsNeedTheRunPanel)
     EXPECT_TRUE(test->ReportSettings());
     test->SetRunPanel(nullptr);
     EXPECT_EQ(panel.checks, 3);
-    EXPECT_EQ(system->window.reports, QStringList({"preview", "print", "design"}));
+    EXPECT_EQ(system->window.ReportKinds(), QStringList({"preview", "print", "design"}));
     TDataSet* info = system->window.reportJob->DSList().Object(0);
     info->First();
     EXPECT_EQ(info->FieldValue("bm").toString(), code) << "the current group's record";

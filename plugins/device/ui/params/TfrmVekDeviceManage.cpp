@@ -2,16 +2,11 @@
 
 #include "ui_TfrmVekDeviceManage.h"
 
-#include "package/files/SysFunction.h"
-#include "plugins/device/link/VekAdapter.h"
-#include "package/model/ParamAttrItem.h"
-#include "plugins/device/model/VekConvert.h"
 #include "package/registry/Sys.h"
+#include "plugins/device/model/VekDefinitionRows.h"
 #include "plugins/device/ui/params/TfrmUISPKeyValue.h"
 #include "package/ui/TfrmUnitSelect.h"
 
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -21,20 +16,6 @@ namespace {
 
 enum { kSetNo = 0, kSetKey = 1, kSetName = 2, kSetValue = 3 };
 enum { kChKey = 0, kChIndex = 1, kChName = 2, kChUnitType = 3, kChUnit = 4, kChUnitName = 5 };
-
-const char* const kSettingsPath = "DEVICESETTINGS";
-const char* const kChannelsPath = "SAMPLELIST";
-
-// The timing values of the settings, each checked against its range.
-const struct
-{
-    const char* Key;
-    quint32 TVekTiming::*Value;
-} kTimingKeys[] = {
-    {"DS00", &TVekTiming::DS00}, {"DS10", &TVekTiming::DS10}, {"DS11", &TVekTiming::DS11},
-    {"DS12", &TVekTiming::DS12}, {"DS13", &TVekTiming::DS13}, {"DS14", &TVekTiming::DS14},
-    {"DS15", &TVekTiming::DS15},
-};
 
 QTableWidgetItem* ReadOnlyItem(const QString& text)
 {
@@ -47,44 +28,6 @@ QString CellText(const QTableWidget* grid, int row, int column)
 {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
-}
-
-// Why the value of a settings row cannot be saved; empty when it can.
-QString SettingsValueError(const QString& key, const QString& value)
-{
-    const QString text = value.trimmed();
-    try {
-        if (!IsInteger(text))
-            return QStringLiteral("不是整数");
-        StrToInt(text);
-        for (const auto& timing : kTimingKeys) {
-            if (key.compare(QLatin1String(timing.Key), Qt::CaseInsensitive) != 0)
-                continue;
-            TVekTiming check;
-            check.*timing.Value = Vek::StrToUInt(text);
-            check.Check();
-        }
-        return {};
-    } catch (const std::exception& e) {
-        return ExceptionMessage(e);
-    }
-}
-
-// The element at the path below the root of the document; raises when it is not there.
-pugi::xml_node Element(pugi::xml_document& document, const char* path)
-{
-    pugi::xml_node node = FindNodeByPath(document.document_element(), QString::fromLatin1(path));
-    if (!node)
-        throw Exception(QStringLiteral("xml not find node name %1").arg(QLatin1String(path)));
-    return node;
-}
-
-void SetAttr(TParamAttrItem& item, const QString& name, const QString& value)
-{
-    const int index = item.IndexOfAttr(name);
-    if (index < 0)
-        throw Exception(QStringLiteral("%1 缺少属性 %2").arg(item.StoredKey(), name));
-    item.GetAttr(index)->SetValue(value);
 }
 
 }  // namespace
@@ -171,34 +114,21 @@ void TfrmVekDeviceManage::AddChannelRow(const QString& key, const QString& dataI
 
 void TfrmVekDeviceManage::Load()
 {
-    pugi::xml_document document;
-    TParamAttrList settings;
-    TParamAttrList channels;
-    try {
-        LoadXMLFile(document, m_fileName);
-        settings.LoadFrom(Element(document, kSettingsPath));
-        channels.LoadFrom(Element(document, kChannelsPath));
-    } catch (const std::exception& e) {
-        throw Exception(QString::fromUtf8("读取设备定义文件出错!\n%1\n%2")
-                            .arg(QDir::toNativeSeparators(m_fileName), ExceptionMessage(e)));
-    }
+    const TVekDefinitionRows rows = ReadVekDefinitionRows(m_fileName);
     ui->g1->setRowCount(0);
     ui->g2->setRowCount(0);
-    ui->pc1->setTabText(0, settings.GetDisplay());
-    ui->pc1->setTabText(1, channels.GetDisplay());
-    for (int i = 0; i < settings.Count(); ++i) {
-        const TParamAttrItem* item = settings.GetChild(i);
+    ui->pc1->setTabText(0, rows.SettingsCaption);
+    ui->pc1->setTabText(1, rows.ChannelsCaption);
+    for (int i = 0; i < int(rows.Settings.size()); ++i) {
+        const TVekSettingRow& setting = rows.Settings[size_t(i)];
         ui->g1->insertRow(i);
         ui->g1->setItem(i, kSetNo, ReadOnlyItem(QString::number(i + 1)));
-        ui->g1->setItem(i, kSetKey, ReadOnlyItem(item->StoredKey()));
-        ui->g1->setItem(i, kSetName, ReadOnlyItem(item->GetDisplay()));
-        ui->g1->setItem(i, kSetValue, new QTableWidgetItem(item->GetValue()));
+        ui->g1->setItem(i, kSetKey, ReadOnlyItem(setting.Key));
+        ui->g1->setItem(i, kSetName, ReadOnlyItem(setting.Name));
+        ui->g1->setItem(i, kSetValue, new QTableWidgetItem(setting.Value));
     }
-    for (int i = 0; i < channels.Count(); ++i) {
-        const TParamAttrItem* item = channels.GetChild(i);
-        AddChannelRow(item->StoredKey(), item->GetAttrValue(QStringLiteral("dataindex")), item->GetDisplay(),
-                      item->GetAttrValue(QStringLiteral("unittype")), item->GetAttrValue(QStringLiteral("usedunit")));
-    }
+    for (const TVekChannelRow& channel : rows.Channels)
+        AddChannelRow(channel.Key, channel.DataIndex, channel.Name, channel.UnitType, channel.Unit);
     ui->pc1->setCurrentIndex(0);
 }
 
@@ -231,7 +161,7 @@ bool TfrmVekDeviceManage::CheckData()
 {
     CommitOpenEdit(ui->g1);
     for (int row = 0; row < ui->g1->rowCount(); ++row) {
-        const QString why = SettingsValueError(CellText(ui->g1, row, kSetKey), CellText(ui->g1, row, kSetValue));
+        const QString why = VekSettingValueError(CellText(ui->g1, row, kSetKey), CellText(ui->g1, row, kSetValue));
         if (why.isEmpty())
             continue;
         ui->pc1->setCurrentIndex(0);
@@ -244,34 +174,17 @@ bool TfrmVekDeviceManage::CheckData()
 
 bool TfrmVekDeviceManage::SaveData()
 {
-    if (!QFile::exists(m_fileName))
-        return false;
     CommitOpenEdit(ui->g1);
     CommitOpenEdit(ui->g2);
-    pugi::xml_document document;
-    LoadXMLFile(document, m_fileName);
-    pugi::xml_node settingsNode = Element(document, kSettingsPath);
-    TParamAttrList settings;
-    settings.LoadFrom(settingsNode);
+    TVekDefinitionRows rows;
     for (int row = 0; row < ui->g1->rowCount(); ++row)
-        if (TParamAttrItem* item = settings.GetChildByKey(CellText(ui->g1, row, kSetKey)))
-            item->SetValue(CellText(ui->g1, row, kSetValue).trimmed());
-    settings.SaveTo(settingsNode);
-
-    pugi::xml_node channelsNode = Element(document, kChannelsPath);
-    TParamAttrList channels;
-    channels.LoadFrom(channelsNode);
-    for (int row = 0; row < ui->g2->rowCount(); ++row) {
-        TParamAttrItem* item = channels.GetChildByKey(CellText(ui->g2, row, kChKey));
-        if (!item)
-            continue;
-        item->SetDisplay(CellText(ui->g2, row, kChName));
-        SetAttr(*item, QStringLiteral("dataindex"), CellText(ui->g2, row, kChIndex));
-        SetAttr(*item, QStringLiteral("unittype"), CellText(ui->g2, row, kChUnitType));
-        SetAttr(*item, QStringLiteral("usedunit"), CellText(ui->g2, row, kChUnit));
-    }
-    channels.SaveTo(channelsNode);
-    return SaveXMLFile(document, m_fileName);
+        rows.Settings.push_back({CellText(ui->g1, row, kSetKey), CellText(ui->g1, row, kSetName),
+                                 CellText(ui->g1, row, kSetValue)});
+    for (int row = 0; row < ui->g2->rowCount(); ++row)
+        rows.Channels.push_back({CellText(ui->g2, row, kChKey), CellText(ui->g2, row, kChIndex),
+                                 CellText(ui->g2, row, kChName), CellText(ui->g2, row, kChUnitType),
+                                 CellText(ui->g2, row, kChUnit)});
+    return WriteVekDefinitionRows(m_fileName, rows);
 }
 
 void TfrmVekDeviceManage::CloseUI()

@@ -2,8 +2,6 @@
 
 #include "plugins/testmethod/common/MethodTest.h"
 
-#include "package/files/PackedXml.h"
-#include "package/files/XmlAttribute.h"
 #include "package/ui/TfrmAxisSettings.h"
 
 namespace TestMethod {
@@ -61,16 +59,9 @@ void TfrmUIChart::ApplyAxisSettings(const TAxisSettingsData& data)
 
 void TfrmUIChart::ApplyStoredKinds()
 {
-    pugi::xml_document doc;
-    if (!LoadXMLFile(doc, m_test.GetFileName()))
-        return;
-    const pugi::xml_node item = FindNodeByPath(doc.document_element(), QStringLiteral("UICHART/ITEM"));
-    auto stored = [&item](const char* key) {
-        const pugi::xml_node node = FindNodeByAttr(item, QStringLiteral("key"), QString::fromLatin1(key));
-        return XmlText(node.attribute("value").value());
-    };
-    SetYKind(stored("Y"), true);
-    SetXKind(stored("X"), true);
+    const TAxisSettingsData stored = ReadAxisSettings(m_test.GetFileName());
+    SetYKind(stored.YKind, true);
+    SetXKind(stored.XKind, true);
 }
 
 void TfrmUIChart::PlotRecord()
