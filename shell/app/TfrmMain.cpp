@@ -299,22 +299,57 @@ void TfrmMain::SetTimerEnabled(bool enabled)
 {
     m_timerOn = enabled;
     // Qt fires a zero interval continuously; here it means a timer that never fires.
-    if (enabled && m_interval > 0)
+    if (enabled && m_interval > 0) {
         m_tmr1->start(m_interval);
-    else
+    } else {
         m_tmr1->stop();
+        for (QTimer* under : m_underTimers)
+            under->stop();
+    }
 }
 
 // ---- the tick --------------------------------------------------------------------------------
 
+QTimer* TfrmMain::UnderTimer(size_t depth)
+{
+    while (m_underTimers.size() <= depth) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("tmrUnderDialog%1").arg(m_underTimers.size()));
+        connect(timer, &QTimer::timeout, this, &TfrmMain::tmr1Timer);
+        m_underTimers.push_back(timer);
+    }
+    return m_underTimers[depth];
+}
+
 void TfrmMain::tmr1Timer()
 {
-    // A modal dialog opened inside a tick (a question at a stop, an error on
-    // a lost link) runs the event loop, and the timer fires again under it.
-    // The devices, their keep-alives and the displays go on then: the
-    // machine is never left unsupervised. Only the test's state machine,
-    // still waiting for its dialog, is not entered again (a timer listener
-    // that opened one is skipped by the on-time manager in the same way).
+    // Qt never delivers a timer's next timeout while that timer's own slot
+    // is still running. A modal dialog opened inside a tick (the question
+    // after a stop, a lost link's error, the calibration-table correction)
+    // runs its event loop inside this slot, so the timer that started the
+    // tick stays silent until the dialog closes. Each tick therefore keeps a
+    // timer of the next level running for as long as it lasts: under such a
+    // dialog that timer ticks at the same pace (devices polled, keep-alives
+    // sent, displays updated), and a dialog opened by one of its ticks gets
+    // a timer one level further down. A tick that opens no dialog returns
+    // before the event loop runs again, so that timer never fires. The
+    // test's state machine, still waiting for its dialog, is not entered
+    // again (m_inStep), nor is a timer listener still inside its own OnTime
+    // (the on-time manager skips it).
+    const size_t depth = m_tickDepth++;
+    QTimer* under = m_timerOn && m_interval > 0 ? UnderTimer(depth) : nullptr;
+    if (under)
+        under->start(m_interval);
+    const auto leave = qScopeGuard([this, under] {
+        if (under)
+            under->stop();
+        --m_tickDepth;
+    });
+    Tick();
+}
+
+void TfrmMain::Tick()
+{
     try {
         TSys& s = sys();
         s.RefreshSampleIndex();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QTimer;
@@ -77,10 +78,12 @@ public:
     // run (which is then stopped and set to tsNone). Refuses with "请先停止试验!".
     bool CheckTestStopped();
     bool DoLogin(bool force);
-    // One tick of the system clock: sample index, the test's step, the timer
-    // listeners, the device check. Errors are reported once per distinct
-    // message. A tick under a modal dialog that a tick opened skips only the
-    // test's step when the step is what waits for the dialog.
+    // The slot of the timer: one tick of the system clock (sample index, the
+    // test's step, the timer listeners, the device check), with a timer of
+    // the next level running while it lasts, so that the ticks go on under a
+    // modal dialog it opens. Such a tick skips only the test's step when the
+    // step is what waits for the dialog. Errors are reported once per
+    // distinct message.
     void tmr1Timer();
     // The timer as the commands see it: on or off; with an interval of 0 it is
     // on but never fires.
@@ -142,6 +145,10 @@ private:
     void AfterTestLoaded(QObject* sender);
     void BeforeTestUnloaded(QObject* sender);
     void StopRun();
+    void Tick();
+    // The timer that ticks under a dialog opened by a tick at this depth (0:
+    // a tick of tmr1), made on first use.
+    QTimer* UnderTimer(size_t depth);
     void ReportTickError(const QString& message);
     void ShutdownStep(const char* name, const std::function<void()>& step);
 
@@ -160,6 +167,8 @@ private:
     TStatusPanels* m_status = nullptr;
     QFrame* m_grpMain = nullptr;
     QTimer* m_tmr1 = nullptr;
+    std::vector<QTimer*> m_underTimers; // children of the window; [d] runs while a tick at depth d lasts
+    size_t m_tickDepth = 0;             // ticks running, one inside the other under dialogs
     std::unique_ptr<TMainCommands> m_commands;
     std::unique_ptr<TUserLogin> m_login;
 

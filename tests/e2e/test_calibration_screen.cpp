@@ -1,9 +1,11 @@
 // A calibration started from the main window's device menu on a copy of the
 // program folder, the default device pointed at vek-sim through UDPDLL.so:
 // the screen is built from the device definition's layout for the chosen
-// channel, its panels come from the run and the display manager, and the
-// load curve rises in it while the machine loads.
+// channel, its panels come from the run and the display manager, the load
+// curve rises in it while the machine loads, and the tick goes on under the
+// calibration-table correction opened when the last point is captured.
 #include "tests/support/E2EProgram.h"
+#include "tests/support/ModalOperator.h"
 
 #include "tests/support/Screenshot.h"
 
@@ -23,6 +25,8 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include <cmath>
+
 using namespace e2etest;
 using namespace shelltest;
 
@@ -31,14 +35,14 @@ namespace {
 class CalibrationScreen : public E2EProgram
 {
 protected:
-    // The machine answers every 20 ms and its specimen never breaks. The
-    // device definition as this source tree has it; the status line's device
-    // panel read after each tick.
+    // The machine answers every 20 ms and its specimen never breaks; its
+    // console reports what the host sent. The device definition as this
+    // source tree has it; the status line's device panel read after each tick.
     void SetUp() override
     {
         SetUpProgram({"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb", "test/Lumo.so",
                       "test/xml/LUMO01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb"},
-                     {"--failure-load", "0"}, DeviceDefinition::Source);
+                     {"--failure-load", "0", "--console"}, DeviceDefinition::Source);
         afterTick = [this] { deviceStatus << Window().StatusPanels().PanelText(1); };
     }
 
@@ -59,6 +63,15 @@ protected:
         Window().FormCreate();
         EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
         return CalibrationEntry("VEK01@SP00");
+    }
+    // The procedure panel set to the automatic mode: entry at 1 kN, fast and
+    // slow at 10 kN/s, the slow speed from 1 kN before each point.
+    static void Automatic(QWidget* panel)
+    {
+        panel->findChild<QComboBox*>("pTEST00")->setCurrentIndex(1);
+        for (const auto& [key, value] :
+             {std::pair{"pTEST01", "1"}, {"pTEST02", "10"}, {"pTEST03", "10"}, {"pTEST04", "1"}})
+            panel->findChild<QLineEdit*>(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
     }
     // The panel slots of the layout of the screen key, with their refkeys as written.
     QList<QPair<QString, QString>> LayoutSlots(const QString& screenKey)
@@ -122,7 +135,6 @@ TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayou
     QStringList units;
     w.showNormal();
     w.resize(1280, 800);
-    w.tmr1()->stop();
     for (int i = 0; i < displays->ItemCount(); ++i) {
         displays->Frame(i)->OnTime(nullptr);
         units << displays->Frame(i)->txtUnit()->text();
@@ -130,9 +142,7 @@ TEST_F(CalibrationScreen, TheDeviceMenuBuildsTheChannelsScreenFromTheDeviceLayou
     EXPECT_EQ(units, QStringList({"kN", "kN/s", "s"}));
 
     // A run in automatic mode towards 20 kN: the curve rises on the screen.
-    panel->findChild<QComboBox*>("pTEST00")->setCurrentIndex(1);
-    for (const auto& [key, value] : {std::pair{"pTEST01", "1"}, {"pTEST02", "10"}, {"pTEST03", "10"}, {"pTEST04", "1"}})
-        panel->findChild<QLineEdit*>(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
+    Automatic(panel);
     auto* points = panel->findChild<QTableWidget*>("g1");
     ASSERT_NE(points, nullptr);
     points->item(0, 1)->setText("20");
@@ -224,3 +234,73 @@ TEST_F(CalibrationScreen, AProcedurePanelNamedInTwoSlotsIsPlacedOnceAndTheScreen
 }
 
 } // namespace
+
+// About 15 s: two check points, 20 and 22 kN, reached and captured; the correction
+// opened then is left open 3.5 s while a load of 50 kN is put on by hand.
+TEST_F(CalibrationScreen, TheTickGoesOnUnderTheCorrectionOpenedAfterTheLastPoint)
+{
+    TestWindow& w = Window();
+    QAction* entry = StartedWithEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_NE(sys().Test(), nullptr);
+    QWidget* panel = w.TestScreen()->SlotWidget("LT0");
+    ASSERT_NE(panel, nullptr);
+    auto* displays = dynamic_cast<TfrmUIDisplayH*>(w.TestScreen()->SlotWidget("TL1"));
+    ASSERT_NE(displays, nullptr);
+    auto* force = displays->Frame(0)->txtDigit();
+    Automatic(panel);
+    // Two check points, 20 and 22 kN; the other rows emptied and cleared away.
+    auto* points = panel->findChild<QTableWidget*>("g1");
+    ASSERT_NE(points, nullptr);
+    points->item(0, 1)->setText("20");
+    points->item(1, 1)->setText("22");
+    for (int row = 2; row < points->rowCount(); ++row)
+        points->item(row, 1)->setText(QString());
+    panel->findChild<QAction*>("actClearSpace")->trigger();
+    ASSERT_EQ(points->rowCount(), 2);
+    TickUntil([] { return false; }, 400);
+    panel->findChild<QAction*>("actRun")->trigger();
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return ChannelValue(QStringLiteral("VEK01.EC00")) >= 20000; }, 20000))
+        << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_EQ(sys().TestState(), tsTest);
+    QAction* capture = panel->findChild<QAction*>("actENTER");
+    capture->trigger();
+    // The next capture counts 2 s after this one at the earliest.
+    QElapsedTimer captured;
+    captured.start();
+    ASSERT_TRUE(TickUntil(
+        [&captured] { return captured.elapsed() > 2500 && ChannelValue(QStringLiteral("VEK01.EC00")) >= 22000; },
+        20000));
+    ASSERT_EQ(sys().TestState(), tsTest);
+
+    ModalOperator op(*sim, [&w] { return w.StatusPanels().PanelText(1); }, 3500);
+    bool loaded = false;
+    bool followed = false;
+    op.whileOpen = [&](qint64 openMs) {
+        if (!loaded && openMs > 500) {
+            sim->Command(QStringLiteral("force 50000"));
+            loaded = true;
+        }
+        followed = followed || (loaded && std::abs(force->text().toDouble() - 50) < 0.5);
+    };
+    // The operator captures the last point: the machine stops, the record is
+    // stored and the correction opens inside the next tick.
+    capture->trigger();
+    EXPECT_TRUE(TickUntil([&op] { return sys().TestState() == tsNone && !op.windows.isEmpty() && op.AllClosed(); },
+                          30000))
+        << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+    TickUntil([] { return false; }, 1000);
+
+    ASSERT_EQ(op.Texts().size(), 1) << qPrintable(op.Story());
+    const ModalOperator::TWindow& correction = op.windows.first();
+    const qint64 middle = correction.opened + (correction.closed - correction.opened) / 2;
+    EXPECT_GT(op.KeepAlivesBetween(middle, correction.closed), 0) << qPrintable(op.Story());
+    EXPECT_TRUE(followed) << "the force display followed the load under the correction";
+    for (const QString& status : op.statuses)
+        EXPECT_FALSE(status.contains(QString::fromUtf8("保护")) || status.contains(QString::fromUtf8("脱机")))
+            << qPrintable(op.statuses.join(','));
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+}
+

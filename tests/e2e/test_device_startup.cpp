@@ -34,6 +34,7 @@ protected:
                 << name;
         file = Path("device/xml/VEK01.xml");
         AutoLogin();
+        ASSERT_NO_FATAL_FAILURE(SetTick("0.05"));
     }
     // vek-sim with these options (and a specimen that breaks at 250 kN); the
     // default installation's definition with its port moved to where vek-sim
@@ -76,14 +77,11 @@ protected:
         sim.reset();
     }
 
-    // Ticks of the main window's timer, ms apart, until the condition holds (at most count).
-    bool TickUntil(const std::function<bool()>& condition, int count = 100, int ms = 50)
+    // The main window's timer ticking (every 50 ms) in the event loop until
+    // the condition holds after a tick, at most count ticks.
+    bool TickUntil(const std::function<bool()>& condition, int count = 100)
     {
-        for (int i = 0; i < count && !condition(); ++i) {
-            QThread::msleep(ms);
-            Window().tmr1Timer();
-        }
-        return condition();
+        return TicksUntil(condition, count * 50 + 10000, count);
     }
     IExportChannel* Force()
     {
@@ -258,7 +256,7 @@ TEST_F(DeviceStartUp, AKeyLeavingTheFolderKeepsTheDefinitionOut)
     EXPECT_EQ(dialog.calls, QStringList({"error: " + RefusedKeyText(file, "../../../../../../tmp/x")}));
     EXPECT_EQ(sys().DeviceManager()->Count(), 0);
     EXPECT_TRUE(w.tmr1()->isActive()) << "the start-up went on";
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_TRUE(w.StatusPanels().PanelText(1).endsWith("设备未配置")) << w.StatusPanels().PanelText(1).toStdString();
 }
 

@@ -32,8 +32,6 @@ protected:
                       "test/data/Lumo.mdb"},
                      {}, DeviceDefinition::Source);
         ShortHolds();
-        // The window's events between the ticks, as the event loop runs them.
-        afterTick = [] { QCoreApplication::processEvents(); };
     }
     // 1 s holds at a rate of 1 MPa/s (22.5 kN/s on the 150 mm cube) between
     // F0 10 kN and Fa 100 kN, so a block climbs for a few seconds; the entry
@@ -74,7 +72,6 @@ TEST_F(LumoScreen, TheLoadCurveRisesInTheCentreWhileABlockRuns)
     ASSERT_NE(chart, nullptr);
     auto* displays = dynamic_cast<TfrmUIDisplayH*>(screen->SlotWidget("TL1"));
     ASSERT_NE(displays, nullptr);
-    w.tmr1()->stop();
 
     w.Actions().Execute("actRun");
     ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));

@@ -22,9 +22,8 @@ protected:
         SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
                       "test/data/Lumo.mdb"},
                      {"--failure-load", "250000"});
+        SetTick("0.2"); // the default installation's tick
     }
-    // Ticks at the default tick of 0.2 s until the condition holds; false after the limit.
-    bool TickAtTheDefaultRate(const std::function<bool()>& done, int limitMs) { return TickEvery(200, done, limitMs); }
     static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
 };
 
@@ -41,7 +40,7 @@ TEST_F(ModulusEntry, EveryBlockOfTheShippedTestBeginsRecording)
     for (int block = 0; block < blocks; ++block) {
         SCOPED_TRACE(block);
         ASSERT_TRUE(test->Run()) << qPrintable(dialog.calls.join('\n'));
-        if (TickAtTheDefaultRate([] { return sys().TestState() == tsTest || sys().TestState() == tsStop; }, 8000)
+        if (TickUntil([] { return sys().TestState() == tsTest || sys().TestState() == tsStop; }, 8000)
             && sys().TestState() == tsTest)
             ++recording;
         else
@@ -49,9 +48,9 @@ TEST_F(ModulusEntry, EveryBlockOfTheShippedTestBeginsRecording)
         // The block is stopped before its first hold ends and the piston
         // lowered, so that the next one starts from no force.
         test->Stop();
-        ASSERT_TRUE(TickAtTheDefaultRate([] { return sys().TestState() == tsNone; }, 2000));
+        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 2000));
         ASSERT_TRUE(test->Position());
-        ASSERT_TRUE(TickAtTheDefaultRate([] { return Force() < 500; }, 5000)) << Force();
+        ASSERT_TRUE(TickUntil([] { return Force() < 500; }, 5000)) << Force();
     }
     EXPECT_EQ(recording, blocks);
     std::printf("[ entry ] %d of %d blocks began recording\n", recording, blocks);

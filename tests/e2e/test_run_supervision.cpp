@@ -1,9 +1,11 @@
 // The main program supervising the loading machine on vek-sim (its console
 // shows what the host sent) through UDPDLL.so: closing while a run waits for
 // its entry force stops the machine, the tick goes on under a question asked
-// inside a tick, and a test unloaded after a block uses nothing that was
-// freed before it (the sanitizer build checks).
+// inside a tick and under the system's own boxes opened by a lost link, and
+// a test unloaded after a block uses nothing that was freed before it (the
+// sanitizer build checks).
 #include "tests/support/E2EProgram.h"
+#include "tests/support/ModalOperator.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/app/MainRibbon.h"
@@ -12,10 +14,14 @@
 #include "shell/screen/TfrmUILayoutShow.h"
 #include "shell/services/StatusPanels.h"
 #include "package/startup/OnTimeManager.h"
+#include "package/ui/Dialogs.h"
 
 #include <QEventLoop>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QThread>
 
+#include <csignal>
 #include <utility>
 
 using namespace e2etest;
@@ -113,6 +119,95 @@ protected:
         return displays && displays->ItemCount() > 0 ? displays->Frame(0)->txtDigit() : nullptr;
     }
     QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
+
+    enum class TLinkLoss { PairHeld, ControllerPaused };
+    // A block loading for over 5 s whose controller link is lost: by a
+    // controller that never confirms the commands (vek-sim --hold-pair,
+    // status 254 standing), or one paused (SIGSTOP) past the lost-contact
+    // time and going on once the first box shows. Every box the program
+    // opens is left open a few seconds; meanwhile a load of 50 kN is put on
+    // the machine by hand.
+    void LoseTheLinkUnderBoxes(TLinkLoss how)
+    {
+        if (how == TLinkLoss::PairHeld) {
+            sim.reset();
+            ASSERT_NO_FATAL_FAILURE(StartSim(QStringList{"--rate-ms", "20"} + DefaultInstallationSimOptions()
+                                             + QStringList{"--console", "--hold-pair"}));
+            // Lost after 8 s of unconfirmed commands: past the 5 s after which a block is asked about.
+            ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, 8000));
+        }
+        WriteModulusTest("5", "60");
+        StartProgram();
+        ITest* test = Choose(QStringLiteral("LUMO01"));
+        ASSERT_NE(test, nullptr);
+        ASSERT_NE(ForceDisplay(), nullptr);
+        // The system's own boxes, modal as the operator sees them.
+        TDialogs boxes;
+        dialog.shows = &boxes;
+        const auto noBoxes = qScopeGuard([this] { dialog.shows = nullptr; });
+        ASSERT_TRUE(test->Run()) << qPrintable(dialog.calls.join('\n'));
+        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest; }, 20000)) << int(sys().TestState());
+        if (how == TLinkLoss::ControllerPaused) {
+            QElapsedTimer loading;
+            loading.start();
+            ASSERT_TRUE(TickUntil([&loading] { return loading.elapsed() > 5500; }, 10000));
+            ASSERT_EQ(sys().TestState(), tsTest) << "holding at F0";
+            ASSERT_EQ(::kill(pid_t(sim->ProcessId()), SIGSTOP), 0);
+        }
+        bool going = how != TLinkLoss::ControllerPaused;
+        const auto resumed = qScopeGuard([&] {
+            if (!going)
+                ::kill(pid_t(sim->ProcessId()), SIGCONT);
+        });
+        sim->ReadLines();
+
+        constexpr int kOpenMs = 3500; // each box; vek-sim stops the machine after 3 s without the host
+        ModalOperator op(*sim, [this] { return Status(1); }, kOpenMs);
+        bool loaded = false;
+        qint64 followed = -1;
+        op.whileOpen = [&](qint64 openMs) {
+            if (!going) {
+                ::kill(pid_t(sim->ProcessId()), SIGCONT);
+                going = true;
+            }
+            if (!loaded && openMs > 500) {
+                sim->Command(QStringLiteral("force 50000"));
+                loaded = true;
+            }
+            if (loaded && followed < 0 && ForceDisplay()->text() == QLatin1String("50.00"))
+                followed = op.clock.elapsed();
+        };
+        EXPECT_TRUE(TickUntil(
+            [&op] { return sys().TestState() == tsNone && !op.windows.isEmpty() && op.AllClosed(); }, 60000))
+            << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+        // What follows the boxes: a second of ticks.
+        TickUntil([] { return false; }, 1000);
+
+        const QStringList texts = op.Texts();
+        ASSERT_GE(texts.size(), 2) << qPrintable(op.Story());
+        EXPECT_TRUE(texts.first().contains(U("与控制器失去联系"))) << "why the run ended comes first: "
+                                                                   << qPrintable(op.Story());
+        EXPECT_EQ(texts.last(), U("是否保存试验数据?")) << qPrintable(op.Story());
+        for (const ModalOperator::TWindow& box : op.windows) {
+            // Heard in the second half of each box's time: the ticks went on to its end.
+            const qint64 middle = box.opened + (box.closed - box.opened) / 2;
+            EXPECT_GT(op.KeepAlivesBetween(middle, box.closed), 0) << qPrintable(op.Story());
+        }
+        EXPECT_GE(followed, 0) << "the force display followed the load under the boxes";
+        // No protection of the controller's own (its watchdog's is 6), under
+        // the boxes or after them: only the link's codes, 254 for commands
+        // not confirmed (standing with the held pair; after the pause the
+        // stop sent while the controller was silent is not confirmed
+        // either) and 255 while the controller was paused.
+        for (const QString& status : op.statuses)
+            EXPECT_TRUE(!status.contains(U("保护")) || status.endsWith(QStringLiteral("254"))
+                        || status.endsWith(QStringLiteral("255")))
+                << qPrintable(op.statuses.join(','));
+        if (how == TLinkLoss::PairHeld)
+            EXPECT_EQ(Status(1), U("联机状态:保护254"));
+        EXPECT_EQ(sys().TestState(), tsNone);
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0) << "the block was not kept";
+    }
 };
 
 } // namespace
@@ -199,7 +294,7 @@ TEST_F(RunSupervision, TheTickGoesOnUnderAQuestionAskedInsideIt)
     stopper.action = [this] { Window().Actions().Execute(QStringLiteral("actStop")); };
     {
         TRegistration listening = AppendOnTime(sys().OnTimeManager(), &stopper);
-        Window().tmr1Timer();
+        TickUntil([&stopper] { return !stopper.action; }, 60000);
     }
     EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << qPrintable(dialog.calls.join('\n'));
     ASSERT_FALSE(keepAlives.isEmpty()) << "the controller heard from the host under the question";
@@ -238,4 +333,16 @@ TEST_F(RunSupervision, ATestUnloadedAfterABlockAndAtShutdownUsesNothingFreedBefo
     TickUntil([] { return sys().TestState() == tsNone; }, 2000);
     Window().FormDestroy();
     EXPECT_EQ(Errors(), QStringList());
+}
+
+// About 25 s each: a block loading until its link is lost, then two or three
+// boxes left open 3.5 s each.
+TEST_F(RunSupervision, TheTickGoesOnUnderTheBoxesOfALinkLostByUnconfirmedCommands)
+{
+    LoseTheLinkUnderBoxes(TLinkLoss::PairHeld);
+}
+
+TEST_F(RunSupervision, TheTickGoesOnUnderTheBoxesOfALinkLostByAPausedController)
+{
+    LoseTheLinkUnderBoxes(TLinkLoss::ControllerPaused);
 }

@@ -4,7 +4,7 @@
 // with the files a case names copied from the built program folder, the
 // default device definition pointed at a vek-sim started for the case
 // (UDPDLL.so), the administrator logged in without a dialog, and the main
-// window's tick driven by the case.
+// window's own timer ticking every 20 ms in the event loop while a case waits.
 
 #include "tests/support/AppTime.h"
 #include "tests/support/ShellFixture.h"
@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableWidget>
-#include <QThread>
 #include <QtCharts/QChartView>
 
 #include <functional>
@@ -56,7 +55,7 @@ protected:
     // specimen that breaks at 150 kN and a frame every 20 ms, and the further
     // options given (a later option overrides an earlier one); VEK01 pointed
     // at it, its contact lost after six seconds; the administrator logged in
-    // at start-up.
+    // at start-up; the main window's tick 20 ms.
     void SetUpProgram(std::initializer_list<const char*> files, const QStringList& simOptions = {},
                       DeviceDefinition from = DeviceDefinition::Built)
     {
@@ -70,6 +69,7 @@ protected:
         // starting a block holds the link for about three).
         ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), from, 6000));
         AutoLogin();
+        ASSERT_NO_FATAL_FAILURE(SetTick("0.02"));
     }
     // vek-sim started with the options on a free UDP port of the loopback.
     void StartSim(const QStringList& options)
@@ -145,22 +145,11 @@ protected:
         ownPanel = nullptr;
         results = nullptr;
     }
-    // Ticks of the main window every 20 ms until the condition holds; false after the limit.
-    bool TickUntil(const std::function<bool()>& done, int limitMs) { return TickEvery(20, done, limitMs); }
-    // Ticks of the main window every ms milliseconds until the condition holds; false after the limit.
-    bool TickEvery(int ms, const std::function<bool()>& done, int limitMs)
+    // The program's own timer and event loop run until the condition holds
+    // after a tick (afterTick run first); false after the limit.
+    bool TickUntil(const std::function<bool()>& done, int limitMs)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > limitMs)
-                return false;
-            Window().tmr1Timer();
-            if (afterTick)
-                afterTick();
-            QThread::msleep(ms);
-        }
-        return true;
+        return TicksUntil(done, limitMs, kAnyTicks, afterTick);
     }
     // The value of the channel registered under the key (0 when none is), as this tick reads it.
     static double ChannelValue(const QString& key)
@@ -186,10 +175,9 @@ protected:
         return found;
     }
 
-    // The points of the chart's first series (empty without one).
     // The points a chart panel draws of its first curve once they are handed
-    // over (the event loop's next turn does it; the ticks here turn none):
-    // those of its series and the newest ones its chart view draws after them.
+    // over (the event loop's next turn does it): those of its series and the
+    // newest ones its chart view draws after them.
     static QList<QPointF> Curve(QWidget* chartPanel)
     {
         auto* view = chartPanel ? chartPanel->findChild<QChartView*>() : nullptr;
@@ -201,7 +189,7 @@ protected:
     }
 
     std::unique_ptr<VekSimProcess> sim;
-    // Run by TickUntil and TickEvery after each tick (a case's own look at the window).
+    // Run by TickUntil after each tick (a case's own look at the window).
     std::function<void()> afterTick;
     std::unique_ptr<AppTime> appTime;
     IUI* ownPanel = nullptr;

@@ -8,12 +8,14 @@
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/RecordingDialog.h"
 
+#include "package/files/PackedXml.h"
 #include "package/files/SysFunction.h"
 #include "package/registry/IntfObj.h"
 #include "package/registry/Sys.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -25,6 +27,7 @@
 #include <sodium.h>
 
 #include <functional>
+#include <limits>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList& list, std::ostream* os)
@@ -205,6 +208,59 @@ protected:
         file.remove();
         return lines;
     }
+    // TIME of the scratch App.xml (the tick in seconds), as the start-up reads it.
+    void SetTick(const char* seconds)
+    {
+        pugi::xml_document app;
+        ASSERT_TRUE(LoadXMLFile(app, Path("App.xml")));
+        pugi::xml_node time = app.document_element().child("APPCONFIG").find_child_by_attribute("key", "TIME");
+        ASSERT_TRUE(time);
+        time.attribute("value").set_value(seconds);
+        ASSERT_TRUE(SaveXMLFile(app, Path("App.xml")));
+    }
+
+    static constexpr int kAnyTicks = std::numeric_limits<int>::max();
+    // The program's own timer and event loop at work while the test waits:
+    // the event loop turns (timers, posted calls, dialogs opened by a tick)
+    // until the condition holds after a tick of the main window's timer
+    // (afterTick run before it is looked at; it is looked at once before
+    // the first tick too). False once limitMs have passed or maxTicks ticks
+    // came first, or when the timer does not run.
+    bool TicksUntil(const std::function<bool()>& done, int limitMs, int maxTicks = kAnyTicks,
+                    const std::function<void()>& afterTick = {})
+    {
+        if (done())
+            return true;
+        QTimer* timer = Window().tmr1();
+        if (!timer->isActive() || maxTicks <= 0)
+            return false;
+        QEventLoop loop;
+        bool held = false;
+        int ticks = 0;
+        // Connected after the window's own slot: run once the tick is done.
+        const QMetaObject::Connection watch = QObject::connect(timer, &QTimer::timeout, &loop, [&] {
+            if (afterTick)
+                afterTick();
+            held = done();
+            if (held || ++ticks >= maxTicks)
+                loop.quit();
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        limit.start(limitMs);
+        loop.exec();
+        QObject::disconnect(watch);
+        return held;
+    }
+    // The event loop turned until the main window's timer ticked n times;
+    // false when limitMs passed first.
+    bool Ticks(int n, int limitMs = 10000)
+    {
+        int seen = 0;
+        return TicksUntil([&seen, n] { return seen >= n; }, limitMs, kAnyTicks, [&seen] { ++seen; });
+    }
+
     // The recording dialog in the registry before the start-up registers the
     // services (for a start-up that fails before).
     void RecordDialogsEarly() { m_preReg = RegUser<IDialog>(sys(), &dialog); }

@@ -117,9 +117,7 @@ bool TVekCaliRun::Step()
     if (TVekTest::Running(s.TestState()) && s.TestState() != tsFinally) {
         const QString lost = LinkLost();
         if (!lost.isEmpty()) {
-            Stop();
-            TVekTest::ShowRunStatus(lost);
-            s.Dialogs()->ShowError(lost);
+            Stop(lost);
             return s.TestState() != tsNone;
         }
     }
@@ -307,7 +305,7 @@ void TVekCaliRun::Capture()
     }
 }
 
-bool TVekCaliRun::Stop()
+bool TVekCaliRun::Stop(const QString& reason)
 {
     TSys& s = sys();
     const QStringList failures = s.Stop();
@@ -315,6 +313,12 @@ bool TVekCaliRun::Stop()
     TVekTest::ShowRunStatus(failures.isEmpty() ? QString::fromUtf8("试验停止") : failures.first());
     if (before != tsNone && before != tsStop)
         s.SetTestState(tsStop);
+    // Why the run ended comes before what follows from it: the stop's
+    // failure and the calibration-table correction of the record.
+    if (!reason.isEmpty()) {
+        TVekTest::ShowRunStatus(reason);
+        s.Dialogs()->ShowError(reason);
+    }
     // Reported once the state is set, so the run has ended whatever the operator answers.
     if (!failures.isEmpty())
         s.Dialogs()->ShowError(failures.join(QLatin1Char('\n')));

@@ -49,9 +49,11 @@ public:
     // sent after it for the next point (only in tsTest, captures
     // kCaptureSpacingMs apart); after the last point the machine stops.
     void Capture();
-    // Stops the machine and ends the run; the record is saved when at least
-    // two points were captured or the run was finishing. False when the stop failed.
-    bool Stop();
+    // Stops the machine and ends the run; a reason given (a lost link) is
+    // shown once the state is set, before the stop's failure and the record's
+    // questions; the record is saved when at least two points were captured
+    // or the run was finishing. False when the stop failed.
+    bool Stop(const QString& reason = QString());
     // The reason why the run's link counts as lost (not connected, no frame
     // for the lost-contact time, commands unconfirmed as long); empty when it does not.
     QString LinkLost();

@@ -90,7 +90,10 @@ public:
     // EndGroup asking first.
     bool EndGroup() override { return EndGroup(true); }
     // StopTest; then tsStop unless the state is tsNone or tsFinally; true.
-    bool Stop() override;
+    bool Stop() override { return StopFor(QString()); }
+    // Stop with the reason the run ended (a lost link): the operator reads
+    // it once the machine is stopped, before any question of the stop.
+    bool StopFor(const QString& reason);
     // In tsNone with a load device: its controller's Up / Position on the
     // load channel; otherwise false.
     bool Up() override;
@@ -318,9 +321,10 @@ public:
     // the block was started. Conversion errors of the run parameters raise.
     bool StartTest();
     // The machine stopped, the prompt closed, no pending wait or restart,
-    // tsStop; a loading block of 5 s or more is kept when the operator says
-    // so, a broken block always.
-    void StopTest();
+    // tsStop; a reason given shown (status line 5 and an error); a loading
+    // block of 5 s or more is kept when the operator says so, a broken
+    // block always.
+    void StopTest(const QString& reason = QString());
     // The block counted, its result computed, shown and stored (one
     // transaction per database), the group computed when complete, the
     // idle protection cleared, the automatic restart armed.

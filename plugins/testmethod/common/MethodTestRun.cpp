@@ -34,9 +34,9 @@ bool TMethodTest::Run()
     return StartTest();
 }
 
-bool TMethodTest::Stop()
+bool TMethodTest::StopFor(const QString& reason)
 {
-    StopTest();
+    StopTest(reason);
     const TTestState state = sys().TestState();
     if (state != tsNone && state != tsFinally)
         sys().SetTestState(tsStop);
@@ -219,7 +219,7 @@ QString TMethodTest::LoadingText()
 
 // ---- stop and the end of a block -------------------------------------------------------------
 
-void TMethodTest::StopTest()
+void TMethodTest::StopTest(const QString& reason)
 {
     TSys& s = sys();
     const QString failure = StopMachine();
@@ -230,6 +230,11 @@ void TMethodTest::StopTest()
     ShowStatus(5, Utf8("试验停止"));
     if (before != tsNone && before != tsStop)
         s.SetTestState(tsStop);
+    // Why the run ended comes first: the questions below follow from it.
+    if (!reason.isEmpty()) {
+        ShowStatus(5, reason);
+        ShowError(reason);
+    }
     ReportStopFailure(failure);
     const int last = m_record.LastSample();
     if (before == tsTest && last >= 0 && m_record.Sample(last).Time >= kAskToKeepAfter) {

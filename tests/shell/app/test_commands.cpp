@@ -132,7 +132,7 @@ TEST_F(Commands, DevicesAreConnectedReconciledAndListedInTheDeviceMenus)
     EXPECT_EQ(Items(w.Ribbon().Menu("bbtnChannelJD")).size(), 2);
     EXPECT_EQ(TMainActions::Hint(w.Ribbon().Button("bbtnDevParam1")), "DEV1");
     EXPECT_FALSE(w.Ribbon().Button("bbtnChannelJD")->isVisible());
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_NE(w.StatusPanels().PanelText(1), "联机状态:设备未配置");
     TakeLog();
     w.Actions().Execute("actReset");

@@ -10,10 +10,13 @@
 #include "shell/services/StatusPanels.h"
 #include "shell/services/WaitForms.h"
 
+#include "package/startup/OnTimeManager.h"
+
 #include <QLabel>
 
 #include <QAction>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -503,8 +506,7 @@ TEST_F(StartUp, TickRunsTheTestStepThenTheListenersThenTheDeviceCheck)
     TakeLog();
 
     const qint32 before = sys().SampleIndex();
-    w.tmr1Timer();
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(2));
     EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(before + 1), QString("OnTime %1 T1").arg(before + 1),
                                       QString("Execute %1 T1").arg(before + 2), QString("OnTime %1 T1").arg(before + 2)}))
         << "a new sample index, then the test's step, then the timer listeners";
@@ -521,20 +523,38 @@ TEST_F(StartUp, TicksUnderADialogOfTheTestsStepGoOnWithoutEnteringTheStepAgain)
     ASSERT_EQ(CurrentTest(), "T1");
     TakeLog();
 
-    // The question stays open for two ticks of the timer.
+    // The first question stays open, its event loop turning as a modal
+    // box's does, until two more ticks came or two seconds passed.
+    struct Ticked : IOnTime
+    {
+        int count = 0;
+        void OnTime(QObject*) override { ++count; }
+    } ticked;
+    TRegistration listening = AppendOnTime(sys().OnTimeManager(), &ticked);
     int questions = 0;
+    int ticksUnder = -1;
     dialog.whileAsked = [&](const QString&) {
-        if (questions++ == 0) {
-            w.tmr1Timer();
-            w.tmr1Timer();
-        }
+        if (questions++ > 0)
+            return;
+        const int before = ticked.count;
+        QEventLoop box;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &box, [&] {
+            if (ticked.count - before >= 2)
+                box.quit();
+        });
+        look.start(5);
+        QTimer::singleShot(2000, &box, &QEventLoop::quit);
+        box.exec();
+        ticksUnder = ticked.count - before;
     };
     const qint32 n = sys().SampleIndex();
-    w.tmr1Timer();
+    ASSERT_TRUE(TicksUntil([&questions] { return questions > 0; }, 10000));
+    EXPECT_EQ(ticksUnder, 2) << "the timer went on ticking under the question";
     EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(n + 1), QString("OnTime %1 T1").arg(n + 2),
                                       QString("OnTime %1 T1").arg(n + 3), QString("OnTime %1 T1").arg(n + 3)}))
         << "the listeners go on under the question; the step that asked is not entered again";
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_EQ(TakeLog(), QStringList({QString("Execute %1 T1").arg(n + 4), QString("OnTime %1 T1").arg(n + 4)}))
         << "once answered, the next tick runs the step again";
     EXPECT_EQ(dialog.calls.size(), 2);
@@ -548,8 +568,7 @@ TEST_F(StartUp, TickErrorIsReportedOncePerDistinctMessageAndTheTimerGoesOn)
     TestWindow& w = Window();
     w.FormCreate();
     ASSERT_EQ(CurrentTest(), "T1");
-    for (int i = 0; i < 3; ++i)
-        w.tmr1Timer();
+    ASSERT_TRUE(Ticks(3));
     EXPECT_EQ(dialog.calls, QStringList({"error: step failed"}));
     EXPECT_TRUE(w.tmr1()->isActive());
 }

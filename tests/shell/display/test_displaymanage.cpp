@@ -97,9 +97,9 @@ TEST_F(DisplayManager, DisplaysRefreshBeforeTheOtherTimerListeners)
     } probe;
     probe.channel = &force;
     TRegistration listening = AppendOnTime(sys().OnTimeManager(), &probe);
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_EQ(h->Frame(0)->txtDigit()->text(), "0.00");
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_EQ(h->Frame(0)->txtDigit()->text(), "1000.00");
     h->CloseUI();
 }

@@ -316,10 +316,10 @@ TEST_F(DisplayWindows, FrameBindsOnTheTickFormatsAndZeroesOnlyOutsideARun)
     EXPECT_EQ(h->Frame(1)->txtDigit()->text(), "");
     FakeChannel& stress = AddChannel("T1.ECSTRENGTH", "应力", "STRESS");
     stress.value = 1.5;
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_EQ(h->Frame(1)->txtDigit()->text(), "1.500");
     force.value = 500;
-    w.tmr1Timer();
+    ASSERT_TRUE(Ticks(1));
     EXPECT_EQ(frame->txtDigit()->text(), "0.50");
 
     frame->ChooseMaxFormat(3);
@@ -356,8 +356,7 @@ TEST_F(DisplayWindows, NewValuesRepaintTheLabelsWithoutLayingOutTheFrameOrTheWin
     w.resize(1024, 600);
     h->resize(800, 110);
     h->show();
-    w.tmr1Timer();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(Ticks(1));
 
     // Layout requests reaching the frame or the window.
     EventCounter requests(QEvent::LayoutRequest);
@@ -368,8 +367,7 @@ TEST_F(DisplayWindows, NewValuesRepaintTheLabelsWithoutLayingOutTheFrameOrTheWin
     for (const double value : {1.5, 123456.789, 22.0, 9876543.21}) {
         force.value = value * 1000;
         force.max = std::max(force.max, force.value);
-        w.tmr1Timer();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(Ticks(1));
     }
     EXPECT_EQ(frame->txtDigit()->text(), "9876543.21");
     EXPECT_EQ(frame->txtDigit()->geometry(), digits);

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QThread>
+#include <QTimer>
 
 using namespace shelltest;
 
@@ -184,6 +186,26 @@ TEST_F(MainServices, TwoWaitWindowsStepIndependently)
     w.CloseWait(first);
     w.SetWaitText(12345, "unknown");
     EXPECT_EQ(w.WaitForms().Count(), 1) << "unknown ids do nothing";
+}
+
+// A long controller sequence shows its progress in a wait window between
+// its command exchanges: showing, stepping and closing it turns no event
+// loop, so no tick (and no poll of a device) runs in the middle of one.
+TEST_F(MainServices, AWaitWindowRunsNoTimerWhileItShowsProgress)
+{
+    TestWindow& w = Window();
+    int fired = 0;
+    QTimer due;
+    QObject::connect(&due, &QTimer::timeout, [&fired] { ++fired; });
+    due.start(0);
+    const quint32 id = w.ShowWait("读取参数", 3);
+    for (int i = 0; i < 3; ++i) {
+        QThread::msleep(5);
+        w.StepWait(id, "参数");
+        w.SetWaitText(id, "参数核对");
+    }
+    w.CloseWait(id);
+    EXPECT_EQ(fired, 0);
 }
 
 TEST_F(MainServices, EventsAndReservedOperations)

@@ -78,9 +78,7 @@ void TBlockRun::StepTest()
     TSys& s = sys();
     QString why;
     if (Loading(s.TestState()) && LinkLost(why)) {
-        m_test.Stop();
-        TMethodTest::ShowStatus(5, why);
-        ShowError(why);
+        m_test.StopFor(why);
         return;
     }
     try {

@@ -39,7 +39,8 @@ public:
     void SetRestart(double delay);
 
     // One tick by the state. A run whose controller link is lost ends as
-    // the stop command ends it, and the operator is told why. An exception
+    // the stop command ends it, and the operator is told why before the
+    // stop's question. An exception
     // during a run stops the machine before it leaves.
     void StepTest();
 
