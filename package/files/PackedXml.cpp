@@ -299,7 +299,9 @@ qint64 PackedFileLimit()
     return std::min(mib * kMiB, kLargestLimit);
 }
 
-QByteArray XTToCompressSoapPacket(const QByteArray& text)
+namespace {
+// The text as one zlib stream at the default level.
+QByteArray ZlibStream(const QByteArray& text)
 {
     uLongf size = compressBound(uLong(text.size()));
     QByteArray zipped(qsizetype(size), Qt::Uninitialized);
@@ -309,7 +311,13 @@ QByteArray XTToCompressSoapPacket(const QByteArray& text)
     if (rc != Z_OK)
         throw EPackedFileError(QStringLiteral("Compression failed (zlib %1)").arg(rc));
     zipped.truncate(qsizetype(size));
+    return zipped;
+}
+} // namespace
 
+QByteArray XTToCompressSoapPacket(const QByteArray& text)
+{
+    const QByteArray zipped = ZlibStream(text);
     const QByteArray base64 = zipped.toBase64();
     QByteArray packed;
     packed.reserve(base64.size() + base64.size() / kLineLength * 2 + 2);
@@ -318,6 +326,11 @@ QByteArray XTToCompressSoapPacket(const QByteArray& text)
         packed.append("\r\n", 2);
     }
     return packed;
+}
+
+int XTCompressedSize(const QByteArray& text)
+{
+    return int(ZlibStream(text).size());
 }
 
 QByteArray XTToUnCompressSoapPacket(const QByteArray& packed, qint64 limit)

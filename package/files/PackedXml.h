@@ -23,6 +23,9 @@ QUENDA_EXPORT qint64 PackedFileLimit();
 
 // Compresses and encodes: the text of a packed file.
 QUENDA_EXPORT QByteArray XTToCompressSoapPacket(const QByteArray& text);
+// The length in bytes of the zlib stream of the text at the default level:
+// what XTToCompressSoapPacket encodes in Base64.
+QUENDA_EXPORT int XTCompressedSize(const QByteArray& text);
 // Decodes (any line ending) and inflates. Raises EPackedFileError on content
 // that is not Base64 of a zlib stream, and on a stream that unpacks to more
 // than limit bytes (refused as soon as it passes the limit, so no more than

@@ -4,9 +4,7 @@
 #include "package/intf/BaseIntf.h"
 #include "package/registry/SysException.h"
 
-#include <QDir>
 #include <QUuid>
-#include <QWidget>
 
 #include <algorithm>
 #include <charconv>
@@ -28,6 +26,43 @@ int SkipDigits(const QString& text, int& pos)
     while (pos < text.size() && IsAsciiDigit(text[pos]))
         ++pos;
     return pos - start;
+}
+
+bool IsHexDigit(QChar c)
+{
+    return IsAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+}
+
+// An ASCII letter or digit: the characters a code counts with.
+bool IsCodeChar(QChar c)
+{
+    return IsAsciiDigit(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// A date and time as a field holds it; invalid for anything else.
+QDateTime ReadDateTime(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        for (const char* pattern : {"yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                                    "yyyy-MM-dd HH:mm:ss"}) {
+            const QDateTime at = QDateTime::fromString(text, QLatin1String(pattern));
+            if (at.isValid())
+                return at;
+        }
+        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return day.isValid() ? day.startOfDay() : QDateTime();
+    }
+    default:
+        return {};
+    }
 }
 
 bool SkipSign(const QString& text, int& pos)
@@ -183,6 +218,39 @@ void StrToList(const QString& text, const QString& separator, QStringList& list)
     list = text.split(separator, Qt::KeepEmptyParts);
 }
 
+QString ListToStr(const QStringList& list, const QString& separator)
+{
+    return list.join(separator);
+}
+
+QString StrToCode(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QByteArray CodeToStr(const QString& code)
+{
+    if (code.size() % 2 != 0 || !std::all_of(code.begin(), code.end(), IsHexDigit))
+        RaiseConvertError("'%s' is not a valid hexadecimal code", code);
+    return QByteArray::fromHex(code.toLatin1());
+}
+
+QString TrimChr(const QString& text, QChar c)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == c)
+        ++first;
+    while (last > first && text[last - 1] == c)
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString FillStr(const QString& text, int length, QChar c)
+{
+    return text.size() >= length ? text : text + QString(length - text.size(), c);
+}
+
 QString NewGuid()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -213,6 +281,24 @@ QString NextStr(const QString& text)
         code[i] = low;
     }
     return code + low;
+}
+
+QString NextString(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), IsCodeChar))
+        return text + QLatin1Char('1');
+    QString code = text;
+    for (qsizetype i = code.size() - 1; i >= 0; --i) {
+        const ushort c = code[i].unicode();
+        if (!IsCodeChar(code[i]))
+            continue; // passed over, by the carry too
+        if (c != '9' && c != 'Z' && c != 'z') {
+            code[i] = QChar(c + 1);
+            return code;
+        }
+        code[i] = QLatin1Char(c == '9' ? '0' : c == 'Z' ? 'A' : 'a');
+    }
+    return code; // the carry out of the first character wraps round
 }
 
 void SortFloat(std::vector<double>& values)
@@ -296,60 +382,8 @@ bool GetBoolean(const TDataSet& dataSet, const QString& field, bool def)
     return dataSet.FindField(field, v) ? OleToBool(v) : def;
 }
 
-void FindFiles(const QString& folder, const QString& extension, QStringList& list)
+QDateTime GetDateTime(const TDataSet& dataSet, const QString& field, const QDateTime& def)
 {
-    list.clear();
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-    for (const QString& name : names) {
-        if (extension.isEmpty()) {
-            list.append(name);
-            continue;
-        }
-        const int dot = int(name.lastIndexOf(QLatin1Char('.')));
-        if (dot >= 0 && name.mid(dot).compare(extension, Qt::CaseInsensitive) == 0)
-            list.append(name);
-    }
-    // A stable order: the load order of plug-ins and "the first file wins" rest on it.
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        const int ci = a.compare(b, Qt::CaseInsensitive);
-        return ci != 0 ? ci < 0 : a < b;
-    });
-}
-
-bool IsPlainFileName(const QString& name)
-{
-    static const QString refused = QStringLiteral("/\\:*?\"<>|");
-    constexpr int kMaxBytes = 255 - 4;
-    if (name.isEmpty() || name.contains(QStringLiteral("..")) || name.trimmed() != name
-        || name.endsWith(QLatin1Char('.')) || name.toUtf8().size() > kMaxBytes)
-        return false;
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c);
-    });
-}
-
-QString FileInFolder(const QString& folder, const QString& name)
-{
-    if (!IsPlainFileName(name))
-        throw Exception(QStringLiteral("file name refused: \"%1\" is no plain file name in %2").arg(name, folder));
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
-void ClearListUI(QList<QWidget*>& list)
-{
-    const QList<QWidget*> windows = std::exchange(list, {});
-    for (QWidget* window : windows) {
-        if (!window)
-            continue;
-        if (IUI* ui = dynamic_cast<IUI*>(window)) {
-            ui->CloseUI();
-        } else {
-            window->close();
-            if (!window->testAttribute(Qt::WA_DeleteOnClose))
-                delete window;
-        }
-    }
+    QVariant v;
+    return dataSet.FindField(field, v) ? ReadDateTime(v) : def;
 }

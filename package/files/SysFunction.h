@@ -4,21 +4,22 @@
 
 // The utility routines every deliverable calls. This header brings their
 // parts along: packed XML files, XML attributes and formatting.
+#include "package/files/ClearLists.h"
+#include "package/files/FileRoutines.h"
 #include "package/files/Format.h"
 #include "package/files/PackedXml.h"
 #include "package/files/XmlAttribute.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
-#include <memory>
 #include <vector>
 
-class QWidget;
 class TDataSet;
 
 // ---- "@"-joined parameter strings -------------------------------------------
@@ -53,6 +54,19 @@ QUENDA_EXPORT bool StrToBool(const QString& text);
 
 // Splits at the separator; an empty text gives no piece, a trailing separator an empty last piece.
 QUENDA_EXPORT void StrToList(const QString& text, const QString& separator, QStringList& list);
+// The items joined by the separator; empty for an empty list.
+QUENDA_EXPORT QString ListToStr(const QStringList& list, const QString& separator);
+// Each byte as two upper-case hexadecimal digits: "A1" gives "4131".
+QUENDA_EXPORT QString StrToCode(const QByteArray& bytes);
+// Each pair of hexadecimal digits (either case) as one byte. Raises
+// EConvertError "'<code>' is not a valid hexadecimal code" on an odd length
+// or a pair that is not two hexadecimal digits.
+QUENDA_EXPORT QByteArray CodeToStr(const QString& code);
+// The text without the character at its start and end, however often it is there.
+QUENDA_EXPORT QString TrimChr(const QString& text, QChar c);
+// The text filled up on the right with the character to length characters;
+// a text as long or longer stays as it is.
+QUENDA_EXPORT QString FillStr(const QString& text, int length, QChar c);
 // A new GUID: 36 upper-case characters without braces.
 QUENDA_EXPORT QString NewGuid();
 // The next code of a group: 0 -> 1, A9 -> B0, 9 -> 00, Z -> AA, Z9 -> A0A.
@@ -60,6 +74,11 @@ QUENDA_EXPORT QString NewGuid();
 // start of the text does ("X-9" -> "X-00"); a text ending in such a character
 // gets "1" appended ("A-" -> "A-1"); an empty text gives "0".
 QUENDA_EXPORT QString NextStr(const QString& text);
+// The next code of the same length: the rightmost ASCII letter or digit goes
+// up by one, a carry passes over other characters, and a carry out of the
+// first one wraps round (9 -> 0, Zz -> Aa, A-9 -> B-0). A text without any
+// ASCII letter or digit gets "1" appended.
+QUENDA_EXPORT QString NextString(const QString& text);
 // Ascending, equal values keeping their order.
 QUENDA_EXPORT void SortFloat(std::vector<double>& values);
 
@@ -75,44 +94,8 @@ QUENDA_EXPORT bool OleToBool(const QVariant& value);
 QUENDA_EXPORT QString GetStr(const TDataSet& dataSet, const QString& field, const QString& def);
 QUENDA_EXPORT double GetFloat(const TDataSet& dataSet, const QString& field, double def);
 QUENDA_EXPORT bool GetBoolean(const TDataSet& dataSet, const QString& field, bool def);
-
-// ---- files -------------------------------------------------------------------------
-
-// The names (without folder) of the files in the folder whose extension,
-// dot included, equals the extension without regard to case (all files when
-// empty), sorted by name without regard to case.
-QUENDA_EXPORT void FindFiles(const QString& folder, const QString& extension, QStringList& list);
-
-// True when the text can stand as one file name inside a folder: not empty,
-// no folder separator ("/" or "\"), no "..", no character a file system
-// refuses (: * ? " < > | and control characters), no blanks around it, no
-// final ".", at most 251 bytes in UTF-8 (a file name less ".xml"). Keys of
-// definitions become file names (reports, databases) and must be such names.
-QUENDA_EXPORT bool IsPlainFileName(const QString& name);
-// The file of that name directly in the folder (folder, "/" when it has none
-// at its end, name). Raises Exception "file name refused ..." when the name
-// is not a plain file name, so a name from a file never reaches another folder.
-QUENDA_EXPORT QString FileInFolder(const QString& folder, const QString& name);
-
-// ---- lists that own their contents --------------------------------------------------
-
-// Frees every object, last first, then empties the list.
-template <class T>
-void ClearListO(std::vector<std::unique_ptr<T>>& list)
-{
-    while (!list.empty()) {
-        std::unique_ptr<T> gone = std::move(list.back());
-        list.pop_back();
-    }
-}
-
-// Empties the list without freeing anything.
-template <class List>
-void ClearListN(List& list)
-{
-    list.clear();
-}
-
-// Closes every window (through IUI::CloseUI when it answers IUI, otherwise as
-// a window that is then deleted), then empties the list.
-QUENDA_EXPORT void ClearListUI(QList<QWidget*>& list);
+// A date and time field (or a date) as it is, or a text of one as the
+// records keep it ("yyyy-MM-ddTHH:mm:ss" with or without milliseconds,
+// "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"), in local time. A null value or a text
+// of anything else gives an invalid date-time, never the default.
+QUENDA_EXPORT QDateTime GetDateTime(const TDataSet& dataSet, const QString& field, const QDateTime& def);

@@ -2,6 +2,7 @@
 
 #include "package/formula/ExpEvaluator.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,11 @@ std::vector<QString> SplitArgs(const QString& args, int maxParts)
     return parts;
 }
 
+TFuncItem::TFuncItem(const QString& className)
+    : m_className(className.chopped(std::min<qsizetype>(4, className.size())))
+{
+}
+
 QString TAddItem::GetValue(TExpEvaluator& evaluator, const QString& args)
 {
     const std::vector<QString> parts = SplitArgs(args, 2);
@@ -109,6 +115,10 @@ void TFuncList::CreateFunc()
     m_items.Add(QStringLiteral("Add"), std::make_unique<TAddItem>());
     m_items.Add(QStringLiteral("Sin"), std::make_unique<TSinItem>());
     m_items.Add(QStringLiteral("IfThen"), std::make_unique<TIfThenItem>());
+}
+
+void TFuncList::GetFuncList(QStringList&) const
+{
 }
 
 bool TFuncList::GetValue(const QString& name, const QString& args, QString& result)

@@ -4,6 +4,7 @@
 #include "package/registry/QuendaGlobal.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -16,14 +17,23 @@ class TExpEvaluator;
 class QUENDA_EXPORT TFuncItem
 {
 public:
+    // className: the item's class name, "T<name>Item".
+    explicit TFuncItem(const QString& className);
     virtual ~TFuncItem() = default;
     virtual QString GetValue(TExpEvaluator& evaluator, const QString& args) = 0;
+    // The class name without its last four characters ("TAddItem" gives
+    // "TAdd"); a description only, calls are looked up by the list's names.
+    const QString& ClassName() const { return m_className; }
+
+private:
+    QString m_className;
 };
 
 // Add(a, b): a + b.
 class QUENDA_EXPORT TAddItem : public TFuncItem
 {
 public:
+    TAddItem() : TFuncItem(QStringLiteral("TAddItem")) {}
     QString GetValue(TExpEvaluator& evaluator, const QString& args) override;
 };
 
@@ -31,6 +41,7 @@ public:
 class QUENDA_EXPORT TSinItem : public TFuncItem
 {
 public:
+    TSinItem() : TFuncItem(QStringLiteral("TSinItem")) {}
     QString GetValue(TExpEvaluator& evaluator, const QString& args) override;
 };
 
@@ -38,6 +49,7 @@ public:
 class QUENDA_EXPORT TIfThenItem : public TFuncItem
 {
 public:
+    TIfThenItem() : TFuncItem(QStringLiteral("TIfThenItem")) {}
     QString GetValue(TExpEvaluator& evaluator, const QString& args) override;
 };
 
@@ -56,6 +68,12 @@ public:
     virtual void CreateFunc();
     // Computes the call when the name (letter case ignored) is a function; false otherwise.
     virtual bool GetValue(const QString& name, const QString& args, QString& result);
+    // Reserved for listing the functions: does nothing, the list stays as it is.
+    void GetFuncList(QStringList& list) const;
+    // The function registered at the position (nullptr outside the list) and its name.
+    TFuncItem* Item(int index) const { return m_items.At(index); }
+    QString Name(int index) const { return m_items.NameAt(index); }
+    int Count() const { return m_items.Count(); }
 
 private:
     TItemList<TFuncItem> m_items;

@@ -257,11 +257,14 @@ public:
     virtual void Exec(QObject* sender) = 0;
 };
 
-// A registry of observer objects.
+// A registry of observer objects, which it borrows: an observer that goes
+// drops out of it by itself.
 class QUENDA_EXPORT IDelegateEventObject : public virtual IInterface
 {
 public:
     static constexpr const char* IID = "{0C8DDC27-B0D8-45DA-A9B0-856A1AD48373}";
+    // Adds the observer (once; a second Reg of the same one does nothing).
     virtual void Reg(QObject* observer) = 0;
+    // Removes the observer; nothing when it is not there.
     virtual void UnReg(QObject* observer) = 0;
 };

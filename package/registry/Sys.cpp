@@ -1,6 +1,7 @@
 #include "package/registry/Sys.h"
 
 #include "package/files/SysFunction.h"
+#include "package/registry/DmRes.h"
 #include "package/modules/Communication.h"
 #include "package/startup/StartupState.h"
 
@@ -57,6 +58,7 @@ void FreeSys()
 {
     if (!g_sys.instance) {
         g_sysFreed = true;
+        FreeDmRes();
         return;
     }
     // What the start-up left and the services still alive end while sys()
@@ -67,6 +69,7 @@ void FreeSys()
     s.HandleIntfLifecycle();
     g_sysFreed = true;
     g_sys.instance.reset();
+    FreeDmRes();
 }
 
 void RenewSys()

@@ -199,7 +199,8 @@ QUENDA_EXPORT bool SysAlive();
 // destructors run: what the start-up left is ended first (when
 // BeforeUnLoadPackage did not run: the main window's registrations, then the
 // plug-ins), then the ilSys services; the transport loader closes links and
-// frees the transport libraries. Harmless when there is none.
+// frees the transport libraries. Last, the resource container dmRes() goes.
+// Harmless when there is none.
 QUENDA_EXPORT void FreeSys();
 // Frees the system object, when there is one, and lets sys() make a new one:
 // for the tests, which start every case on a fresh system.

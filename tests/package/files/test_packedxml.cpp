@@ -72,6 +72,23 @@ TEST(PackedFormat, EmptyTextIsTheEmptyZlibStream)
     EXPECT_EQ(XTToUnCompressSoapPacket("eJwDAAAAAAE=\r\n"), QByteArray());
 }
 
+// The length of the zlib stream, as another zlib reader counts it
+// (Python: len(zlib.compress(text))), and what a packed file encodes.
+TEST(PackedFormat, CompressedSizeIsTheLengthOfTheZlibStream)
+{
+    QByteArray allBytes;
+    for (int i = 0; i < 1024; ++i)
+        allBytes += char(i % 256);
+    struct Case { QByteArray text; int size; };
+    const Case cases[] = {
+        {QByteArray(), 8}, {"a", 9}, {"hello", 13}, {QByteArray(10000, 'A'), 34}, {allBytes, 286},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XTCompressedSize(c.text), c.size) << c.text.size() << " bytes";
+        EXPECT_EQ(QByteArray::fromBase64(XTToCompressSoapPacket(c.text).replace("\r\n", "")).size(), c.size);
+    }
+}
+
 TEST(PackedFormat, ExactlyOneLineEndsWithOneCrLf)
 {
     // Find a text whose Base64 is exactly 76 characters (57 compressed bytes).

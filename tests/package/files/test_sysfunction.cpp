@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -161,6 +162,73 @@ TEST(TextLists, StrToListKeepsEmptyPieces)
     EXPECT_TRUE(list.isEmpty());
 }
 
+// Joining, hexadecimal codes, trimming and filling, each in both directions
+// where there are two.
+TEST(TextLists, ListToStrJoinsWhatStrToListSplits)
+{
+    struct Case { QStringList list; const char* separator; const char* text; };
+    const Case cases[] = {
+        {{}, ",", ""},           {{"a"}, ",", "a"},        {{"a", "b", "c"}, ",", "a,b,c"},
+        {{"a", "", "b"}, "/", "a//b"}, {{"a", ""}, "/", "a/"}, {{"D1", "CH0"}, "@", "D1@CH0"},
+        {{"x", "y"}, "", "xy"},  {{"一", "二"}, "；", "一；二"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(ListToStr(c.list, QString::fromUtf8(c.separator)), text) << c.text;
+        if (*c.separator == 0)
+            continue;
+        QStringList back;
+        StrToList(text, QString::fromUtf8(c.separator), back);
+        EXPECT_EQ(back, c.list) << c.text;
+    }
+}
+
+TEST(TextLists, StrToCodeAndCodeToStr)
+{
+    struct Case { QByteArray bytes; const char* code; };
+    const Case cases[] = {
+        {QByteArray(), ""},
+        {"A1", "4131"},
+        {QByteArray("\x00\x0f\xff", 3), "000FFF"},
+        {QByteArray("\xb2\xe2\xca\xd4"), "B2E2CAD4"}, // 测试 in GBK
+        {"key=value", "6B65793D76616C7565"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrToCode(c.bytes), QString::fromLatin1(c.code)) << c.code;
+        EXPECT_EQ(CodeToStr(QString::fromLatin1(c.code)), c.bytes) << c.code;
+        EXPECT_EQ(CodeToStr(QString::fromLatin1(c.code).toLower()), c.bytes) << c.code;
+    }
+    for (const char* bad : {"4", "413", "4G", "GG", " 41", "41 ", "0x41", "-1", "４１"}) {
+        try {
+            CodeToStr(QString::fromUtf8(bad));
+            ADD_FAILURE() << "taken: " << bad;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), "'" + QString::fromUtf8(bad) + "' is not a valid hexadecimal code");
+        }
+    }
+}
+
+TEST(TextLists, TrimChrAndFillStr)
+{
+    struct Trim { const char* text; char c; const char* trimmed; };
+    const Trim trims[] = {
+        {"", '0', ""},          {"000", '0', ""},         {"0120", '0', "12"}, {"1200", '0', "12"},
+        {"00102000", '0', "102"}, {"12", '0', "12"},      {" a ", ' ', "a"},   {"/a/b/", '/', "a/b"},
+        {"xx", 'y', "xx"},
+    };
+    for (const Trim& t : trims)
+        EXPECT_EQ(TrimChr(QString::fromUtf8(t.text), QLatin1Char(t.c)), QString::fromUtf8(t.trimmed)) << t.text;
+
+    struct Fill { const char* text; int length; char c; const char* filled; };
+    const Fill fills[] = {
+        {"", 3, '0', "000"}, {"7", 3, '0', "700"}, {"abc", 3, '-', "abc"}, {"abcd", 3, '-', "abcd"},
+        {"ab", 0, '-', "ab"}, {"ab", -5, '-', "ab"}, {"试", 3, '*', "试**"},
+    };
+    for (const Fill& f : fills)
+        EXPECT_EQ(FillStr(QString::fromUtf8(f.text), f.length, QLatin1Char(f.c)), QString::fromUtf8(f.filled))
+            << f.text << " " << f.length;
+}
+
 TEST(Codes, NextStr)
 {
     struct Case { const char* text; const char* next; };
@@ -171,6 +239,26 @@ TEST(Codes, NextStr)
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextStr(QString::fromUtf8(c.text)), QString::fromUtf8(c.next)) << c.text;
+}
+
+// The next code of the same length: the carry wraps round instead of growing.
+TEST(Codes, NextString)
+{
+    struct Case { const char* text; const char* next; };
+    const Case cases[] = {
+        {"0", "1"},     {"8", "9"},     {"9", "0"},     {"A", "B"},       {"Z", "A"},       {"z", "a"},
+        {"Zz", "Aa"},   {"A9", "B0"},   {"Z9", "A0"},   {"99", "00"},     {"ab9", "ac0"},   {"2024001", "2024002"},
+        {"A-9", "B-0"}, {"9-", "0-"},   {"-9-", "-0-"}, {"X-Y", "X-Z"},   {"试9", "试0"},   {"a9z", "b0a"},
+        {"", "1"},      {"-", "-1"},    {"--", "--1"},  {"试验", "试验1"},
+    };
+    for (const Case& c : cases) {
+        const QString next = NextString(QString::fromUtf8(c.text));
+        EXPECT_EQ(next, QString::fromUtf8(c.next)) << c.text;
+        const bool hasCodeChar = QString::fromUtf8(c.text).contains(QRegularExpression("[0-9A-Za-z]"));
+        if (hasCodeChar) {
+            EXPECT_EQ(next.size(), QString::fromUtf8(c.text).size()) << c.text << ": the length never grows";
+        }
+    }
 }
 
 TEST(Codes, NewGuidShape)
@@ -218,6 +306,36 @@ TEST(Variants, DataSetReadersFallBackOnMissingFields)
     EXPECT_DOUBLE_EQ(GetFloat(ds, "missing", -1), -1);
     EXPECT_TRUE(GetBoolean(ds, "ISON", false));
     EXPECT_TRUE(GetBoolean(ds, "missing", true));
+}
+
+// A date field as it is, a date and time text as the records keep it; a
+// missing field gives the default, a null or a text of anything else no date.
+TEST(Variants, GetDateTimeReadsDatesAndTheirTexts)
+{
+    const QDateTime def(QDate(2000, 1, 1), QTime(12, 0));
+    const QDateTime at(QDate(2026, 3, 14), QTime(9, 26, 53));
+    struct Case { const char* what; QVariant value; QDateTime expected; };
+    const Case cases[] = {
+        {"date-time", at, at},
+        {"date", QDate(2026, 3, 14), QDateTime(QDate(2026, 3, 14), QTime(0, 0))},
+        {"ISO text", QStringLiteral("2026-03-14T09:26:53"), at},
+        {"ISO text, ms", QStringLiteral("2026-03-14T09:26:53.250"), at.addMSecs(250)},
+        {"text with blank", QStringLiteral("2026-03-14 09:26:53"), at},
+        {"text, ms", QStringLiteral("2026-03-14 09:26:53.007"), at.addMSecs(7)},
+        {"day text", QStringLiteral("2026-03-14"), QDateTime(QDate(2026, 3, 14), QTime(0, 0))},
+        {"null", QVariant(), QDateTime()},
+        {"empty text", QStringLiteral(""), QDateTime()},
+        {"other text", QStringLiteral("yesterday"), QDateTime()},
+        {"no such day", QStringLiteral("2026-02-30T00:00:00"), QDateTime()},
+        {"number", 46095.5, QDateTime()},
+    };
+    for (const Case& c : cases) {
+        TDataSet ds;
+        ds.SetFields({"TestDate"});
+        ds.AppendRow({c.value});
+        EXPECT_EQ(GetDateTime(ds, "testdate", def), c.expected) << c.what;
+        EXPECT_EQ(GetDateTime(ds, "missing", def), def) << c.what;
+    }
 }
 
 TEST(Files, FindFilesFiltersAndSortsWithoutCase)

@@ -206,3 +206,37 @@ TEST(Evaluator, NumberTextReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+// The function list: its functions by name, each keeping its class name
+// without the "Item" suffix; listing the functions fills nothing.
+TEST(FunctionList, FunctionsKeepTheirClassNamesAndListingLeavesTheListAlone)
+{
+    TFuncList functions;
+    struct Case { const char* name; const char* className; const char* call; const char* result; };
+    const Case cases[] = {
+        {"Add", "TAdd", "1,2", "3"},
+        {"Sin", "TSin", "0", "0"},
+        {"IfThen", "TIfThen", "1,5,6", "5"},
+    };
+    ASSERT_EQ(functions.Count(), 3);
+    for (int i = 0; i < functions.Count(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(functions.Name(i), QString::fromLatin1(c.name));
+        EXPECT_EQ(functions.Item(i)->ClassName(), QString::fromLatin1(c.className));
+        QString result;
+        EXPECT_TRUE(functions.GetValue(QString::fromLatin1(c.name).toUpper(), QString::fromLatin1(c.call), result));
+        EXPECT_EQ(result, QString::fromLatin1(c.result));
+    }
+    EXPECT_EQ(functions.Item(3), nullptr);
+    QString result = QStringLiteral("kept");
+    EXPECT_FALSE(functions.GetValue(QStringLiteral("TAdd"), QStringLiteral("1,2"), result)) << "not a function name";
+    EXPECT_EQ(result, "kept");
+
+    QStringList list{"kept"};
+    functions.GetFuncList(list);
+    EXPECT_EQ(list, QStringList{"kept"});
+}
+
+} // namespace

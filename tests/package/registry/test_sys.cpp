@@ -2,11 +2,14 @@
 // Stop/Reset over the controllers, cached connections and the end of the process.
 #include "package/registry/Sys.h"
 
+#include "package/registry/DmRes.h"
 #include "package/registry/IntfObj.h"
 #include "tests/support/FakeSysServices.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
+
+#include <QPointer>
 
 #include <functional>
 
@@ -114,6 +117,22 @@ TEST_F(SysTest, SysRootGivesTheFoldersOfTheProgramFolder)
     TSysRootIntfObj::SetProgramFolder(QString());
     EXPECT_TRUE(root->AppPath().endsWith(QLatin1Char('/')));
     EXPECT_NE(root->AppPath(), QStringLiteral("/opt/ostrana/"));
+}
+
+// The resource container: one, empty, made when first asked for and freed
+// with what it holds at the end of the shutdown.
+TEST_F(SysTest, TheResourceContainerIsOneAndGoesWithTheSystem)
+{
+    TdmRes& res = dmRes();
+    EXPECT_EQ(&dmRes(), &res);
+    EXPECT_TRUE(res.children().isEmpty());
+    QPointer<QObject> resource = new QObject(&res);
+    QPointer<TdmRes> container = &res;
+    FreeSys();
+    EXPECT_TRUE(container.isNull());
+    EXPECT_TRUE(resource.isNull());
+    RenewSys();
+    EXPECT_TRUE(dmRes().children().isEmpty()) << "a new one after the shutdown";
 }
 
 // A static destructor that runs after the shutdown must not build a second
