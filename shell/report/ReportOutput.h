@@ -47,9 +47,10 @@ QFont ReportFont();
 // Returns the number of pages.
 int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device);
 
-// Writes the report as a PDF file with the report's page setup. Raises
-// EReportError, writing nothing, when the report has unknown names or the
-// file cannot be written; an existing file is replaced only by a complete one.
+// Writes the report as a PDF file with the report's page setup, every
+// character of its text read by a PDF reader as itself (MendPdfTextMaps).
+// Raises EReportError, writing nothing, when the report has unknown names or
+// the file cannot be written; an existing file is replaced only by a complete one.
 void ExportReportPdf(const TRenderedReport& report, const QString& fileName);
 
 // One page of the report as a picture of the whole sheet at dpi.
