@@ -64,8 +64,10 @@ protected:
 // and quotes matched as characters.
 TEST_F(SysTables, UnitSearchFindsUnitsByTypeAndTextAsWritten)
 {
+    // Types and units of the case's own, in place of the installation's.
     for (const char* statement :
-         {"INSERT INTO UnitType (id, chs, eng) VALUES ('FORCE', '力', 'Force'), ('RATIO', '比例', 'Ratio')",
+         {"DELETE FROM UnitList", "DELETE FROM UnitType",
+          "INSERT INTO UnitType (id, chs, eng) VALUES ('FORCE', '力', 'Force'), ('RATIO', '比例', 'Ratio')",
           "INSERT INTO UnitList (id, utid, chs, eng, sign, k, issys) VALUES "
           "('N', 'FORCE', '牛', 'newton', 'N', 1, 1), ('KN', 'FORCE', '千牛', 'kilonewton', 'kN', 1000, 1), "
           "('PCT', 'RATIO', '百分比', 'percent', '%', 0.01, 0), ('PM', 'RATIO', '千分_比', 'permille', 'o/oo', 0.001, 0)"})
