@@ -83,7 +83,7 @@ TEST_F(DisplayManager, StartUpRegistersTheTimeChannelAndTheTwoWindowKinds)
 
 TEST_F(DisplayManager, DisplaysRefreshBeforeTheOtherTimerListeners)
 {
-    TfrmMain& w = Started();
+    Started();
     FakeChannel& force = AddChannel("T1.EC01", "力值", "FORCE");
     IUIManager* ui = sys().UIManager();
     auto* h = dynamic_cast<TfrmUIDisplay*>(ui->GetItem(ui->IndexOf("APP.UIDISPLAYH")));

@@ -15,6 +15,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace TestMethod;
@@ -271,9 +272,13 @@ TEST(LumoOnSim, AStepAPausedControllerCannotTakeEndsTheProgramAndThenTheRun)
     EXPECT_TRUE(unconfirmed) << qPrintable(system.window.dialog.calls.join('\n'));
     EXPECT_EQ(sys().TestState(), tsStop);
     const QStringList calls = system.window.dialog.calls;
-    ASSERT_FALSE(calls.isEmpty());
-    EXPECT_TRUE(calls.last().startsWith(QString::fromUtf8("error: 试验停止:"))) << qPrintable(calls.join('\n'));
-    EXPECT_TRUE(calls.last().contains(QString::fromUtf8("与控制器失去联系"))) << qPrintable(calls.last());
-    EXPECT_TRUE(calls.last().contains(QStringLiteral("(254)")))
+    const auto why = std::find_if(calls.begin(), calls.end(), [](const QString& call) {
+        return call.startsWith(QString::fromUtf8("error: 试验停止:"));
+    });
+    ASSERT_NE(why, calls.end()) << qPrintable(calls.join('\n'));
+    EXPECT_TRUE(why->contains(QString::fromUtf8("与控制器失去联系"))) << qPrintable(*why);
+    EXPECT_TRUE(why->contains(QStringLiteral("(254)")))
         << "ended by the unconfirmed commands, not by the seconds the refused sends held the tick";
+    EXPECT_TRUE(std::none_of(calls.begin(), why, [](const QString& call) { return call.startsWith(QStringLiteral("ask: ")); }))
+        << "why the run ended comes before the stop's question: " << qPrintable(calls.join('\n'));
 }
