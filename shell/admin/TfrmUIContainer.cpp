@@ -4,6 +4,7 @@
 
 #include "package/intf/DialogIntf.h"
 #include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 TfrmUIContainer::TfrmUIContainer(QWidget* parent)
     : TfrmBaseForm(parent)
@@ -58,6 +59,21 @@ void TfrmUIContainer::btn3Click()
     accept();
 }
 
+void TfrmUIContainer::SaveOrReport(IUI& panel)
+{
+    QString reason;
+    try {
+        if (panel.SaveData())
+            return;
+    } catch (const std::exception& error) {
+        // A definition file that cannot be written: the operator learns
+        // which, and the command goes on as after any failed save.
+        reason = ExceptionMessage(error);
+    }
+    const QString text = QStringLiteral("保存参数时失败!");
+    sys().Dialogs()->ShowError(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason);
+}
+
 bool TfrmUIContainer::Execute(IUI* panel, const QString& caption, QWidget* centreOn, const TModalRunner& runModal)
 {
     if (!panel)
@@ -67,8 +83,8 @@ bool TfrmUIContainer::Execute(IUI* panel, const QString& caption, QWidget* centr
     try {
         dialog.HostUI(panel, centreOn);
         const bool ok = (runModal ? runModal(dialog) : dialog.exec()) == QDialog::Accepted;
-        if (ok && !panel->SaveData())
-            sys().Dialogs()->ShowError(QStringLiteral("保存参数时失败!"));
+        if (ok)
+            SaveOrReport(*panel);
         dialog.ReleaseUI();
         return ok;
     } catch (...) {

@@ -37,14 +37,18 @@ public:
     using TModalRunner = std::function<int(QDialog&)>;
     // The whole command on a panel: a container captioned with the command's
     // caption hosts it, is shown modally, and after OK the panel's SaveData
-    // runs; a failed save shows "保存参数时失败!". The panel is released and
-    // closed in every case (also when something raises, which passes on).
-    // True when the dialog was closed with OK, whether the save then
-    // succeeded or its failure was shown.
+    // runs; a save that answers False shows "保存参数时失败!", one that
+    // raises shows it with the reason on a second line. The panel is
+    // released and closed in every case (also when its loading raises, which
+    // passes on). True when the dialog was closed with OK, whether the save
+    // then succeeded or its failure was shown.
     static bool Execute(IUI* ui, const QString& caption, QWidget* centreOn,
                         const TModalRunner& runModal = {});
 
 private:
+    // The panel's SaveData, its failure shown.
+    static void SaveOrReport(IUI& panel);
+
     std::unique_ptr<Ui::TfrmUIContainer> ui;
     IUI* m_ui = nullptr;
 };

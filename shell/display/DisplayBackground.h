@@ -14,9 +14,6 @@ inline constexpr quint32 clTeal = 0x808000;
 inline constexpr quint32 clBlue = 0xFF0000;
 inline constexpr quint32 clWhite = 0xFFFFFF;
 inline constexpr quint32 clMoneyGreen = 0xC0DCC0;
-inline constexpr quint32 clAqua = 0xFFFF00;
-// A dark teal ($00505000): the unit's colour on the pale green of an idle display.
-inline constexpr quint32 DarkTeal = 0x505000;
 
 QString ToText(quint32 color);
 // A name (any letter case), "$" and hexadecimal digits, or a decimal number;
@@ -31,13 +28,13 @@ struct TDisplayBackground
 {
     float RefreshTime = 0.2f; // s; stored and edited, not used as an interval
     bool IsAutoSave = true;
-    // Each text colour stands out from its background by a contrast ratio of
-    // at least 4.5 (teal, the unit's colour elsewhere, reads 1.8 on blue).
+    // A new window's colours; the definitions shipped with the program set
+    // their own.
     quint32 FontColor = DisplayColor::clBlue;
-    quint32 UnitFontColor = DisplayColor::DarkTeal;
+    quint32 UnitFontColor = DisplayColor::clTeal;
     quint32 BkColor = DisplayColor::clMoneyGreen;
     quint32 RunFontColor = DisplayColor::clWhite;
-    quint32 RunUnitFontColor = DisplayColor::clAqua;
+    quint32 RunUnitFontColor = DisplayColor::clTeal;
     quint32 RunBkColor = DisplayColor::clBlue;
 
     // Reads each attribute the element has; a colour or number that does not

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QUuid>
 
+#include <algorithm>
+
 TfrmUIDisplay::TfrmUIDisplay(TKind kind, TDisplayManage* manager, QWidget* parent)
     : TfrmBaseForm(parent)
     , m_kind(kind)
@@ -18,10 +20,14 @@ TfrmUIDisplay::TfrmUIDisplay(TKind kind, TDisplayManage* manager, QWidget* paren
 {
     setObjectName(kind == TKind::Horizontal ? QStringLiteral("frmUIDisplayH") : QStringLiteral("frmUIDisplayV"));
     SetFreeOnClose(true);
-    m_layout = new QBoxLayout(kind == TKind::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
+    // A column is laid out; a row is placed by Arrange, so that frames that
+    // do not fit run past the window's edge instead of being pressed together.
+    if (kind == TKind::Vertical) {
+        m_layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(0);
+        m_layout->addStretch(1);
+    }
     resize(width(), kFrameHeight);
     if (kind == TKind::Vertical)
         setFixedHeight(kFrameHeight);
@@ -135,7 +141,10 @@ void TfrmUIDisplay::MakeFrame(TEXUIItem* item)
     frame->SetEvents(events);
     frame->LoadBackground();
     frame->OnTime(nullptr);
-    m_layout->insertWidget(m_layout->count() - 1, frame);
+    if (m_layout)
+        m_layout->insertWidget(m_layout->count() - 1, frame);
+    else
+        frame->show();
     m_frames.push_back(frame);
 }
 
@@ -208,17 +217,37 @@ void TfrmUIDisplay::Arrange()
     }
     if (count == 0)
         return;
-    // The frames share the whole width, the pixels of the division's rest
-    // going one each to the first frames, so that no strip is left at the
-    // right; below the least width a frame keeps it and the row runs past
-    // the window's edge.
-    const int each = std::max(width() / count, kMinFrameWidth);
-    const int rest = std::max(0, width() - each * count);
+    // Every frame the same width: a few frames keep a readable size and
+    // leave the rest of a wide window free rather than stretch; many frames
+    // keep their least width and the row runs past the window's edge.
+    const int each = std::clamp(width() / count, kMinFrameWidth, kMaxFrameWidth);
     for (int i = 0; i < count; ++i) {
-        const int frameWidth = each + (i < rest ? 1 : 0);
-        m_frames[size_t(i)]->setFixedWidth(frameWidth);
-        m_frames[size_t(i)]->resize(frameWidth, m_frames[size_t(i)]->height());
+        m_frames[size_t(i)]->setFixedWidth(each);
+        m_frames[size_t(i)]->setGeometry(i * each, 0, each, height());
     }
+}
+
+QSize TfrmUIDisplay::sizeHint() const
+{
+    if (m_layout)
+        return TfrmBaseForm::sizeHint();
+    int width = 0;
+    int height = kFrameHeight;
+    for (const TfrmDispFrame* frame : m_frames) {
+        width += frame->width();
+        height = std::max(height, frame->sizeHint().height());
+    }
+    return {width, height};
+}
+
+QSize TfrmUIDisplay::minimumSizeHint() const
+{
+    if (m_layout)
+        return TfrmBaseForm::minimumSizeHint();
+    int height = 0;
+    for (const TfrmDispFrame* frame : m_frames)
+        height = std::max(height, frame->minimumSizeHint().height());
+    return {0, height};
 }
 
 void TfrmUIDisplay::resizeEvent(QResizeEvent* event)

@@ -27,7 +27,8 @@ class TfrmUIDisplay : public TfrmBaseForm, public virtual IUI, public virtual IO
 public:
     enum class TKind { Horizontal, Vertical };
     static constexpr int kFrameHeight = 90; // px per frame of a vertical window
-    static constexpr int kMinFrameWidth = 200;
+    static constexpr int kMinFrameWidth = 200; // px
+    static constexpr int kMaxFrameWidth = 450; // px
 
     // The manager is borrowed (it outlives its windows); nullptr in tests of the window alone.
     TfrmUIDisplay(TKind kind, TDisplayManage* manager, QWidget* parent = nullptr);
@@ -62,8 +63,9 @@ public:
     // with or without frames); after OK as SetBackground.
     void EditBackground();
     void ApplyStateColors(TTestState state);
-    // Frame widths (horizontal: the window's width shared, at least
-    // kMinFrameWidth each) or the window's height (vertical).
+    // Frame widths (horizontal: the window's width divided by the number of
+    // frames, kept between kMinFrameWidth and kMaxFrameWidth) or the
+    // window's height (vertical).
     void Arrange();
 
     int ItemCount() const { return int(m_items.size()); }
@@ -72,6 +74,11 @@ public:
     // The frame's left (horizontal) or top (vertical) coordinate as arranged.
     int FramePosition(int index) const;
     QMenu* WindowMenu() const { return m_menu; }
+
+    // A row asks for its frames side by side at their height; it may be
+    // narrower than they are (they run past its edge), never lower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,7 +96,7 @@ private:
     TfrmDispFrame* m_pendingFrame = nullptr;
     TDisplayBackground m_background;
     QString m_loadedTest; // the test whose definition the items came from
-    QBoxLayout* m_layout = nullptr;
+    QBoxLayout* m_layout = nullptr; // the column's; a row has none
     QMenu* m_menu = nullptr;
 };
 

@@ -8,10 +8,12 @@
 #include "shell/services/StatusPanels.h"
 #include "package/startup/DefinitionManagers.h"
 
+#include "tests/support/AdminFixture.h"
 #include "tests/support/DefinitionFiles.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/VekSimProcess.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -225,6 +227,37 @@ TEST_F(DeviceStartUp, AControllerThatGoesAwayIsReportedAndReconnectedBeforeARun)
     EXPECT_TRUE(device->CheckReady()) << "reconnects and reconciles";
     EXPECT_TRUE(TickUntil([&] { return link->GetErrorCode() == 0 && link->GetLostTime() == 0; }));
     EXPECT_EQ(dialog.calls, QStringList());
+}
+
+// Channel settings confirmed with OK while the device definition cannot be
+// written (a folder stands where the file was): the operator reads
+// "保存参数时失败!" with the reason, the screen takes the settings all the
+// same, and the folder is left as it is.
+TEST_F(DeviceStartUp, ASettingsSaveThatCannotWriteTheDefinitionIsReportedAndTheScreenRefreshed)
+{
+    StartSim({});
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList());
+    int refreshes = 0;
+    TRegistration handler = AppendHandler(w.GetEvent(2), TNotifyEvent(&refreshes, [&refreshes](QObject*) { ++refreshes; }));
+    QString caption;
+    WhenModal([&](QWidget* chooser) {
+        WhenOtherModal(chooser, [&](QWidget* settings) {
+            caption = settings->windowTitle();
+            EXPECT_TRUE(QFile::remove(file));
+            EXPECT_TRUE(QDir().mkdir(file));
+            settings->findChild<QPushButton*>(QStringLiteral("btn3"))->click();
+        });
+        chooser->findChild<QTabWidget*>(QStringLiteral("pc1"))->currentWidget()->findChildren<QAbstractButton*>().value(0)->click();
+    });
+    w.Actions().Execute(QStringLiteral("actDevParam"));
+    EXPECT_FALSE(caption.isEmpty()) << "the channel's settings were shown";
+    ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
+    EXPECT_TRUE(dialog.calls[0].startsWith("error: 保存参数时失败!\nCannot create file \"" + file + "\""))
+        << dialog.calls[0].toStdString();
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(QFileInfo(file).isDir());
 }
 
 // The default definition less one setting: the start-up stops with a

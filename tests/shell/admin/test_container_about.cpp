@@ -22,6 +22,7 @@ struct TPanelLog
     bool checkAnswer = true;
     bool saveAnswer = true;
     bool loadRaises = false;
+    bool saveRaises = false;
 };
 
 class TLoggedPanel : public TfrmBaseForm, public virtual IUI
@@ -47,6 +48,8 @@ public:
     bool SaveData() override
     {
         m_log.calls << "save";
+        if (m_log.saveRaises)
+            throw EFCreateError(QStringLiteral("Cannot create file \"/p/test/xml/T1.xml\""));
         return m_log.saveAnswer;
     }
     bool CheckData() override
@@ -122,18 +125,21 @@ TEST_F(UIContainer, OkClosesOnlyOnValidDataAndAFailedSaveIsReported)
     {
         const char* name;
         bool saves;
+        bool raises;
         bool result;
         QStringList errors;
     };
     const TCase cases[] = {
-        {"saved", true, true, {}},
-        {"save fails", false, true, {"error: 保存参数时失败!"}}, // closed with OK all the same
+        {"saved", true, false, true, {}},
+        {"save fails", false, false, true, {"error: 保存参数时失败!"}}, // closed with OK all the same
+        {"save raises", true, true, true, {"error: 保存参数时失败!\nCannot create file \"/p/test/xml/T1.xml\""}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         log = TPanelLog{};
         log.checkAnswer = false;
         log.saveAnswer = c.saves;
+        log.saveRaises = c.raises;
         dialog.calls.clear();
         auto* panel = new TLoggedPanel(log);
         const bool result = TfrmUIContainer::Execute(panel, "试验信息", nullptr, [&](QDialog& d) {

@@ -102,6 +102,14 @@ TEST_F(DisplayWindows, MissingElementStartsEmptyAndSavingMakesEveryLevel)
     ASSERT_TRUE(v->LoadData());
     EXPECT_EQ(v->ItemCount(), 0);
     EXPECT_EQ(v->Background(), TDisplayBackground());
+    // The colours of a new window: blue on money green idle, white on blue
+    // running, the units teal in both.
+    const TDisplayBackground& b = v->Background();
+    EXPECT_EQ(QList<quint32>({b.FontColor, b.UnitFontColor, b.BkColor, b.RunFontColor, b.RunUnitFontColor, b.RunBkColor}),
+              QList<quint32>({DisplayColor::clBlue, DisplayColor::clTeal, DisplayColor::clMoneyGreen,
+                              DisplayColor::clWhite, DisplayColor::clTeal, DisplayColor::clBlue}));
+    EXPECT_FLOAT_EQ(b.RefreshTime, 0.2f);
+    EXPECT_TRUE(b.IsAutoSave);
     EXPECT_EQ(v->height(), 90);
     for (const char* key : {"T1.ECSTRENGTH", "APP.TIME", ""})
         v->AddItem(key);
@@ -125,7 +133,10 @@ TEST_F(DisplayWindows, WithoutTestNothingLoadsOrSaves)
     EXPECT_EQ(h->ItemCount(), 1);
 }
 
-TEST_F(DisplayWindows, HorizontalFramesFillTheWidthAndKeepTheirLeastWidth)
+// Each frame gets the window's width divided by the number of frames, but
+// at least 200 and at most 450 pixels: two frames in 900 pixels are 450
+// wide, five are 200, one stays 450 and leaves the rest of the row free.
+TEST_F(DisplayWindows, HorizontalFramesShareTheWidthWithinTheirLimits)
 {
     TfrmMain& w = Started();
     TfrmUIDisplay* h = NewWindow(w, true);
@@ -133,9 +144,8 @@ TEST_F(DisplayWindows, HorizontalFramesFillTheWidthAndKeepTheirLeastWidth)
     const struct
     {
         int items;
-        QList<int> widths;
-    } cases[] = {{1, {900}}, {2, {450, 450}}, {3, {300, 300, 300}}, {4, {225, 225, 225, 225}},
-                 {5, {200, 200, 200, 200, 200}}, {6, {200, 200, 200, 200, 200, 200}}};
+        int width;
+    } cases[] = {{1, 450}, {2, 450}, {3, 300}, {4, 225}, {5, 200}, {6, 200}};
     int made = 0;
     for (const auto& c : cases) {
         while (made < c.items) {
@@ -145,22 +155,35 @@ TEST_F(DisplayWindows, HorizontalFramesFillTheWidthAndKeepTheirLeastWidth)
         QList<int> widths;
         for (int i = 0; i < h->ItemCount(); ++i)
             widths << h->Frame(i)->width();
-        EXPECT_EQ(widths, c.widths) << c.items;
-        EXPECT_EQ(h->FramePosition(h->ItemCount() - 1), (c.items - 1) * c.widths.first());
+        EXPECT_EQ(widths, QList<int>(c.items, c.width)) << c.items;
+        EXPECT_EQ(h->FramePosition(h->ItemCount() - 1), (c.items - 1) * c.width);
     }
-    // A resize spreads them again, over the whole width: the three displays
-    // of a calibration screen 1600 wide leave no strip at the right.
+    // A resize spreads them again, within the same limits.
     w.show();
     h->show();
-    h->resize(1200, 90);
-    EXPECT_EQ(h->Frame(0)->width(), 200);
-    h->resize(2400, 90);
-    EXPECT_EQ(h->Frame(0)->width(), 400);
-    while (h->ItemCount() > 3)
-        h->DeleteItem(h->Item(h->ItemCount() - 1));
-    h->resize(1600, 90);
-    EXPECT_EQ(h->FramePosition(2) + h->Frame(2)->width(), 1600);
-    EXPECT_EQ(h->Frame(0)->width() - h->Frame(2)->width(), 1) << "the rest of 1600 / 3 to the first";
+    const struct
+    {
+        int windowWidth;
+        int items;
+        int width;
+    } resized[] = {{1200, 6, 200}, {2400, 6, 400}, {1600, 3, 450}, {500, 3, 200}, {901, 2, 450}, {799, 2, 399}};
+    for (const auto& r : resized) {
+        while (h->ItemCount() > r.items)
+            h->DeleteItem(h->Item(h->ItemCount() - 1));
+        h->resize(r.windowWidth, 90);
+        for (int i = 0; i < h->ItemCount(); ++i)
+            EXPECT_EQ(h->Frame(i)->width(), r.width) << r.windowWidth << " wide, " << r.items << " frames";
+    }
+    // Pictures of a row 900 pixels wide with one, two and five frames.
+    while (h->ItemCount() > 0)
+        h->DeleteItem(h->Item(0));
+    h->resize(900, 90);
+    for (int items : {1, 2, 5}) {
+        while (h->ItemCount() < items)
+            h->AddItem("APP.TIME");
+        QCoreApplication::processEvents();
+        SaveScreenshot(*h, QStringLiteral("display-row-%1-in-900").arg(items));
+    }
 }
 
 TEST_F(DisplayWindows, DeletedFrameHidesAtOnceAndIsMissingFromTheNextSave)
