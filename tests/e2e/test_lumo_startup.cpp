@@ -33,6 +33,39 @@ protected:
     }
 };
 
+// A value of the test definition that is no number names its file, its
+// group and its key, and is reported once: "KS" when the test is chosen,
+// "TP30" when a block is started.
+TEST_F(LumoStartUp, AValueThatIsNoNumberIsNamedWithItsFileAndKeyOnce)
+{
+    const QString file = Path("test/xml/LUMO01.xml");
+    pugi::xml_document test;
+    ASSERT_TRUE(LoadXMLFile(test, file));
+    Set(Item(test.document_element(), "PARAM", "KS"), "abc");
+    ASSERT_TRUE(SaveXMLFile(test, file));
+    Window().FormCreate();
+    EXPECT_EQ(dialog.calls, QStringList{"error: " + sys().Test()->GetFileName() + ": PARAM/KS: 'abc' is not a valid integer value"});
+    EXPECT_TRUE(sys().Test()->GetFileName().endsWith("/test/xml/LUMO01.xml")) << qPrintable(sys().Test()->GetFileName());
+}
+
+TEST_F(LumoStartUp, ARunParameterThatIsMissingIsNamedWhenABlockStarts)
+{
+    const QString file = Path("test/xml/LUMO01.xml");
+    pugi::xml_document test;
+    ASSERT_TRUE(LoadXMLFile(test, file));
+    pugi::xml_node tp30 = test.document_element().child("TESTPARAMLIST").first_child().find_child_by_attribute("key", "TP30");
+    ASSERT_TRUE(tp30);
+    tp30.parent().remove_child(tp30);
+    ASSERT_TRUE(SaveXMLFile(test, file));
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    w.Actions().Execute("actRun");
+    EXPECT_EQ(dialog.calls,
+              QStringList{"error: " + sys().Test()->GetFileName() + ": TESTPARAMLIST/TP30: '' is not a valid floating point value"});
+    EXPECT_EQ(sys().TestState(), tsNone) << "no block started";
+}
+
 TEST_F(LumoStartUp, TheDefaultTestBindsToTheDefaultDevice)
 {
     Window().FormCreate();

@@ -6,9 +6,12 @@
 #include "tests/support/E2EProgram.h"
 
 #include <QThread>
+#include <QtEndian>
 
 #include <algorithm>
 #include <csignal>
+#include <utility>
+#include <vector>
 
 using namespace e2etest;
 
@@ -127,4 +130,29 @@ TEST_F(RunFrames, ATickHeldBackAtThePeakStillStoresThePeak)
     EXPECT_EQ(Errors(), QStringList());
     EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, 1.5)
         << "the peak the simulator reached, kN";
+    // The curve keeps the rate of the rise across the hold: the reading the
+    // held tick took and the peak stand at their frames' times, not at the
+    // ticks that took them.
+    const QByteArray blob = Value("SELECT data FROM data WHERE bmxh=1").toByteArray();
+    std::vector<std::pair<float, float>> curve; // s, N
+    for (qsizetype at = 0; at + 8 <= blob.size(); at += 8)
+        curve.emplace_back(qFromLittleEndian<float>(blob.constData() + at),
+                           qFromLittleEndian<float>(blob.constData() + at + 4));
+    const auto peak = std::max_element(curve.begin(), curve.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(peak, curve.end());
+    int spans = 0;
+    for (auto from = curve.begin(); from != peak; ++from) {
+        if (from->second < 60000)
+            continue;
+        // Over at least 0.3 s of the rise (or up to the peak): 45 kN/s.
+        auto to = std::find_if(from, peak, [from](const auto& p) { return p.first >= from->first + 0.3f; });
+        if (to == peak && peak->first - from->first < 0.3f)
+            break;
+        const double rate = (to->second - from->second) / (to->first - from->first);
+        EXPECT_NEAR(rate, 45000, 45000 * 0.3) << "from " << from->first << " s, " << from->second << " N to "
+                                               << to->first << " s, " << to->second << " N";
+        ++spans;
+    }
+    EXPECT_GT(spans, 10) << "the rise from 60 kN is in the curve";
 }

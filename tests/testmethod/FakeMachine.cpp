@@ -5,6 +5,11 @@
 
 namespace tmfakes {
 
+double ForceChannel::Now()
+{
+    return double(sys().Clock().Milliseconds()) * 0.001;
+}
+
 ForceChannel::ForceChannel(IDevice* device, int index)
     : m_device(device)
     , m_index(index)

@@ -26,10 +26,10 @@ using fakes::FakeDevice;
 using fakes::RecordingController;
 
 // A device force channel whose value the test sets (N). It tells its frames
-// as a device channel does: each new sample index brings a new frame (0.1 s
-// of the controller's clock after the one before) unless the link is
-// stalled; peak, when above the value, is a frame of the tick peakAgo s
-// before the newest.
+// as a device channel does: each new sample index brings a new frame unless
+// the link is stalled, stamped with the system clock's time (the
+// controller's clock keeps pace with the program's) less frameAge; peak,
+// when above the value, is a frame of the tick peakAgo s before the newest.
 class ForceChannel : public TExportChannel, public virtual IExportChannelDev, public virtual IExportChannelFrame
 {
 public:
@@ -40,6 +40,7 @@ public:
     bool stalled = false;  // no new frame comes: the value repeats the last frame's
     double peak = 0;       // N; a frame of the tick above the newest when higher than value
     double peakAgo = 0.05; // s
+    double frameAge = 0;   // s a new frame is older than the tick that reads it
     int lostMs = 10000;    // the device's lost-contact time
     quint64 frames = 0;    // frames so far
     IDevice* GetDevice() override { return m_device; }
@@ -48,7 +49,7 @@ public:
     TChannelFrame CurrentFrame() override
     {
         CurrValue();
-        return {frames, double(frames) * 0.1, m_currValue};
+        return {frames, m_frameTime, m_currValue};
     }
     TChannelFrame PeakFrame() override
     {
@@ -65,6 +66,7 @@ protected:
         if (IsNeedRefresh() && !stalled) {
             ++frames;
             m_frameValue = value;
+            m_frameTime = Now() - frameAge;
         }
         m_currValue = stalled ? m_frameValue : value;
     }
@@ -72,7 +74,11 @@ protected:
 private:
     IDevice* m_device;
     int m_index;
+    // The system clock, s.
+    static double Now();
+
     double m_frameValue = 0;
+    double m_frameTime = 0; // s
 };
 
 // A speed channel that records its settings.

@@ -253,6 +253,18 @@ public:
     // valuetype "key", multiplied by the attribute "k" when it has one
     // (strict: a malformed text or factor raises EConvertError).
     QString ParamItemValue(TParamAttrItem* item) const;
+    // As ParamItemValue, with text in place of the item's value.
+    QString ParamItemValue(TParamAttrItem* item, const QString& text) const;
+    // The record code of a group: the PARAM items marked "pk", in item
+    // order, each read as ParamItemValue from textOf(item), with "@" before
+    // a value wherever the code so far is not empty. The test's own code
+    // (GroupPrimaryKey) and the new-group dialog's both come from here.
+    QString RecordCode(const std::function<QString(TParamAttrItem*)>& textOf) const;
+    // Where a value of the definition stands, as a message names it: the
+    // definition file, the group and the key ("/p/test/xml/LUMO01.xml: PARAM/KS").
+    // The strict readings of the definition's values raise with it
+    // (StrToFloatAt, StrToIntAt, StrToBoolAt of NumberText.h).
+    QString ValueAt(const char* group, const QString& key) const;
     // ParamItemValue of the PARAM item; for "SD" and "MB" given in MPa (the
     // display text and value contain "MPA") the value × the area.
     QString GetParamValue(const QString& key) const;
@@ -286,10 +298,13 @@ public:
     virtual void CalcBlockResult(int n) = 0;
     // The last block computed again after its inputs changed (the plug-in's rule).
     virtual void RecalcLastBlock() {}
-    // May the PARAM item of that key change now? "ZH" only before the first
-    // block or once the group is complete, "KS" only before the first block,
-    // any other always. KS is read strictly (a non-integer raises).
+    // May the PARAM item of that key change now? "KS" only before the first
+    // block; "ZH" and every other key of the record code ("pk") only before
+    // the first block or once the group is complete; any other always. KS
+    // is read strictly (a non-integer raises).
     bool CanEditParam(const QString& key) const;
+    // True for "ZH" and for a PARAM item marked "pk" (its value is part of the record code).
+    bool IsRecordKey(const QString& key) const;
     const TQDData& Block(int n) const { return m_blocks.at(size_t(n)); }
     int BlockCount() const { return m_blockCount; }
 

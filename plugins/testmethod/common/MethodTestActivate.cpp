@@ -227,10 +227,11 @@ void TMethodTest::SetSpeedRing(bool use)
     const auto value = [speed](const char* key) {
         return speed ? speed->GetChildValue(QString::fromLatin1(key)) : QString();
     };
+    const auto at = [this](const char* key) { return ValueAt("SPEED", QString::fromLatin1(key)); };
     TSpeedCustom ring;
-    ring.Enabled = use && StrToBool(value("P00"));
-    ring.Count = StrToInt(value("P01"));
-    ring.Span = StrToInt(value("P02"));
+    ring.Enabled = use && StrToBoolAt(at("P00"), value("P00"));
+    ring.Count = StrToIntAt(at("P01"), value("P01"));
+    ring.Span = StrToIntAt(at("P02"), value("P02"));
     if (load)
         load->SetSpeedCustom(ring);
     if (strength)

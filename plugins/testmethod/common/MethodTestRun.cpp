@@ -10,6 +10,7 @@
 #include "package/files/Format.h"
 #include "package/files/KeyCompare.h"
 #include "package/files/SysFunction.h"
+#include "package/files/XmlAttribute.h"
 #include "package/registry/Sys.h"
 
 #include <algorithm>
@@ -71,12 +72,23 @@ int TMethodTest::BlockTarget() const
 
 bool TMethodTest::CanEditParam(const QString& key) const
 {
-    const int ks = StrToInt(GetParamValue(QStringLiteral("KS")));
-    if (SameKey(key, QStringLiteral("ZH")))
-        return m_blockCount < 1 || m_blockCount == ks;
+    const int ks = StrToIntAt(ValueAt("PARAM", QStringLiteral("KS")), GetParamValue(QStringLiteral("KS")));
     if (SameKey(key, QStringLiteral("KS")))
         return m_blockCount < 1;
+    // The group's blocks are stored under the record code its key values
+    // make: a key value changed while the group is half done would put the
+    // rest of its blocks into another group.
+    if (IsRecordKey(key))
+        return m_blockCount < 1 || m_blockCount == ks;
     return true;
+}
+
+bool TMethodTest::IsRecordKey(const QString& key) const
+{
+    if (SameKey(key, QStringLiteral("ZH")))
+        return true;
+    const TParamAttrItem* item = ParamItem(key);
+    return item && XmlBoolean(item->GetAttrValue(QStringLiteral("pk")));
 }
 
 // ---- start -----------------------------------------------------------------------------------
@@ -194,10 +206,12 @@ void TMethodTest::InitRunParams()
 {
     const double k = UnitItem().k;
     m_run->Begin();
-    const QString tp20 = TestParamValue(QStringLiteral("TP20"));
-    const double waitLimit = StrToFloat(TestParamValue(QStringLiteral("TP21")));
-    const float chartStart = float(StrToFloat(tp20));
-    m_run->ArmEntry(waitLimit, float(StrToFloat(tp20) * k), TextToInt(TestParamValue(QStringLiteral("TP23")), 0));
+    const double waitLimit =
+        StrToFloatAt(ValueAt("TESTPARAMLIST", QStringLiteral("TP21")), TestParamValue(QStringLiteral("TP21")));
+    const double tp20 =
+        StrToFloatAt(ValueAt("TESTPARAMLIST", QStringLiteral("TP20")), TestParamValue(QStringLiteral("TP20")));
+    const float chartStart = float(tp20);
+    m_run->ArmEntry(waitLimit, float(tp20 * k), TextToInt(TestParamValue(QStringLiteral("TP23")), 0));
     m_useRise = TextToBool(TestParamValue(QStringLiteral("TP24")), false);
     InitRecord(ReadBreakSettings(), chartStart);
     TParamAttrItem* speed = ParamGroup(QStringLiteral("SPEED"));

@@ -20,6 +20,22 @@ QString Tp(const TMethodTest& test, const char* key)
 {
     return test.TestParamValue(QString::fromLatin1(key));
 }
+
+// A run parameter read strictly: a malformed text names itself.
+double TpFloat(const TMethodTest& test, const char* key)
+{
+    return StrToFloatAt(test.ValueAt("TESTPARAMLIST", QString::fromLatin1(key)), Tp(test, key));
+}
+
+int TpInt(const TMethodTest& test, const char* key)
+{
+    return StrToIntAt(test.ValueAt("TESTPARAMLIST", QString::fromLatin1(key)), Tp(test, key));
+}
+
+bool TpBool(const TMethodTest& test, const char* key)
+{
+    return StrToBoolAt(test.ValueAt("TESTPARAMLIST", QString::fromLatin1(key)), Tp(test, key));
+}
 } // namespace
 
 // ---- parameter values ------------------------------------------------------------------------
@@ -37,17 +53,44 @@ TParamAttrItem* TMethodTest::ParamItem(const QString& key) const
 
 QString TMethodTest::ParamItemValue(TParamAttrItem* item) const
 {
+    return item ? ParamItemValue(item, item->GetValue()) : QString();
+}
+
+QString TMethodTest::ParamItemValue(TParamAttrItem* item, const QString& value) const
+{
     if (!item)
         return QString();
-    QString text = item->GetValue();
+    QString text = value;
     if (item->GetAttrValue(QStringLiteral("valuetype")).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0) {
         TParamAttrItem* chosen = item->GetChildByValue(text);
         text = chosen ? chosen->GetKey() : QString();
     }
     const QString k = item->GetAttrValue(QStringLiteral("k"));
-    if (!k.isEmpty())
-        text = FloatToStr(StrToFloat(text) * StrToFloat(k));
+    if (!k.isEmpty()) {
+        const QString at = ValueAt("PARAM", item->GetKey());
+        text = FloatToStr(StrToFloatAt(at, text) * StrToFloatAt(at + QStringLiteral(" k"), k));
+    }
     return text;
+}
+
+QString TMethodTest::ValueAt(const char* group, const QString& key) const
+{
+    return QStringLiteral("%1: %2/%3").arg(m_fileName, QLatin1String(group), key);
+}
+
+QString TMethodTest::RecordCode(const std::function<QString(TParamAttrItem*)>& textOf) const
+{
+    QString code;
+    TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
+    for (int i = 0; params && i < params->Count(); ++i) {
+        TParamAttrItem* item = params->GetChild(i);
+        if (!XmlBoolean(item->GetAttrValue(QStringLiteral("pk"))))
+            continue;
+        if (!code.isEmpty())
+            code += QLatin1Char('@');
+        code += ParamItemValue(item, textOf(item));
+    }
+    return code;
 }
 
 bool TMethodTest::IsStressItem(const TParamAttrItem* item)
@@ -69,7 +112,7 @@ QString TMethodTest::GetParamValue(const QString& key) const
 
 double TMethodTest::GetSpeed() const
 {
-    return StrToFloat(GetParamValue(QStringLiteral("SD")));
+    return StrToFloatAt(ValueAt("PARAM", QStringLiteral("SD")), GetParamValue(QStringLiteral("SD")));
 }
 
 // ---- specimen area ---------------------------------------------------------------------------
@@ -131,14 +174,14 @@ TBreakSettings TMethodTest::ReadBreakSettings()
     const double k = UnitItem().k;
     TBreakSettings settings;
     settings.RecordStart = float(TextToFloat(Tp(*this, "TP22"), 0));
-    settings.ArmForce = float(StrToFloat(Tp(*this, "TP30")) * k);
-    settings.DecayOn = StrToBool(Tp(*this, "TP31"));
-    settings.DecayDrop = float(StrToFloat(Tp(*this, "TP32")) * k);
-    settings.DecayCount = StrToInt(Tp(*this, "TP33"));
-    settings.SlopeOn = StrToBool(Tp(*this, "TP34"));
-    settings.SlopeRatio = float(StrToFloat(Tp(*this, "TP35")) / 100);
-    settings.SlopeSpan = float(StrToFloat(Tp(*this, "TP36")));
-    settings.SlopeCount = StrToInt(Tp(*this, "TP37"));
+    settings.ArmForce = float(TpFloat(*this, "TP30") * k);
+    settings.DecayOn = TpBool(*this, "TP31");
+    settings.DecayDrop = float(TpFloat(*this, "TP32") * k);
+    settings.DecayCount = TpInt(*this, "TP33");
+    settings.SlopeOn = TpBool(*this, "TP34");
+    settings.SlopeRatio = float(TpFloat(*this, "TP35") / 100);
+    settings.SlopeSpan = float(TpFloat(*this, "TP36"));
+    settings.SlopeCount = TpInt(*this, "TP37");
     return settings;
 }
 

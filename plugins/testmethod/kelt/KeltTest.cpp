@@ -43,15 +43,15 @@ bool TKeltTest::SendSingleStep()
     TStepValue step;
     step.Kind = kStepKind;
     step.SpeedChannel = channel;
-    step.Speed = StrToFloat(Param(*this, "SD"));
+    step.Speed = GetSpeed();
     // An empty entry is no target (or hold); its factor "k" is not applied to nothing.
     if (Entered("MB")) {
         step.TargetChannel = channel;
-        step.Target = StrToFloat(Param(*this, "MB"));
+        step.Target = StrToFloatAt(ValueAt("PARAM", QStringLiteral("MB")), Param(*this, "MB"));
     }
     if (Entered("BC")) {
         step.HoldChannel = channel;
-        step.Hold = StrToInt(Param(*this, "BC"));
+        step.Hold = StrToIntAt(ValueAt("PARAM", QStringLiteral("BC")), Param(*this, "BC"));
     } else {
         step.Hold = kHoldUntilBreak;
     }

@@ -68,7 +68,7 @@ QString TLumoTest::BuildModulusSteps()
         return Utf8("重复次数不能小于2");
     if (m_f0 <= 0 || m_fa <= 0)
         return Utf8("F0\\Fa必须大于0");
-    const float v = float(StrToFloat(Param(*this, "SD")));
+    const float v = float(GetSpeed());
     const int h1 = TextToInt(Param(*this, "P08"), 90);
     const int h2 = TextToInt(Param(*this, "P09"), 60);
     IExportControlChannel* channel = ControlSource();

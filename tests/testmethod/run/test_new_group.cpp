@@ -157,4 +157,26 @@ TEST_F(NewGroup, AStoredRecordCodeIsRefusedAndAKFactorScalesItsValue)
     EXPECT_EQ(test->ParamItem("P02")->GetValue(), "11.25") << "nothing is applied before OK";
 }
 
+// The dialog checks the code the run will store the group under: an empty
+// first key value gives no leading "@" there either.
+TEST_F(NewGroup, TheCodeCheckedIsTheCodeTheGroupIsStoredUnder)
+{
+    TfrmNewTest dialog(*test);
+    dialog.SetCellText("ZH", "");
+    dialog.SetCellText("SS", U("立方体100"));
+    EXPECT_TRUE(dialog.Confirm());
+    EXPECT_EQ(dialog.Rows().RecordCode(), "S100@11250");
+    dialog.Apply();
+    EXPECT_EQ(test->Store().GroupPrimaryKey(), "S100@11250") << "the code the dialog checked";
+
+    // A group stored under a code without a group number is found by it.
+    FinishBlock("13.3", "30500");
+    ASSERT_EQ(test->Store().SaveBlockRecords(), QStringList());
+    TfrmNewTest again(*test);
+    again.SetCellText("ZH", "");
+    again.SetCellText("SS", U("立方体100"));
+    EXPECT_FALSE(again.Confirm());
+    EXPECT_EQ(this->dialog().calls.last(), U("error: 组号 S100@11250 已经存在!"));
+}
+
 } // namespace

@@ -5,7 +5,9 @@
 #include "tests/testmethod/RunFixture.h"
 
 #include "plugins/testmethod/common/storage/TestStorage.h"
+#include "tests/support/Raised.h"
 
+#include "package/model/ParamAttrItem.h"
 #include "package/registry/Sys.h"
 
 using namespace TestMethod;
@@ -57,6 +59,52 @@ TEST_F(Run, EachStartCheckRefusesTheRunWithItsMessage)
     }
     EXPECT_TRUE(test->Run()) << "the same inputs restored start the run";
     EXPECT_EQ(sys().TestState(), tsBefore);
+}
+
+namespace {
+
+struct MalformedCase
+{
+    const char* name;
+    std::function<void(pugi::xml_node)> edit;
+    std::function<void(TLumoTest&)> call;
+    const char* named; // where the value stands, after the file
+    const char* message;
+};
+
+} // namespace
+
+// A value of the definition read strictly that is no number says where it
+// stands: the file, the group and the key, then what was wrong with it.
+TEST_F(Run, AMalformedValueNamesItsFileGroupAndKey)
+{
+    const MalformedCase cases[] = {
+        {"run parameter missing", [](pugi::xml_node root) {
+             pugi::xml_node tp30 = root.child("TESTPARAMLIST").first_child().find_child_by_attribute("key", "TP30");
+             tp30.parent().remove_child(tp30);
+         }, [](TLumoTest& t) { t.Run(); }, "TESTPARAMLIST/TP30", "'' is not a valid floating point value"},
+        {"run parameter no Boolean", [](pugi::xml_node root) { SetTp(root, "TP34", "ja"); },
+         [](TLumoTest& t) { t.Run(); }, "TESTPARAMLIST/TP34", "'ja' is not a valid boolean value"},
+        {"entry wait", [](pugi::xml_node root) { SetTp(root, "TP21", "1 min"); },
+         [](TLumoTest& t) { t.Run(); }, "TESTPARAMLIST/TP21", "'1 min' is not a valid floating point value"},
+        {"block count", [](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "KS"), "value", "abc"); },
+         [](TLumoTest& t) { t.CanEditParam("SS"); }, "PARAM/KS", "'abc' is not a valid integer value"},
+        {"factor of a key", [](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "P02"), "value", "x"); },
+         [](TLumoTest& t) { t.GetParamValue("P02"); }, "PARAM/P02", "'x' is not a valid floating point value"},
+        {"speed ring", {}, [](TLumoTest& t) {
+             t.ParamGroup("SPEED")->GetChildByKey("P01")->SetValue("");
+             t.SetSpeedRing(true);
+         }, "SPEED/P01", "'' is not a valid integer value"},
+    };
+    for (const MalformedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRun(c.edit);
+        EXPECT_EQ(RaisedText<EConvertError>([&] { c.call(*test); }),
+                  test->FileName() + ": " + c.named + ": " + c.message);
+        EXPECT_EQ(sys().TestState(), tsNone);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Run, ANewGroupWhoseRecordCodeIsStoredDoesNotStart)

@@ -150,6 +150,61 @@ TEST_F(RunFrames, TheHighestFrameOfALateTickIsTheBlocksPeak)
     EXPECT_FLOAT_EQ(test->Record().PeakLoad(), 100000);
 }
 
+// The program held up 1.5 s between the device's read of a frame and the
+// tick that takes it: the reading is stored when its frame was fresh, not
+// when the tick came; the next tick's frames (read after the hold) follow
+// at their own times, the peak among them before the newest.
+TEST_F(RunFrames, AReadingTakenLateIsStoredAtItsFramesTime)
+{
+    LoadRun();
+    LoadPastTheArmForce();
+    const int before = test->Record().LastSample();
+    const float lastTime = test->Record().Sample(before).Time;
+    // Read 0.1 s after the tick before, taken 1.6 s after it.
+    machine().force.frameAge = 1.5;
+    Tick(254, 1600);
+    machine().force.frameAge = 0;
+    ASSERT_EQ(test->Record().LastSample(), before + 1);
+    EXPECT_FLOAT_EQ(test->Record().Sample(before + 1).Load, 254000);
+    EXPECT_NEAR(test->Record().Sample(before + 1).Time, lastTime + 0.1, 1e-3) << "when its frame was fresh";
+    // The frames read after the hold: the highest of them 0.7 s before the newest.
+    machine().force.peak = 300000;
+    machine().force.peakAgo = 0.7;
+    Tick(290);
+    machine().force.peak = 0;
+    ASSERT_EQ(test->Record().LastSample(), before + 3);
+    EXPECT_FLOAT_EQ(test->Record().Sample(before + 2).Load, 300000);
+    EXPECT_NEAR(test->Record().Sample(before + 2).Time, lastTime + 1.0, 1e-3) << "the peak at its own frame's time";
+    EXPECT_FLOAT_EQ(test->Record().Sample(before + 3).Load, 290000);
+    EXPECT_NEAR(test->Record().Sample(before + 3).Time, lastTime + 1.7, 1e-3) << "a fresh frame at the tick";
+    // The ticks after read fresh frames again: stored at the tick.
+    Tick(280);
+    EXPECT_NEAR(test->Record().Sample(before + 4).Time, lastTime + 1.8, 1e-3);
+}
+
+// A reading stored late would show the load hardly rising over the hold: a
+// slope detector asking for one low slope would take it for the break.
+TEST_F(RunFrames, AReadingTakenLateShowsNoFallingSlope)
+{
+    LoadRun([](pugi::xml_node root) {
+        SetTp(root, "TP31", "False");
+        SetTp(root, "TP35", "50");
+        SetTp(root, "TP37", "1");
+    });
+    LoadPastTheArmForce();
+    double force = 250;
+    while (test->Record().SlopeWindow() == 0 && force < 400)
+        ASSERT_EQ(Tick(force += 4), tsTest) << force;
+    ASSERT_GT(test->Record().SlopeWindow(), 0) << "the slope window is set";
+    machine().force.frameAge = 1.5;
+    EXPECT_EQ(Tick(force += 4, 1600), tsTest) << qPrintable(Status(5));
+    machine().force.frameAge = 0;
+    // The frames of the hold: the load rose 40 kN/s all along.
+    EXPECT_EQ(Tick(force += 64), tsTest) << qPrintable(Status(5));
+    EXPECT_EQ(Tick(force += 4), tsTest);
+    EXPECT_FALSE(ControllerCalls().contains("Stop"));
+}
+
 namespace {
 
 struct HeldCode

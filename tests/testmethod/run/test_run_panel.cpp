@@ -254,22 +254,35 @@ TEST_F(RunPanel, DeletingTheLastBlockOfAnEarlyEndedGroupAlsoRemovesTheBlocksNeve
 
     dialog().calls.clear();
     panel->DeleteLastBlock();
-    EXPECT_EQ(dialog().calls, QStringList{U("ask: 提示|确定删除第3块试验数据?")})
-        << "one question; the walk stops at the block that was run";
+    EXPECT_EQ(dialog().calls, (QStringList{U("ask: 提示|确定删除第3块试验数据?"), U("ask: 提示|确定删除第2块试验数据?")}))
+        << "one question for each block never run; the walk stops at the block that was run";
     EXPECT_EQ(test->BlockCount(), 1);
     EXPECT_EQ(panel->ResultText(0, 2), "30500");
     for (int row : {1, 2, 3})
         EXPECT_EQ(panel->ResultText(row, 2), QString()) << row;
 
-    // Declined: nothing goes.
+    // Declined at once: nothing goes.
     probe->SetBlockCount(3);
     panel->SetResultRow(1, 3, "13.3", U("结果无效"));
     dialog().calls.clear();
-    dialog().answers.push_back(false);
+    dialog().answers = {false};
     panel->DeleteLastBlock();
     EXPECT_EQ(dialog().calls.size(), 1);
     EXPECT_EQ(test->BlockCount(), 3);
     EXPECT_EQ(panel->ResultText(2, 2), "--");
+    EXPECT_EQ(panel->ResultText(3, 2), U("结果无效"));
+
+    // Declined for the second: the third goes, the walk ends at the second,
+    // whose row stays as long as its block does.
+    dialog().calls.clear();
+    dialog().answers = {true, false};
+    panel->DeleteLastBlock();
+    EXPECT_EQ(dialog().calls, (QStringList{U("ask: 提示|确定删除第3块试验数据?"), U("ask: 提示|确定删除第2块试验数据?")}));
+    EXPECT_EQ(test->BlockCount(), 2);
+    EXPECT_EQ(panel->ResultText(2, 2), QString());
+    EXPECT_EQ(panel->ResultText(1, 1), "--");
+    EXPECT_EQ(panel->ResultText(1, 2), "--");
+    EXPECT_EQ(panel->ResultText(0, 2), "30500");
 }
 
 TEST_F(RunPanel, DeletingABlockWhoseRowTheGridNoLongerHoldsLeavesTheGridAlone)

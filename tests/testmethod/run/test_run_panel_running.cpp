@@ -78,6 +78,24 @@ protected:
         return rows;
     }
 
+    // One block of the group run to its break and stored.
+    void RunBlock()
+    {
+        ASSERT_TRUE(test->Run()) << qPrintable(system->window.dialog.calls.join('\n'));
+        ASSERT_NO_FATAL_FAILURE(EnterLoading());
+        ASSERT_NO_FATAL_FAILURE(LoadToBreak(300));
+        ASSERT_EQ(Tick(0), tsNone);
+    }
+    // The operator picks that entry in the open list of the row.
+    void Pick(const char* key, const QString& entry, bool leave = true)
+    {
+        QPointer<QComboBox> box = qobject_cast<QComboBox*>(OpenEditor(key));
+        ASSERT_TRUE(box) << key;
+        box->setCurrentIndex(box->findText(entry));
+        if (leave)
+            Leave(box);
+    }
+
     TfrmUITestParam* real = nullptr;
 };
 
@@ -135,4 +153,74 @@ TEST_F(RunningPanel, AShapeChosenDuringABlockChangesNothingOfTheBlock)
     line->setText("0.03");
     Leave(line);
     EXPECT_EQ(test->ParamItem("P06")->GetValue(), "0.03");
+}
+
+// A group is stored under the code its key values make ("ZH", and "SS" by
+// the shape's key): a shape chosen while the group is half done would start
+// another group with the rest of its blocks, and the group of the first
+// blocks would never get its result.
+TEST_F(RunningPanel, TheKeyValuesOfAGroupHalfDoneStayUntilItIsComplete)
+{
+    ASSERT_EQ(test->Store().GroupPrimaryKey(), "0001@S150");
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    system->window.dialog.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(Pick("SS", U("立方体100")));
+    EXPECT_EQ(system->window.dialog.calls, QStringList{U("message: 该组试验已存在数据,不能修改参数!")});
+    EXPECT_EQ(test->ParamItem("SS")->GetValue(), U("立方体150"));
+    EXPECT_EQ(real->RowValue("SS"), U("立方体150")) << "the row shows the value kept";
+    real->ValueEdited("SP0", "100");
+    EXPECT_EQ(test->ParamItem("SS")->GetChildByKey("S150")->GetAttrValue("spv0"), "100")
+        << "a value outside the code stays open";
+    real->ValueEdited("SP0", "150");
+
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    EXPECT_EQ(Stored("SELECT bm, syks, yxqd <> '' FROM info"), QStringList{"0001@S150|3|1"})
+        << "one group of three blocks with its result";
+    EXPECT_EQ(Stored("SELECT DISTINCT bm FROM param"), QStringList{"0001@S150"});
+
+    // Complete: the next group may take another shape.
+    system->window.dialog.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(Pick("SS", U("立方体100")));
+    EXPECT_EQ(system->window.dialog.calls, QStringList());
+    EXPECT_EQ(test->ParamItem("SS")->GetValue(), U("立方体100"));
+}
+
+// A key value typed as text follows the same rule as one picked from a list.
+TEST_F(RunningPanel, AKeyValueTypedAsTextStaysWhileTheGroupIsHalfDone)
+{
+    // The lower load, a text value, made a key of the record code.
+    test->ParamItem("P02")->AttrAppend("pk")->SetValue("1");
+    ASSERT_EQ(real->EditorFor("P02"), "pEDIT");
+    real->ValueEdited("P02", "12");
+    EXPECT_EQ(test->ParamItem("P02")->GetValue(), "12") << "before the first block";
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    system->window.dialog.calls.clear();
+    real->ValueEdited("P02", "20");
+    EXPECT_EQ(test->ParamItem("P02")->GetValue(), "12");
+    EXPECT_EQ(real->RowValue("P02"), "12");
+    EXPECT_EQ(system->window.dialog.calls, QStringList{U("message: 该组试验已存在数据,不能修改参数!")});
+    real->ValueEdited("P09", "30");
+    EXPECT_EQ(test->ParamItem("P09")->GetValue(), "30") << "a value outside the code stays open";
+}
+
+// The next block starting by itself takes the list left open: the shape
+// chosen there is refused, and the block runs in its group.
+TEST_F(RunningPanel, AnAutomaticStartTellsTheOperatorTheShapeWasNotTaken)
+{
+    test->ParamItem("LX")->SetValue("1");
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    ASSERT_TRUE(test->BlockRun().RestartPending());
+    ASSERT_NO_FATAL_FAILURE(Pick("SS", U("立方体100"), false));
+    system->window.dialog.calls.clear();
+    for (int i = 0; i < 20 && sys().TestState() == tsNone; ++i)
+        Tick(0);
+    ASSERT_EQ(sys().TestState(), tsBefore) << "the next block started";
+    EXPECT_EQ(system->window.dialog.calls, QStringList{U("message: 该组试验已存在数据,不能修改参数!")});
+    EXPECT_EQ(test->ParamItem("SS")->GetValue(), U("立方体150"));
+    EXPECT_FLOAT_EQ(test->Area(), 22500);
+    ASSERT_NO_FATAL_FAILURE(EnterLoading());
+    ASSERT_NO_FATAL_FAILURE(LoadToBreak(300));
+    ASSERT_EQ(Tick(0), tsNone);
+    EXPECT_EQ(Stored("SELECT bm, bmxh FROM param ORDER BY bmxh"), (QStringList{"0001@S150|1", "0001@S150|2"}));
 }

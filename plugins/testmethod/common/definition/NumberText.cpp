@@ -119,4 +119,31 @@ bool TextToBool(const QString& text, bool def)
     return OrDefault<bool>(StrToBool, text, def);
 }
 
+namespace {
+template <class T>
+T ReadAt(T (*read)(const QString&), const QString& where, const QString& text)
+{
+    try {
+        return read(text);
+    } catch (const EConvertError& e) {
+        throw EConvertError(where + QStringLiteral(": ") + e.Message());
+    }
+}
+} // namespace
+
+double StrToFloatAt(const QString& where, const QString& text)
+{
+    return ReadAt<double>(StrToFloat, where, text);
+}
+
+int StrToIntAt(const QString& where, const QString& text)
+{
+    return ReadAt<int>(StrToInt, where, text);
+}
+
+bool StrToBoolAt(const QString& where, const QString& text)
+{
+    return ReadAt<bool>(StrToBool, where, text);
+}
+
 } // namespace TestMethod

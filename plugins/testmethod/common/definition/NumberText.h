@@ -24,4 +24,12 @@ double TextToFloat(const QString& text, double def);
 int TextToInt(const QString& text, int def);
 bool TextToBool(const QString& text, bool def);
 
+// The library's strict readings of a definition's value; a text they refuse
+// raises EConvertError with where the value stands before the library's
+// message ("/p/test/xml/LUMO01.xml: PARAM/KS: 'abc' is not a valid integer
+// value"), so that the operator knows which value of which file to mend.
+double StrToFloatAt(const QString& where, const QString& text);
+int StrToIntAt(const QString& where, const QString& text);
+bool StrToBoolAt(const QString& where, const QString& text);
+
 } // namespace TestMethod

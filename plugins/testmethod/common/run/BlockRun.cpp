@@ -47,6 +47,7 @@ void TBlockRun::Begin()
     m_runStart = m_waitTick;
     m_watch.Bind(m_test.LoadChannel());
     m_watch.Start(m_runStart);
+    m_age.Reset();
     for (TCodeHold& hold : m_unconfirmed)
         hold.Reset();
 }
@@ -142,7 +143,11 @@ void TBlockRun::WaitEntry()
 
 bool TBlockRun::TakeReading()
 {
-    return m_watch.Take(NowMs());
+    const qint64 now = NowMs();
+    if (!m_watch.Take(now))
+        return false;
+    m_age.Take(now, m_watch.Frame().Time);
+    return true;
 }
 
 float TBlockRun::RunSeconds() const
@@ -152,11 +157,16 @@ float TBlockRun::RunSeconds() const
 
 void TBlockRun::RecordReading()
 {
-    const float time = float(m_test.TimeChannel()->CurrValue());
+    float time = float(m_test.TimeChannel()->CurrValue());
     const TChannelFrame& frame = m_watch.Frame();
     const TChannelFrame& peak = m_watch.Peak();
     const TSampleRecord& record = m_test.Record();
     const int last = record.LastSample();
+    // A frame that waited for a tick held up: at the time it was fresh, as
+    // long as that is after the reading before (the curve keeps its order,
+    // and its slopes are the frames' own).
+    if (const float late = float(m_age.Late()); late > 0 && time - late > record.LastTime())
+        time -= late;
     // A frame of this tick higher than its newest one and than the block so
     // far: the peak a late tick would lose, recorded at its own time.
     if (last >= 0 && peak.Value > frame.Value && float(peak.Value) > record.PeakLoad()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/testmethod/common/run/EntryWait.h"
+#include "plugins/testmethod/common/run/FrameAge.h"
 
 #include "package/channels/FrameWatch.h"
 
@@ -59,6 +60,8 @@ public:
     // The load channel's readings of the run: one per tick at most, each
     // from a new real-time frame.
     const TFrameWatch& FrameWatch() const { return m_watch; }
+    // How old the frame taken last was when its tick took it.
+    const TFrameAge& FrameAge() const { return m_age; }
 
 private:
     void RunTick();
@@ -66,7 +69,10 @@ private:
     // True when the load channel has a reading of a new frame this tick (taken).
     bool TakeReading();
     // The reading taken last as the block's next sample, after the highest
-    // frame of its tick when that is a new peak of the block.
+    // frame of its tick when that is a new peak of the block. A reading of
+    // the tick's own frame is stored at the time channel's value; one whose
+    // frame waited (a tick held up) at that value less the frame's age, and
+    // the peak at its own frame's time before it.
     void RecordReading();
     // s since the run of the block started (the clock's ms since then: a
     // single keeps its tenths however long the program has been running).
@@ -85,6 +91,7 @@ private:
     TEntryWait m_entry;
     qint64 m_runStart = 0; // ms of the clock when the block's run started
     TFrameWatch m_watch;
+    TFrameAge m_age;
     std::array<TCodeHold, 2> m_unconfirmed; // the load and the control device
 };
 

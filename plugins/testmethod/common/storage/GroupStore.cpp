@@ -59,17 +59,7 @@ void TGroupStore::Close()
 
 QString TGroupStore::GroupPrimaryKey() const
 {
-    QString code;
-    TParamAttrItem* params = m_test.ParamGroup(QStringLiteral("PARAM"));
-    for (int i = 0; params && i < params->Count(); ++i) {
-        TParamAttrItem* item = params->GetChild(i);
-        if (!XmlBoolean(item->GetAttrValue(QStringLiteral("pk"))))
-            continue;
-        if (!code.isEmpty())
-            code += QLatin1Char('@');
-        code += m_test.ParamItemValue(item);
-    }
-    return code;
+    return m_test.RecordCode([](TParamAttrItem* item) { return item->GetValue(); });
 }
 
 bool TGroupStore::GroupExists(const QString& code) const

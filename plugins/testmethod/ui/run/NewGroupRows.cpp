@@ -95,23 +95,7 @@ QString TNewGroupRows::RowValue(TParamAttrItem* item) const
 
 QString TNewGroupRows::RecordCode() const
 {
-    QStringList values;
-    TParamAttrItem* params = m_test.ParamGroup(QStringLiteral("PARAM"));
-    for (int i = 0; params && i < params->Count(); ++i) {
-        TParamAttrItem* item = params->GetChild(i);
-        if (!XmlBoolean(item->GetAttrValue(QStringLiteral("pk"))))
-            continue;
-        QString text = RowValue(item);
-        if (SameKey(item->GetAttrValue(QStringLiteral("valuetype")), QStringLiteral("key"))) {
-            TParamAttrItem* chosen = item->GetChildByValue(text);
-            text = chosen ? chosen->GetKey() : QString();
-        }
-        const QString k = item->GetAttrValue(QStringLiteral("k"));
-        if (!k.isEmpty())
-            text = FloatToStr(StrToFloat(text) * StrToFloat(k));
-        values << text;
-    }
-    return values.join(QLatin1Char('@'));
+    return m_test.RecordCode([this](TParamAttrItem* item) { return RowValue(item); });
 }
 
 void TNewGroupRows::Apply()

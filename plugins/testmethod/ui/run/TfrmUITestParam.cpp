@@ -15,6 +15,7 @@
 #include "package/files/XmlAttribute.h"
 #include "package/model/ParamAttrItem.h"
 #include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -176,9 +177,14 @@ TfrmUITestParam::TfrmUITestParam(TMethodTest& test, QWidget* parent)
     ShowUnit();
     BuildNetwork();
     test.SetRunPanel(this);
-    // A definition the grid cannot show (a KS that is no integer) is
-    // reported; the panel stays, enrolled, and shows it at the next refresh.
-    Command([this] { RefreshParams(); });
+    // The values shown at once. A definition the grid cannot show (a KS
+    // that is no integer) is reported by LoadData, which the screen runs
+    // next, and once; the panel stays, enrolled, and shows the values at
+    // the next refresh.
+    try {
+        RefreshParams();
+    } catch (const EConvertError&) {
+    }
 }
 
 TfrmUITestParam::~TfrmUITestParam()
@@ -217,7 +223,8 @@ void TfrmUITestParam::OpenInfo()
 
 bool TfrmUITestParam::LoadData()
 {
-    RefreshParams();
+    // Reported here: the other panels of the screen load all the same.
+    Command([this] { RefreshParams(); });
     return true;
 }
 
@@ -359,7 +366,7 @@ void TfrmUITestParam::RefreshParams()
             ui->gtvp->item(r, gbcValue)->setText(item->GetValue());
     }
     if (m_test)
-        RebuildResults(StrToInt(m_test->GetParamValue(QStringLiteral("KS"))));
+        RebuildResults(StrToIntAt(m_test->ValueAt("PARAM", QStringLiteral("KS")), m_test->GetParamValue(QStringLiteral("KS"))));
     ShowShapes();
     if (m_test)
         m_test->UpdateArea();
@@ -387,6 +394,18 @@ void TfrmUITestParam::TakeValue(const QString& key, const QString& text)
         return;
     }
     const QString kind = EditorFor(key);
+    // The lists and the group number follow the group's rules, and so does
+    // any key of the record code, whatever its editor.
+    const bool ruled = kind == QLatin1String("pZH") || kind == QLatin1String("pCBB") || m_test->IsRecordKey(key);
+    if (item && ruled && !m_test->CanEditParam(key)) {
+        // The editor goes with its value: handed over again (the next
+        // commit before a run) it would only be refused again.
+        static_cast<TParamDelegate*>(ui->gtvp->itemDelegateForColumn(gbcValue))->Discard();
+        SetRowValue(key, item->GetValue());
+        sys().Dialogs()->ShowMessage(kind == QLatin1String("pZH") ? Utf8("该组试验未结束,不能修改组号!")
+                                                                   : Utf8("该组试验已存在数据,不能修改参数!"));
+        return;
+    }
     if (kind == QLatin1String("pEDIT")) {
         if (item)
             item->SetValue(text);
@@ -403,12 +422,6 @@ void TfrmUITestParam::TakeValue(const QString& key, const QString& text)
     }
     if (kind.isEmpty() || !item)
         return;
-    if (!m_test->CanEditParam(key)) {
-        SetRowValue(key, item->GetValue());
-        sys().Dialogs()->ShowMessage(kind == QLatin1String("pZH") ? Utf8("该组试验未结束,不能修改组号!")
-                                                                   : Utf8("该组试验已存在数据,不能修改参数!"));
-        return;
-    }
     item->SetValue(text);
     SetRowValue(key, text);
     if (SameKey(key, "GG") || SameKey(key, "SS")) {
@@ -591,12 +604,13 @@ void TfrmUITestParam::DeleteLastBlock()
         }
         clearRow(ui->gtv1->rowCount() - 1);
     }
-    // The blocks before it that were never run ("--") go with it: the
-    // operator's one answer covers them.
+    // The blocks before it that were never run ("--") go one by one, each
+    // when the operator says so; where the operator keeps one the walk ends
+    // there, with its row as it stands.
     for (n = m_test->BlockCount(); n > 0; n = m_test->BlockCount()) {
         if (ResultText(n - 1, 1) != QLatin1String("--") || ResultText(n - 1, 2) != QLatin1String("--"))
             break;
-        if (!m_test->Store().DeleteLastBlock(false))
+        if (!m_test->Store().DeleteLastBlock())
             break;
         clearRow(n - 1);
     }
