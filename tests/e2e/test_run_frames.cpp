@@ -62,8 +62,7 @@ TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndEndsTheRunAsALost
     ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
     ITest& test = Start();
     dialog.answers = {false};  // the block is not kept when asked
-    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('
-'));
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
     // Past the arm force of the break detection (50 kN) and its first window (1 s).
     ASSERT_TRUE(TickUntil([] { return Force() >= 80000; }, 20000)) << int(sys().TestState());
     ASSERT_EQ(sys().TestState(), tsTest);
