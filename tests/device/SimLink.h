@@ -10,6 +10,7 @@
 #include "tools/vek-sim/SimController.h"
 
 #include <deque>
+#include <functional>
 
 class TSimCommunication final : public ICommunication
 {
@@ -33,6 +34,9 @@ public:
     bool DropRealtime = false;   // real-time frames are lost on the way
     std::vector<Bytes> Writes;   // every frame the host wrote, with its trailer
     int Connects = 0;            // TryConnect calls
+    // Called with each frame the host writes, before the simulator takes it
+    // (a test may set Down there: the controller is gone from that frame on).
+    std::function<void(const Bytes&)> OnWrite;
 
     // Command codes of the frames written (keep-alives left out), in order.
     std::vector<quint16> Commands() const;
@@ -40,5 +44,6 @@ public:
 private:
     TTestClock& m_clock;
     std::unique_ptr<TSimController> m_sim;
-    std::deque<quint8> m_inbox;
+    std::deque<Bytes> m_inbox;  // datagrams sent and not yet read
+    quint32 m_ranTo = 0;        // the clock's time the simulator has run to
 };

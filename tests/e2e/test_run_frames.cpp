@@ -1,6 +1,6 @@
 // Runs of the main program against vek-sim through UDPDLL.so in which the
 // controller's frames do not come as the ticks do: a controller paused or
-// killed during the rise of a strength block, ticks faster than the frames,
+// killed during the rise of a strength block (either ends the run as a lost link), ticks faster than the frames,
 // a tick held back at the peak, and the shipped modulus test started block
 // after block at the default tick.
 #include "tests/support/E2EProgram.h"
@@ -58,12 +58,13 @@ protected:
 
 } // namespace
 
-// About 15 s.
-TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndTheBlockBreaksAtItsLoad)
+// About 10 s.
+TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndEndsTheRunAsALostLink)
 {
     // 1 MPa/s: 22.5 kN/s towards the break at 150 kN.
     ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
     ITest& test = Start();
+    dialog.answers = {false};  // the block is not kept when asked
     ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
     // Past the arm force of the break detection (50 kN) and its first window (1 s).
     ASSERT_TRUE(TickUntil([] { return Force() >= 80000; }, 20000)) << int(sys().TestState());
@@ -73,10 +74,11 @@ TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndTheBlockBreaksAtI
     TickUntil([] { return sys().TestState() != tsTest; }, 2000);
     Signal(SIGCONT);
     EXPECT_EQ(sys().TestState(), tsTest) << "no break from a frame repeated";
+    // The frames come again across a gap of 2 s: what the specimen did in it
+    // is unknown, so the run ends as at a lost link.
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000));
-    EXPECT_EQ(Errors(), QStringList());
-    const double stored = Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble();
-    EXPECT_NEAR(stored, 150, 2) << "the force at the break, kN";
+    EXPECT_TRUE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0);
 }
 
 // About 10 s.

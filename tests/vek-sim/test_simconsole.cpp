@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,64 @@ TEST(SimConsole, LinesSetTheForceAndAnythingElseIsRefusedWithAReason)
     EXPECT_EQ(controller.Machine().Force(), 12500);
     EXPECT_EQ(console.Feed("force 0\n", 8), "") << "the next line is read again";
     EXPECT_EQ(controller.Machine().Force(), 0);
+}
+
+// What a test injects: one real-time frame in two sends (datagrams), and
+// garbage that never holds a frame a host may take whole within one send.
+TEST(SimConsole, SplitAndGarbageSendPiecesThatAreNoWholeFrame)
+{
+    std::vector<Bytes> sent;
+    TSimController controller(TSimOptions(), [&sent](const Bytes& b) { sent.push_back(b); }, 0);
+    TSimConsole console(controller);
+    const Bytes upload = Host(0x000B, {0});
+    ASSERT_EQ(controller.Receive(upload.data(), upload.size(), 0, true), 1u);
+    controller.Tick(1);
+    sent.clear();
+
+    ASSERT_EQ(console.Feed("split 200000\n", 13), "");
+    controller.Tick(100);
+    ASSERT_EQ(sent.size(), 2u) << "head and tail of one frame";
+    EXPECT_EQ(sent[0].size(), 13u);
+    EXPECT_EQ(sent[1].size(), 14u);
+    Bytes joined = sent[0];
+    joined.insert(joined.end(), sent[1].begin(), sent[1].end());
+    uint8_t x = 0;
+    for (size_t i = 0; i + 1 < joined.size(); ++i)
+        x ^= joined[i];
+    EXPECT_EQ(x, joined.back()) << "joined, a well-formed frame";
+    const uint32_t code0 = (uint32_t(joined[13]) << 24) | (uint32_t(joined[14]) << 16) | (uint32_t(joined[15]) << 8) | joined[16];
+    EXPECT_EQ(code0, 2000000u) << "200 kN on the 10 counts/N cell";
+    sent.clear();
+    controller.Tick(200);
+    ASSERT_EQ(sent.size(), 1u) << "the next frame whole again";
+    EXPECT_EQ(sent[0].size(), 27u);
+
+    ASSERT_EQ(console.Feed("garbage 1000\n", 13), "");
+    sent.clear();
+    for (double now = 201; controller.GarbageLeft() > 0; now += 5)
+        controller.Tick(now);
+    size_t garbage = 0;
+    size_t whole = 0;
+    for (const Bytes& b : sent) {
+        const bool frame = b.size() == 27 && b[0] == 0xFC && b[1] == 0x03 && b[2] == 0x14 && b[4] == 0x0C;
+        uint8_t check = 0;
+        for (size_t i = 0; frame && i < 26; ++i)
+            check ^= b[i];
+        if (frame && check == b[26]) {
+            const int32_t c0 = int32_t((uint32_t(b[13]) << 24) | (uint32_t(b[14]) << 16) | (uint32_t(b[15]) << 8) | b[16]);
+            if (std::abs(int64_t(c0)) >= (int64_t(1) << 28))
+                ++garbage;  // a whole frame of readings beyond any cell
+            else
+                ++whole;    // a true frame of the machine
+        } else {
+            ++garbage;
+        }
+    }
+    EXPECT_EQ(garbage, 1000u);
+    EXPECT_GT(whole, 0u) << "the true frames go on between";
+    const std::string refused = "garbage 0\ngarbage 2.5\nsplit -1\n";
+    const std::string complaints = console.Feed(refused.data(), refused.size());
+    EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 3) << complaints;
 }
 
 TEST(SimConsole, EveryWellFormedHostFrameIsReportedWithItsCode)

@@ -100,8 +100,6 @@ bool TController::Stop()
     if (!Sent(m_adapter->Stop()))
         return false;
     m_stopTick = m_clock->Now();
-    // The run that met the gap has ended with this stop.
-    m_gapHeld = false;
     return true;
 }
 
@@ -247,19 +245,13 @@ void TController::PollController(QObject* sender)
 }
 
 // Frames that came across a gap leave unknown what the machine did in it
-// (a peak, a break): the link counts as lost then, as after silence of the
-// lost-contact time, so a run ends as at a lost link and never takes a
-// reading, a peak or a break across the gap. It stays so until a stop is
-// acknowledged or a new connection is made, or for the lost-contact time.
+// (a peak, a break): the poll that took them reports the link lost, as after
+// silence of the lost-contact time. A run steps on every tick between two
+// polls, so it ends there as at a lost link and never takes a reading, a
+// peak or a break across the gap; the next poll reports the frames again.
 void TController::NoteGap()
 {
-    const quint32 now = m_clock->Now();
-    if (m_adapter->TakeGap()) {
-        m_gapHeld = true;
-        m_gapTick = now;
-    } else if (m_gapHeld && now - m_gapTick >= m_adapter->Timing().DS15) {
-        m_gapHeld = false;
-    }
+    m_gapHeld = m_adapter->TakeGap();
 }
 
 bool TController::WaitAfterStop()

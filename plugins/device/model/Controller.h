@@ -99,8 +99,7 @@ public:
     // One poll per device tick while connected: keep-alive when due, the
     // newest real-time frame, then the status: 255 after DS15 ms without a
     // frame of any kind from the controller (real-time, echo or reply) and
-    // after real-time frames came across a gap (until a stop is acknowledged,
-    // a new connection is made or DS15 ms have passed), else
+    // in the poll that took real-time frames across a gap (TakeGap), else
     // the frame's error code, or 254 while the controller has not reflected
     // the last acknowledged command (DS13 ms after its echo); open monitor
     // windows are refreshed.
@@ -165,8 +164,7 @@ private:
     int m_status = 0;
     int m_lostSeconds = 0;
     quint32 m_stopTick = 0;
-    bool m_gapHeld = false;  // frames came across a gap: the link counts as lost
-    quint32 m_gapTick = 0;
+    bool m_gapHeld = false;  // this poll took frames across a gap: the link counts as lost
     TStepValue m_step;
     std::unique_ptr<TStepRule> m_stepRule;
     std::unique_ptr<TVekMonitorList> m_monitors;

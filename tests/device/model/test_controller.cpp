@@ -255,9 +255,9 @@ TEST_F(ControllerTest, PollReportsLostContactAfterDS15)
 }
 
 // Frames that came across a gap longer than DS14 in the controller's time:
-// the link counts as lost (255) until a stop is acknowledged, a new
-// connection is made, or DS15 has passed, though frames come meanwhile.
-TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLinkUntilTheStop)
+// the poll that took them reports the link lost (255), though frames come
+// and DS15 has not passed; the run, stepping before the next poll, ends.
+TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLink)
 {
     TVekTiming timing = controller->Adapter().Timing();
     timing.DS00 = 1;
@@ -282,26 +282,11 @@ TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLinkUntilTheStop)
     EXPECT_EQ(controller->Status(), kStatusContactLost);
     EXPECT_EQ(controller->LostSeconds(), 0) << "frames come";
     frameAt(5140);
-    EXPECT_EQ(controller->Status(), kStatusContactLost) << "held after the gap";
-    ASSERT_TRUE(controller->Stop());
-    frameAt(5160);
-    EXPECT_EQ(controller->Status(), 0) << "the stop ended what met the gap";
-
-    // Held for the lost-contact time when no stop comes.
-    frameAt(9000);
+    EXPECT_EQ(controller->Status(), 0) << "the frames after it follow one another";
+    frameAt(5640);
+    EXPECT_EQ(controller->Status(), 0) << "DS14 apart is no gap";
+    frameAt(6141);
     EXPECT_EQ(controller->Status(), kStatusContactLost);
-    for (qint32 time = 9020; time < 9020 + 10000; time += 20) {
-        frameAt(time);
-        if (controller->Status() != kStatusContactLost)
-            break;
-    }
-    EXPECT_EQ(controller->Status(), 0) << "DS15 after the gap";
-    // A new connection starts afresh.
-    frameAt(40000);
-    ASSERT_EQ(controller->Status(), kStatusContactLost);
-    ASSERT_TRUE(controller->Connect(QStringLiteral("UDP"), 5000, QStringLiteral("127.0.0.1;127.0.0.1")));
-    controller->PollController(nullptr);
-    EXPECT_NE(controller->Status(), kStatusContactLost);
 }
 
 // The upload switched back on after a parameter send got no echo: the
