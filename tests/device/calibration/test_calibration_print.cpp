@@ -69,6 +69,13 @@ TEST_F(CalibrationPrint, AStoredRecordPrintsWithTheDefaultTemplate)
     EXPECT_TRUE(written.read(5) == "%PDF-");
     const QString text = pdftext::PdfText(pdf);
     EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
+    // Its words read as themselves, not with the radicals whose glyphs the font shares.
+    EXPECT_EQ(pdftext::MissingWords(text, {QStringLiteral("力值"), QStringLiteral("试验日期"), QStringLiteral("自动加载")})
+                  .join(' ')
+                  .toStdString(),
+              "")
+        << text.toStdString();
+    EXPECT_EQ(pdftext::Radicals(text).toStdString(), "") << text.toStdString();
     if (const QString keep = qEnvironmentVariable("OSTRANA_REPORT_OUTPUT"); !keep.isEmpty()) {
         QDir().mkpath(keep);
         RenderReportPage(report, 0, 100).save(keep + QStringLiteral("/calibration-record.png"));

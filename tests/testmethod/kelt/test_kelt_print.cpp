@@ -74,6 +74,13 @@ TEST_F(KeltPrint, AStrengthGroupPrintsWithItsForceStrengthAndCurves)
     EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
     for (const char* value : {"K-118", "670.00", "29.8", "36.0", "33.2"})
         EXPECT_TRUE(text.contains(U(value))) << value;
+    // Its words read as themselves, not with the radicals whose glyphs the font shares.
+    EXPECT_EQ(pdftext::MissingWords(text, {U("混凝土"), U("力值"), U("立方体150"), U("试验日期"), U("受压面积")})
+                  .join(' ')
+                  .toStdString(),
+              "")
+        << text.toStdString();
+    EXPECT_EQ(pdftext::Radicals(text).toStdString(), "") << text.toStdString();
     EXPECT_EQ(job->DocumentName, U("KELT01-K-118")) << "a PDF named after the test and the group";
     if (const QString keep = qEnvironmentVariable("OSTRANA_REPORT_OUTPUT"); !keep.isEmpty()) {
         QDir().mkpath(keep);

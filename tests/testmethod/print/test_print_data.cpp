@@ -381,6 +381,13 @@ TEST_F(PrintData, TheDefaultTemplatePrintsAStoredGroupWithItsCurves)
     const QString text = pdftext::PdfText(pdf);
     EXPECT_EQ(pdftext::MissingNumbers(report, text), QStringList()) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2026-118")));
+    // Its words read as themselves, not with the radicals whose glyphs the font shares.
+    EXPECT_EQ(pdftext::MissingWords(text, {U("力值"), U("立方体150"), U("试验日期"), U("受压面积")})
+                  .join(' ')
+                  .toStdString(),
+              "")
+        << text.toStdString();
+    EXPECT_EQ(pdftext::Radicals(text).toStdString(), "") << text.toStdString();
     EXPECT_EQ(job->DocumentName, test->GetKey() + QStringLiteral("-2026-118")) << "a PDF named after the test and the group";
     const int pages = ReportPageCount(report);
     EXPECT_GE(pages, 1);
