@@ -7,6 +7,7 @@
 
 #include "tests/support/Screenshot.h"
 
+#include "shell/app/MainActions.h"
 #include "shell/display/TfrmDispFrame.h"
 #include "shell/display/TfrmUIDisplay.h"
 #include "shell/screen/TfrmUILayoutShow.h"
