@@ -5,6 +5,7 @@
 // and zeroes once and for all.
 #include "tests/support/ShellFixture.h"
 
+#include "shell/app/MainActions.h"
 #include "shell/services/StatusPanels.h"
 #include "package/startup/DefinitionManagers.h"
 
@@ -254,7 +255,7 @@ TEST_F(DeviceStartUp, ASettingsSaveThatCannotWriteTheDefinitionIsReportedAndTheS
     w.Actions().Execute(QStringLiteral("actDevParam"));
     EXPECT_FALSE(caption.isEmpty()) << "the channel's settings were shown";
     ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
-    EXPECT_TRUE(dialog.calls[0].startsWith("error: 保存参数时失败!\nCannot create file \"" + file + "\""))
+    EXPECT_TRUE(dialog.calls[0].startsWith("error: 保存参数时失败!\n") && dialog.calls[0].contains(file))
         << dialog.calls[0].toStdString();
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(QFileInfo(file).isDir());

@@ -10,6 +10,7 @@
 #include "plugins/device/model/VekDevice.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -179,26 +180,38 @@ void TVekDeviceLink::ApplyTiming()
 
 void TVekDeviceLink::ApplyCodeLimits(TVekAdapter& link)
 {
-    std::array<qint64, 2> limits{};
+    // One piston loads every load cell of the machine: a channel not in use
+    // still reads the force of the channel that loads, far past its own full
+    // scale on a machine with a small and a large channel. So each channel's
+    // limit is its table carried on to the largest force of the machine (the
+    // top of any table, any channel's maximum force), with the margin of
+    // ChannelCodeLimit: a real reading never reaches it, a forged one does.
+    std::array<const TSampleParam*, 2> byIndex{};
+    double machineForce = 0;
     TSampleList& channels = m_device.Samples();
     for (int i = 0; i < channels.Count(); ++i) {
         TSampleParam* channel = channels.Channel(i);
         try {
             const int index = channel->GetDataIndex();
-            if (index < 0 || index >= int(limits.size()))
+            if (index < 0 || index >= int(byIndex.size()))
                 continue;
-            double maxForce = 0;
+            byIndex[size_t(index)] = channel;
+            const TCaliPoints& points = channel->CaliPoints();
+            for (int p = 0; p < qMin<int>(points.Count, Vek::kCaliPoints); ++p)
+                machineForce = std::max(machineForce, std::fabs(double(points.Values[size_t(p)])));
             const TParamAttrItem* master = channel->GetChildByKey(QStringLiteral("MASTER"));
             const TParamAttrItem* top = master ? master->GetChildByKey(QStringLiteral("MASTER00")) : nullptr;
-            if (top)
-                maxForce = StrToFloat(top->GetValue()) * double(channel->UnitFactor());
-            limits[size_t(index)] = ChannelCodeLimit(channel->CaliPoints(), maxForce);
+            if (top) {
+                const double force = StrToFloat(top->GetValue()) * double(channel->UnitFactor());
+                if (std::isfinite(force))
+                    machineForce = std::max(machineForce, std::fabs(force));
+            }
         } catch (const std::exception&) {
             // A channel whose values cannot be read sets no limit.
         }
     }
-    for (size_t i = 0; i < limits.size(); ++i)
-        link.SetCodeLimit(int(i), limits[i]);
+    for (size_t i = 0; i < byIndex.size(); ++i)
+        link.SetCodeLimit(int(i), byIndex[i] ? ChannelCodeLimit(byIndex[i]->CaliPoints(), machineForce) : 0);
 }
 
 void TVekDeviceLink::Poll(QObject* sender)

@@ -20,7 +20,7 @@ TEST_F(LinkDuringSend, AControllerGoneDuringAParameterSendReadsAsLostNotConnecte
     ASSERT_NO_FATAL_FAILURE(Open());
     Ticks(5);
     device->ShowStatus(0);
-    ASSERT_TRUE(stand.window.status.contains(QStringLiteral("1 联机"))) << qPrintable(stand.window.status.join('\n'));
+    ASSERT_TRUE(stand.window.statusLog.contains(QStringLiteral("1 联机"))) << qPrintable(stand.window.statusLog.join('\n'));
     link->OnWrite = [this](const Bytes& frame) {
         if (((frame[3] << 8) | frame[4]) == 0x0105)  // SetMaxValve, the first write of the group CTRL
             link->Down = true;
@@ -30,13 +30,13 @@ TEST_F(LinkDuringSend, AControllerGoneDuringAParameterSendReadsAsLostNotConnecte
     EXPECT_THROW(SendChannelParams(*device, QStringLiteral("参数"), 10, {{channel, {}}}), Exception);
 
     // DS15 is 10 s: the panel goes from "联机" to lost within 11 s and stays there.
-    stand.window.status.clear();
+    stand.window.statusLog.clear();
     for (int i = 0; i < 110; ++i) {
         Tick(100);
         device->ShowStatus(0);  // as the main window's tick shows the device's status
     }
     QStringList panel1;
-    for (const QString& line : stand.window.status)
+    for (const QString& line : stand.window.statusLog)
         if (line.startsWith(QLatin1String("1 ")))
             panel1 << line;
     ASSERT_FALSE(panel1.isEmpty());
