@@ -57,21 +57,6 @@ protected:
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    ITest& Start()
-    {
-        StartProgram();
-        ITest* test = sys().Test();
-        EXPECT_NE(test, nullptr);
-        return *test;
-    }
-    // The force of the 3000 kN channel the tests load, N.
-    static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
-    void Signal(int signal) { ASSERT_EQ(::kill(pid_t(sim->ProcessId()), signal), 0); }
-    bool ErrorSays(const char* text)
-    {
-        const QStringList errors = Errors();
-        return std::any_of(errors.begin(), errors.end(), [text](const QString& e) { return e.contains(U(text)); });
-    }
     // The controller paused 5 s at force N on the rise (shorter than its
     // lost-contact time of 10 s); the specimen, breaking at 150 kN, fails
     // meanwhile. The run must end as at a lost link, the block not kept.

@@ -24,7 +24,6 @@ protected:
                      {"--failure-load", "250000"});
         SetTick("0.2"); // the default installation's tick
     }
-    static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
 };
 
 } // namespace

@@ -38,22 +38,7 @@ protected:
         Set(Item(root, "PROTECT", "P01"), "1000");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/KELT01.xml")));
     }
-    ITest& Start()
-    {
-        StartProgram();
-        ITest* test = sys().Test();
-        EXPECT_NE(test, nullptr);
-        return *test;
-    }
-    // The force of the 3000 kN channel the tests load, N.
-    static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
-    void Signal(int signal) { ASSERT_EQ(::kill(pid_t(sim->ProcessId()), signal), 0); }
     bool Asked() const { return dialog.calls.contains(U("ask: 提示|是否保存试验数据?")); }
-    bool ErrorSays(const char* text)
-    {
-        const QStringList errors = Errors();
-        return std::any_of(errors.begin(), errors.end(), [text](const QString& e) { return e.contains(U(text)); });
-    }
 };
 
 } // namespace

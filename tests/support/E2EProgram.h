@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QtCharts/QChartView>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -174,6 +176,23 @@ protected:
                 found << call;
         return found;
     }
+    bool ErrorSays(const char* text)
+    {
+        const QStringList errors = Errors();
+        return std::any_of(errors.begin(), errors.end(), [text](const QString& e) { return e.contains(U(text)); });
+    }
+    // The program started with its test loaded.
+    ITest& Start()
+    {
+        StartProgram();
+        ITest* test = sys().Test();
+        EXPECT_NE(test, nullptr);
+        return *test;
+    }
+    // The force of the 3000 kN channel the runs load, N.
+    static double Force() { return ChannelValue(QStringLiteral("VEK01.EC01")); }
+    // A signal to the simulator's process (SIGSTOP pauses the whole controller).
+    void Signal(int signal) { ASSERT_EQ(::kill(pid_t(sim->ProcessId()), signal), 0); }
 
     // The points a chart panel draws of its first curve once they are handed
     // over (the event loop's next turn does it): those of its series and the
