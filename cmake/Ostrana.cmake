@@ -52,21 +52,29 @@ function(ostrana_add_plugin target)
   ostrana_add_module(${target} QUENDA FOLDER ${ARG_FOLDER} ${name_arg} SOURCES ${ARG_SOURCES} LIBS ${ARG_LIBS})
 endfunction()
 
-# ostrana_add_test(<target> SOURCES ... LIBS ...)
-# One GoogleTest program registered with CTest; widgets run on the offscreen platform.
+# ostrana_add_test(<target> SOURCES ... [SEPARATE ...] LIBS ... [ENV ...])
+# One GoogleTest program registered with CTest; widgets run on the offscreen
+# platform. With OSTRANA_UNITY_TESTS its sources are compiled eight to a
+# compile; a source in SEPARATE is compiled on its own (its file-local
+# helpers share names with another test file's).
 function(ostrana_add_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${target} ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;LIBS;ENV" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES} ${ARG_SEPARATE})
+  if(ARG_SEPARATE)
+    set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} TestMain GTest::gtest GTest::gmock)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    BUILD_RPATH "${OSTRANA_PROGRAM_DIR}")
-  # Listing the tests of a sanitizer build takes longer than the default 5 s
-  # on a busy machine; a listing cut off fails the whole run.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
+    BUILD_RPATH "${OSTRANA_PROGRAM_DIR}"
+    UNITY_BUILD ${OSTRANA_UNITY_TESTS}
+    UNITY_BUILD_BATCH_SIZE 8)
+  # One CTest test per suite (GTestSuites.cmake). Listing the tests of a
+  # sanitizer build takes longer than a few seconds on a busy machine; a
+  # listing cut off fails the whole run.
+  ostrana_add_gtest_suites(${target}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;${ARG_ENV}")
 endfunction()
 
 # ostrana_widget_free(<target>...)

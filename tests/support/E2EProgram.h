@@ -26,12 +26,11 @@
 #include <initializer_list>
 #include <memory>
 
+#include "tests/support/Utf8Text.h"
+
 namespace e2etest {
 
-inline QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using ::U;
 
 // A parameter item of a test definition: UITESTPARAM/<group>/<key>.
 inline pugi::xml_node Item(pugi::xml_node root, const char* group, const char* key)

@@ -15,15 +15,11 @@
 #include <QTableWidget>
 
 #include <sstream>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(TestParamPage, KeysSortAsPlainText)
 {

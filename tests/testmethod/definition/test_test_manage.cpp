@@ -16,15 +16,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTabWidget>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 enum { gcValueType = 4, gcName = 5, gcValue = 6, gcIndex = 3 };
 

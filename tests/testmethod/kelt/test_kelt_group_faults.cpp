@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
@@ -24,11 +25,6 @@ using tmfakes::NetworkFolder;
 using tmfakes::SetAttr;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class KeltGroupFaults : public KeltFixture
 {

@@ -18,15 +18,11 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct Call
 {

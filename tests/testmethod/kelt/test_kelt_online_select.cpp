@@ -12,15 +12,11 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The ONLINE tree with the fields F0..F<n-1>; F1 is named, F2 fills the PARAM item "ZH".
 std::unique_ptr<TParamAttrList> Online(int fields)

@@ -8,15 +8,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class KeltPanel : public tmfakes::KeltFixture
 {

@@ -13,15 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class KeltPrint : public tmfakes::KeltFixture
 {

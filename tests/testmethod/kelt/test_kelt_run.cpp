@@ -7,6 +7,7 @@
 
 #include "package/db/DataSet.h"
 #include "package/registry/Sys.h"
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
@@ -36,11 +37,6 @@ protected:
         return names;
     }
 };
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct StepCase
 {

@@ -11,16 +11,12 @@
 #include "package/model/ParamAttrItem.h"
 #include "package/registry/IntfObj.h"
 #include "package/registry/SysException.h"
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::NetworkFolder;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class Network : public tmfakes::LumoFixture
 {

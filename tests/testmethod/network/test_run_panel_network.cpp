@@ -18,16 +18,12 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::NetworkFolder;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class PanelNetwork : public tmfakes::LumoFixture
 {

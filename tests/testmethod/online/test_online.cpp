@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QtEndian>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
@@ -27,11 +28,6 @@ using tmfakes::OnlineMap;
 using tmfakes::SetAttr;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Every field of the sample module mapped to a source of each kind.
 const std::vector<OnlineMap> kSampleMap = {

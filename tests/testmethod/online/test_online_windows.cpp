@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
@@ -24,11 +25,6 @@ using tmfakes::OnlineMap;
 using tmfakes::SetAttr;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The main window's progress windows as the upload uses them.
 class RecordingWait : public virtual IWaitForm

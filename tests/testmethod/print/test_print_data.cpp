@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
@@ -62,11 +63,6 @@ protected:
         return i < 0 ? QStringList() : *job.DSNAMEList().Object(i);
     }
 };
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST_F(PrintData, AStoredGroupGivesItsRowsInOrderAndItsBlockCurves)
 {

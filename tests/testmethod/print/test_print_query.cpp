@@ -23,15 +23,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class StubPanel : public ITestRunPanel
 {

@@ -14,17 +14,13 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTableWidget>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
 using tmfakes::SetAttr;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class CustomParam : public tmfakes::LumoFixture
 {

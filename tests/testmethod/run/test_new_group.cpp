@@ -12,15 +12,11 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct ProposalCase
 {

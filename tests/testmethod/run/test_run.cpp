@@ -9,6 +9,7 @@
 
 #include "package/model/ParamAttrItem.h"
 #include "package/registry/Sys.h"
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
@@ -20,11 +21,6 @@ namespace {
 class Run : public RunFixture
 {
 };
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 struct InputCase
 {

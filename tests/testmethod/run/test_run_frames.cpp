@@ -7,16 +7,12 @@
 #include "tests/testmethod/RunFixture.h"
 
 #include "package/registry/Sys.h"
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::RunFixture;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class RunFrames : public RunFixture
 {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
@@ -20,11 +21,6 @@ IUI* PanelFor(const QString& key)
     IUIManager* manager = sys().UIManager();
     const int index = manager->IndexOf(key);
     return index < 0 ? nullptr : manager->GetItem(index);
-}
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
 }
 
 class RunPanel : public tmfakes::LumoFixture

@@ -15,15 +15,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 class RunningPanel : public tmfakes::RunFixture
 {

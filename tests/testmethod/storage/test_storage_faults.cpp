@@ -17,17 +17,13 @@
 #include <QSqlQuery>
 
 #include <deque>
+#include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
 using tmfakes::DefinitionItem;
 using tmfakes::SetAttr;
 
 namespace {
-
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The elastic-modulus test whose block results the case hands it, so the
 // group rule sees known values.
