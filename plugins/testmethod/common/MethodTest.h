@@ -305,6 +305,17 @@ public:
     bool CanEditParam(const QString& key) const;
     // True for "ZH" and for a PARAM item marked "pk" (its value is part of the record code).
     bool IsRecordKey(const QString& key) const;
+    // The record code the group's blocks are stored under: that of the key
+    // values they were stored with (the values now while the group has no
+    // block). A complete group may take the next group's key values before
+    // the next block runs; what is still done to it (its last block deleted)
+    // is done under its own code.
+    QString GroupCode() const;
+    // True when a key of the record code no longer holds the value the
+    // group's blocks were stored with.
+    bool GroupKeysChanged() const;
+    // The key values the group's blocks were stored with, back in their items.
+    void RestoreGroupKeys();
     const TQDData& Block(int n) const { return m_blocks.at(size_t(n)); }
     int BlockCount() const { return m_blockCount; }
 
@@ -510,6 +521,10 @@ private:
     float m_chartStart = 0; // s: samples after it reach the charts
     std::array<TQDData, kMaxBlocks> m_blocks;
     int m_blockCount = 0;
+    // Each key of the record code with the value the group's blocks were
+    // stored with; set with every block stored, cleared with a new group.
+    std::vector<std::pair<QString, QString>> m_groupKeys;
+    std::vector<std::pair<QString, QString>> KeyValues() const;
     QString m_groupText1;
     QString m_groupText2;
 

@@ -186,6 +186,7 @@ void TMethodTest::ResetGroup()
 {
     m_run->Cancel();
     m_blockCount = 0;
+    m_groupKeys.clear();
     m_record.Reset(m_record.Settings());
     m_record.Reserve(TSampleRecord::kCapacityStep);
     if (m_runPanel)

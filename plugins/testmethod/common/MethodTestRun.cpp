@@ -91,6 +91,42 @@ bool TMethodTest::IsRecordKey(const QString& key) const
     return item && XmlBoolean(item->GetAttrValue(QStringLiteral("pk")));
 }
 
+std::vector<std::pair<QString, QString>> TMethodTest::KeyValues() const
+{
+    std::vector<std::pair<QString, QString>> values;
+    TParamAttrItem* params = ParamGroup(QStringLiteral("PARAM"));
+    for (int i = 0; params && i < params->Count(); ++i) {
+        const TParamAttrItem* item = params->GetChild(i);
+        if (IsRecordKey(item->GetKey()))
+            values.emplace_back(item->GetKey(), item->GetValue());
+    }
+    return values;
+}
+
+QString TMethodTest::GroupCode() const
+{
+    if (m_blockCount < 1 || m_groupKeys.empty())
+        return m_store->GroupPrimaryKey();
+    return RecordCode([this](TParamAttrItem* item) {
+        for (const auto& [key, value] : m_groupKeys)
+            if (key == item->GetKey())
+                return value;
+        return item->GetValue();
+    });
+}
+
+bool TMethodTest::GroupKeysChanged() const
+{
+    return m_blockCount > 0 && !m_groupKeys.empty() && KeyValues() != m_groupKeys;
+}
+
+void TMethodTest::RestoreGroupKeys()
+{
+    for (const auto& [key, value] : m_groupKeys)
+        if (TParamAttrItem* item = ParamItem(key))
+            item->SetValue(value);
+}
+
 // ---- start -----------------------------------------------------------------------------------
 
 bool TMethodTest::StartTest()
@@ -305,6 +341,7 @@ bool TMethodTest::StoreFinishedBlock(int n, bool* groupStored)
         ShowError(lines.join(QLatin1Char('\n')));
         return false;
     }
+    m_groupKeys = KeyValues();
     if (m_runPanel)
         m_runPanel->SetBlockResult(n, block.Text1, block.Text2);
     for (const QString& failure : save.Failures)

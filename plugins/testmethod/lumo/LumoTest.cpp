@@ -248,7 +248,9 @@ void TLumoTest::CalcBlockResult(int n)
 
 void TLumoTest::RecalcLastBlock()
 {
-    if (BlockCount() <= 0)
+    // Once the key values of the next group are chosen, what is typed is
+    // the next group's: the group stored keeps the results of its own.
+    if (BlockCount() <= 0 || GroupKeysChanged())
         return;
     const int n = BlockCount() - 1;
     // The strength stays as the block's end computed it: the record may hold

@@ -172,6 +172,7 @@ TEST_F(NewGroup, TheCodeCheckedIsTheCodeTheGroupIsStoredUnder)
     again.SetCellText("ZH", "");
     again.SetCellText("SS", U("立方体100"));
     EXPECT_FALSE(again.Confirm());
+    ASSERT_FALSE(this->dialog().calls.isEmpty());
     EXPECT_EQ(this->dialog().calls.last(), U("error: 组号 S100@11250 已经存在!"));
 }
 

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTest>
+
 #include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
@@ -219,4 +221,40 @@ TEST_F(RunningPanel, AnAutomaticStartTellsTheOperatorTheShapeWasNotTaken)
     ASSERT_NO_FATAL_FAILURE(LoadToBreak(300));
     ASSERT_EQ(Tick(0), tsNone);
     EXPECT_EQ(Stored("SELECT bm, bmxh FROM param ORDER BY bmxh"), (QStringList{"0001@S150|1", "0001@S150|2"}));
+}
+
+// A complete group may take the next group's key values at once; until its
+// next block runs, what the panel still does to the group it shows (the
+// last block computed again, the last block deleted) is done to the group
+// under its own code, and a group made half done again by a delete goes on
+// with the values its blocks were stored with.
+TEST_F(RunningPanel, AGroupCompleteKeepsItsCodeWhileTheNextGroupsKeyValuesAreChosen)
+{
+    for (int b = 0; b < 3; ++b)
+        ASSERT_NO_FATAL_FAILURE(RunBlock());
+    ASSERT_EQ(Stored("SELECT bm, syks, yxqd <> '' FROM info"), QStringList{"0001@S150|3|1"});
+    system->window.dialog.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(Pick("SS", U("立方体100")));
+    ASSERT_EQ(test->ParamItem("SS")->GetValue(), U("立方体100")) << "a complete group may take the next shape";
+
+    // The gauge length typed for the next group: the group stored is not
+    // written again under the next group's code.
+    // (The recompute's timer is 100 ms: a second gives it every chance to write.)
+    real->ValueEdited("P04", "300");
+    EXPECT_FALSE(QTest::qWaitFor([this] { return Stored("SELECT DISTINCT bm FROM param").size() > 1; }, 1000));
+    EXPECT_EQ(Stored("SELECT DISTINCT bm FROM param"), QStringList{"0001@S150"});
+    EXPECT_EQ(Stored("SELECT bm, syks, yxqd <> '' FROM info"), QStringList{"0001@S150|3|1"});
+
+    // Its last block deleted: the group shown loses it, and takes its own
+    // shape again for the block run in its place.
+    real->DeleteLastBlock();
+    EXPECT_EQ(Stored("SELECT bm, bmxh FROM param ORDER BY bmxh"), (QStringList{"0001@S150|1", "0001@S150|2"}));
+    EXPECT_EQ(Stored("SELECT bm, syks FROM info"), QStringList{"0001@S150|2"});
+    EXPECT_EQ(test->ParamItem("SS")->GetValue(), U("立方体150"));
+    EXPECT_EQ(real->RowValue("SS"), U("立方体150"));
+    EXPECT_FLOAT_EQ(test->Area(), 22500);
+    ASSERT_NO_FATAL_FAILURE(RunBlock());
+    EXPECT_EQ(Stored("SELECT DISTINCT bm FROM param"), QStringList{"0001@S150"});
+    EXPECT_EQ(Stored("SELECT bm, syks, yxqd <> '' FROM info"), QStringList{"0001@S150|3|1"})
+        << "one group of three blocks with its result";
 }

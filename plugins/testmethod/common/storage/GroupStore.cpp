@@ -341,7 +341,8 @@ bool TGroupStore::DeleteLastBlock(bool askFirst)
     try {
         if (askFirst && !sys().Dialogs()->Ask(Utf8("提示"), Format(Utf8("确定删除第%d块试验数据?"), {m_test.BlockCount()})))
             return false;
-        const QString code = GroupPrimaryKey();
+        // The block of the group shown, whatever key values the next group has taken.
+        const QString code = m_test.GroupCode();
         transaction.emplace(sys().DBIndex(), sys().DBData());
         Storage().DeleteBlock(m_test.GetKey(), code, m_test.BlockCount());
         transaction->Commit();
@@ -351,6 +352,8 @@ bool TGroupStore::DeleteLastBlock(bool askFirst)
         if (!transaction || !transaction->DataCommitted())
             return false;
     }
+    // The group goes on with the values its blocks were stored with.
+    m_test.RestoreGroupKeys();
     m_test.SetBlockCount(m_test.BlockCount() - 1);
     m_test.TestStateChanged(nullptr);
     return true;

@@ -447,6 +447,20 @@ void TfrmUITestParam::StartRecalc()
     });
 }
 
+void TfrmUITestParam::ShowKeyValues()
+{
+    // The test put back the values of the group's record code (a complete
+    // group whose last block went after the next group's were chosen).
+    for (int r = 0; m_params && r < ui->gtvp->rowCount(); ++r) {
+        const QString key = ui->gtvp->item(r, gbcKey)->text();
+        if (TParamAttrItem* item = m_params->GetChildByKey(key); item && m_test->IsRecordKey(key))
+            SetRowValue(key, item->GetValue());
+    }
+    ShowShapes();
+    m_test->UpdateArea();
+    RefreshSDKN();
+}
+
 void TfrmUITestParam::ShowShapes()
 {
     TParamAttrItem* shapes = m_params ? m_params->GetChildByKey(QStringLiteral("SS")) : nullptr;
@@ -596,6 +610,7 @@ void TfrmUITestParam::DeleteLastBlock()
         return;
     const bool wasComplete = n + 1 >= ui->gtv1->rowCount();
     clearRow(n - 1);
+    ShowKeyValues();
     if (wasComplete) {
         TParamAttrItem* zh = m_params ? m_params->GetChildByKey(QStringLiteral("ZH")) : nullptr;
         if (zh && zh->GetValue() != ui->gtv1->toolTip() && !ui->gtv1->toolTip().isEmpty()) {

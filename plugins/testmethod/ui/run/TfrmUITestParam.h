@@ -126,6 +126,8 @@ private:
     void RebuildResults(int blocks);
     void ResizeResults();
     void ShowShapes();
+    // The rows of the record code's keys as the test holds them, with the shape, area and rate that follow.
+    void ShowKeyValues();
     void FitGrids();
     void RefreshSDKN();
     void StartRecalc();
