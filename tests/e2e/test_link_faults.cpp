@@ -130,7 +130,9 @@ TEST_F(LinkFaults, AStrengthBlockPausedNearItsBreakEndsAsALostLinkNotABreak)
 {
     ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--console", "--failure-load", "0"}));
     ITest& test = Start();
-    PauseBeforeTheBreak(test, 130000);
+    // Well past 5 s of loading (at 22.5 kN/s from the entry force of 5 kN),
+    // after which a stopped block is asked about.
+    PauseBeforeTheBreak(test, 170000);
 }
 
 // About 25 s.
