@@ -6,7 +6,8 @@
 // carry its own ":port" (then the port argument is not used for it). The
 // local part may be empty; without a port the local side takes a free one.
 // The socket is connected to the device address, so the kernel passes on
-// only datagrams that come from the device.
+// only datagrams that come from the device; a read drops any other sender's
+// that came before the connection.
 //
 // A read hands over one whole datagram. One larger than the caller's buffer
 // can never be handed over: it is dropped and the read answers 0 with the
@@ -29,7 +30,18 @@ namespace {
 
 constexpr int32_t kMaxRead = 32767;  // a read reports its count in a 16-bit signed length
 
-using UdpLink = FdLink;
+// The socket and the device's address: a datagram from any other sender is
+// never handed over (the kernel drops them once the socket is connected,
+// but those that came in between bind and connect are still waiting).
+struct UdpLink : FdLink
+{
+    sockaddr_in device{};
+};
+
+bool SameSender(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
+}
 
 TransportHandles<UdpLink>& Links()
 {
@@ -87,6 +99,7 @@ bool Open(UdpLink& link, int32_t port, const char* settings)
         link.Close();
         return false;
     }
+    link.device = deviceAddress;
     return true;
 }
 
@@ -99,11 +112,18 @@ constexpr int32_t kDroppedTooLarge = -1;  // the length of a read that dropped a
 int32_t Read(UdpLink& link, uint8_t* buffer, int32_t capacity)
 {
     for (;;) {
-        const ssize_t size = ::recv(link.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+        sockaddr_in from{};
+        socklen_t fromSize = sizeof from;
+        const ssize_t size = ::recvfrom(link.fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT,
+                                        reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (size < 0) {
             if (errno == EINTR)
                 continue;
             return 0;  // nothing waiting, or a pending error (ICMP unreachable) that recv has now cleared
+        }
+        if (fromSize != sizeof from || !SameSender(from, link.device)) {
+            ::recv(link.fd, nullptr, 0, MSG_TRUNC | MSG_DONTWAIT);  // not the device's: dropped
+            continue;
         }
         if (size > capacity) {
             ::recv(link.fd, nullptr, 0, MSG_TRUNC | MSG_DONTWAIT);

@@ -4,7 +4,9 @@ void TFrameWatch::Bind(IExportChannel* channel)
 {
     m_channel = channel;
     m_frames = Supports<IExportChannelFrame>(channel);
+    m_gaps = Supports<IExportChannelGaps>(channel);
     m_taken = 0;
+    m_broken = false;
     m_frame = TChannelFrame();
     m_peak = TChannelFrame();
 }
@@ -12,6 +14,7 @@ void TFrameWatch::Bind(IExportChannel* channel)
 void TFrameWatch::Start(qint64 now)
 {
     m_taken = 0;
+    m_broken = false;
     m_frame = TChannelFrame();
     m_peak = TChannelFrame();
     m_lastFresh = now;
@@ -29,9 +32,15 @@ bool TFrameWatch::Take(qint64 now)
     }
     const TChannelFrame frame = m_frames->CurrentFrame();
     // Sequence 0 is no frame at all (the link was just opened).
-    if (frame.Sequence == 0 || frame.Sequence == m_taken)
+    if (frame.Sequence == 0 || frame.Sequence == m_taken || m_broken)
         return false;
+    const quint64 gaps = m_gaps ? m_gaps->FrameGaps() : 0;
+    if (m_taken != 0 && gaps != m_takenGaps) {
+        m_broken = true;
+        return false;
+    }
     m_taken = frame.Sequence;
+    m_takenGaps = gaps;
     m_frame = frame;
     m_peak = m_frames->PeakFrame();
     if (!(m_peak.Value > m_frame.Value))

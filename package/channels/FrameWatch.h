@@ -1,6 +1,7 @@
 #pragma once
 
 #include "package/intf/BaseIntf.h"
+#include "package/intf/FrameGapsIntf.h"
 
 // The readings a run takes from a device channel, one per tick at most, each
 // from a real-time frame newer than the one before. A link that stalls (the
@@ -23,8 +24,18 @@ public:
     // A run starts at now (ms): no frame taken yet, the silence counted from now.
     void Start(qint64 now);
     // Reads the channel: true when its value comes from a frame newer than the
-    // one taken last, which it then becomes (with its tick's peak).
+    // one taken last, which it then becomes (with its tick's peak). A frame
+    // that came after a break in the link's frames (another count of
+    // IExportChannelGaps than at the frame taken last) is not taken, and none
+    // after it in this run: the run's readings stop at the break (Broken).
     bool Take(qint64 now);
+    // True once a frame after a break in the link's frames was met since the
+    // start: what the channel did in between is unknown, and the link counts
+    // as lost for the run whenever it looks, whatever held it up meanwhile.
+    bool Broken() const { return m_broken; }
+    // The channel's count of breaks in its link's frames at the frame taken
+    // last (0 for a channel that counts none).
+    quint64 TakenGaps() const { return m_takenGaps; }
     // The frame taken last: its value is the reading.
     const TChannelFrame& Frame() const { return m_frame; }
     // The frame of the highest value among those the device read with Frame()
@@ -40,9 +51,12 @@ public:
 private:
     IExportChannel* m_channel = nullptr;
     IExportChannelFrame* m_frames = nullptr;
+    IExportChannelGaps* m_gaps = nullptr;
+    quint64 m_takenGaps = 0; // the channel's count of breaks at the frame taken last
     TChannelFrame m_frame;
     TChannelFrame m_peak;
     quint64 m_taken = 0; // sequence of the frame taken last; 0: none in this run
+    bool m_broken = false;
     qint64 m_lastFresh = 0;
 };
 

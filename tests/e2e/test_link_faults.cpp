@@ -4,6 +4,12 @@
 // and a flood of garbage from the controller's own address and port.
 #include "tests/support/E2EProgram.h"
 
+#include "shell/services/StatusPanels.h"
+
+#include <QEventLoop>
+#include <QScopeGuard>
+#include <QTimer>
+
 #include <algorithm>
 #include <csignal>
 
@@ -18,12 +24,12 @@ protected:
     void SetUp() override {}
     // The strength test alone, one block per group at 1 MPa/s (22.5 kN/s over
     // the 150 mm cube); vek-sim with its console; contact lost after 10 s.
-    void SetUpStrength()
+    void SetUpStrength(const QStringList& simOptions = {"--console"}, int lostMs = 10000)
     {
         SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Kelt.so", "test/xml/KELT01.xml", "test/index/Kelt.mdb",
                       "test/data/Kelt.mdb"},
-                     {"--console"});
-        ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, 10000));
+                     simOptions);
+        ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, lostMs));
         pugi::xml_document test;
         ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/KELT01.xml")));
         pugi::xml_node root = test.document_element();
@@ -35,10 +41,12 @@ protected:
     }
     // The modulus test alone: cycles between 10 and 50 kN at 2 MPa/s (45 kN/s),
     // 1 s holds, then the rise to the break; contact lost after 10 s.
-    void SetUpModulus()
+    // holdsInCycles: "P09", the holds of the cycles (s).
+    void SetUpModulus(const QStringList& simOptions = {}, const char* holdsInCycles = "1")
     {
         SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
-                      "test/data/Lumo.mdb"});
+                      "test/data/Lumo.mdb"},
+                     simOptions);
         ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, 10000));
         pugi::xml_document test;
         ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/LUMO01.xml")));
@@ -49,7 +57,7 @@ protected:
         Set(Item(root, "PARAM", "P02"), "10");
         Set(Item(root, "PARAM", "P03"), "50");
         Set(Item(root, "PARAM", "P08"), "1");
-        Set(Item(root, "PARAM", "P09"), "1");
+        Set(Item(root, "PARAM", "P09"), holdsInCycles);
         Set(Item(root, "PROTECT", "P01"), "1000");
         pugi::xml_node tp = root.child("TESTPARAMLIST").first_child();
         Set(tp.find_child_by_attribute("key", "TP23"), "0");
@@ -57,9 +65,14 @@ protected:
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    // The controller paused 5 s at force N on the rise (shorter than its
-    // lost-contact time of 10 s); the specimen, breaking at 150 kN, fails
-    // meanwhile. The run must end as at a lost link, the block not kept.
+    // The controller paused 5 s (shorter than its lost-contact time of 10 s)
+    // on the rise once the force has reached N, past the arm force of the
+    // break detection; the specimen fails at the start of the pause (the
+    // simulator's "break", read as it resumes), so the frames after the gap
+    // read a force fallen away. The run must end as at a lost link, the
+    // block not kept. The simulator's specimen never breaks by itself: a
+    // tick that comes late under load cannot let the run meet the break
+    // before the pause.
     void PauseBeforeTheBreak(ITest& test, double force)
     {
         dialog.answers = {false};  // the block is not kept when asked
@@ -67,6 +80,7 @@ protected:
         ASSERT_TRUE(TickUntil([force] { return Force() >= force; }, 60000)) << int(sys().TestState());
         ASSERT_EQ(sys().TestState(), tsTest);
         Signal(SIGSTOP);
+        sim->Command(QStringLiteral("break"));
         TickUntil([] { return sys().TestState() != tsTest; }, 5000);
         Signal(SIGCONT);
         ASSERT_EQ(sys().TestState(), tsTest) << "5 s of silence is not yet a lost link";
@@ -75,6 +89,38 @@ protected:
         EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << qPrintable(dialog.calls.join('\n'));
         EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0) << "no break across the gap";
     }
+    // The controller paused (SIGSTOP) past the lost-contact time of 6 s in a
+    // strength block's rise; its specimen never breaks and it has no watchdog
+    // of its own. The run ends as at a lost link, and the stop it sends
+    // meanwhile is not answered. With stopLost the link loses what the
+    // program sent during the pause (the simulator's "lose"), so the
+    // controller resumes with its step still running. Either way, once it is
+    // heard again the machine must stand and the link read "联机".
+    void PausePastTheLostContactTime(bool stopLost)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--console", "--watchdog-ms", "0", "--failure-load", "0"}, 6000));
+        ITest& test = Start();
+        dialog.answers = {false};  // the block is not kept when asked
+        ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+        ASSERT_TRUE(TickUntil([] { return Force() >= 40000; }, 30000)) << int(sys().TestState());
+        Signal(SIGSTOP);
+        bool going = false;
+        const auto resume = qScopeGuard([&] {
+            if (!going)
+                Signal(SIGCONT);
+        });
+        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000)) << int(sys().TestState());
+        EXPECT_TRUE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
+        EXPECT_TRUE(ErrorSays("停止失败")) << "the stop went unanswered: " << qPrintable(dialog.calls.join('\n'));
+        if (stopLost)
+            sim->Command(QStringLiteral("lose"));
+        going = true;
+        Signal(SIGCONT);
+        EXPECT_TRUE(TickUntil(
+            [this] { return Status(1) == U("联机状态:联机") && Status(2) == U("控制状态:自动"); }, 10000))
+            << qPrintable(Status(1)) << " " << qPrintable(Status(2)) << " at " << Force() << " N";
+    }
+    QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
 };
 
 } // namespace
@@ -82,17 +128,82 @@ protected:
 // About 20 s.
 TEST_F(LinkFaults, AStrengthBlockPausedNearItsBreakEndsAsALostLinkNotABreak)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpStrength());
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--console", "--failure-load", "0"}));
     ITest& test = Start();
-    PauseBeforeTheBreak(test, 130000);
+    // Well past 5 s of loading (at 22.5 kN/s from the entry force of 5 kN),
+    // after which a stopped block is asked about.
+    PauseBeforeTheBreak(test, 170000);
 }
 
 // About 25 s.
 TEST_F(LinkFaults, AModulusBlockPausedInItsLastRiseEndsAsALostLinkNotABreak)
 {
-    ASSERT_NO_FATAL_FAILURE(SetUpModulus());
+    ASSERT_NO_FATAL_FAILURE(SetUpModulus({"--console", "--failure-load", "0"}));
     ITest& test = Start();
     PauseBeforeTheBreak(test, 125000);
+}
+
+// The event loop turned (as under a modal box: the main window's timer is
+// inside its tick, the timer under it ticks) until the condition holds; false
+// after limitMs.
+static bool TurnUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// About 25 s: the load program ends at a step the controller cannot take (a
+// hold of the cycles past 65535 s) while the block records on; its error box
+// opens inside the run's tick. Under the box the controller pauses 2 s (less
+// than its lost-contact time) and the load goes from 50 to 80 kN meanwhile.
+// The ticks under the box poll the device but do not step the run, so the
+// run sees the gap only once the box closes: it must end then as at a lost
+// link, taking no reading from across the gap.
+TEST_F(LinkFaults, AGapWhileABoxOfTheRunsTickIsOpenEndsTheRunOnceItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpModulus({"--console"}, "70000"));
+    ITest& test = Start();
+    bool paused = false;
+    bool heardAfter = false;
+    dialog.whileError = [&](const QString& text) {
+        if (paused || !text.contains(U("发送加载步骤失败")) || sys().TestState() != tsTest)
+            return;
+        paused = true;
+        Signal(SIGSTOP);
+        sim->Command(QStringLiteral("force 80000"));
+        TurnUntil([] { return false; }, 2000);
+        Signal(SIGCONT);
+        // The box stays until the ticks under it have read the frames after the gap.
+        heardAfter = TurnUntil([] { return Force() >= 79000; }, 10000);
+    };
+    dialog.answers = {false};  // the block is not kept when asked
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([&paused] { return paused; }, 30000)) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(heardAfter) << "the ticks under the box read the frames after the gap";
+    EXPECT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 5000))
+        << "the run took readings across the gap: " << int(sys().TestState());
+    EXPECT_TRUE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0);
+}
+
+// About 25 s each: the stop sent while the controller was silent waited
+// for it in its socket, or was lost on the way.
+TEST_F(LinkFaults, AControllerPausedPastItsLostContactTimeReadsConnectedOnceItConfirmsTheStop)
+{
+    PausePastTheLostContactTime(false);
+}
+
+TEST_F(LinkFaults, AControllerThatLostTheStopInItsPauseIsStoppedOnceItIsHeardAgain)
+{
+    PausePastTheLostContactTime(true);
 }
 
 // About 15 s: three frames reporting 200 kN, each split over two datagrams,
@@ -140,6 +251,13 @@ TEST_F(LinkFaults, AFloodOfGarbageMakesNoReading)
         EXPECT_EQ(stored, 0);
     } else {
         EXPECT_EQ(Errors(), QStringList());
-        EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, 1.5) << "the true break, kN";
+        // A real reading: at most the true break. The flood may overflow the
+        // socket and take true frames with it; a run of them lost for less
+        // than the keep-alive interval (0.5 s, 11.25 kN of the rise) is no
+        // gap, so the top of the rise may be missed by that much. (On a
+        // loaded machine the flood lasts into the break.)
+        const double stored = Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble();
+        EXPECT_LE(stored, 151) << "kN";
+        EXPECT_GE(stored, 150 - 11.25 - 1.5) << "kN";
     }
 }

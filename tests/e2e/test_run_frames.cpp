@@ -46,8 +46,9 @@ protected:
 // About 10 s.
 TEST_F(RunFrames, AControllerPausedDuringTheRiseMakesNoBreakAndEndsTheRunAsALostLink)
 {
-    // 1 MPa/s: 22.5 kN/s towards the break at 150 kN.
-    ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "150000", "--fall-time", "0.1"}));
+    // 1 MPa/s: 22.5 kN/s; the specimen never breaks, so a tick that comes
+    // late under load cannot let the rise reach a break before the pause.
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength("1", {"--rate-ms", "20", "--failure-load", "0", "--fall-time", "0.1"}));
     ITest& test = Start();
     dialog.answers = {false};  // the block is not kept when asked
     ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));

@@ -26,6 +26,8 @@ public:
     // Runs while a question is open (with its text), as the event loop of a
     // modal box would: a test ticks the timer or waits there.
     std::function<void(const QString& text)> whileAsked;
+    // Runs while an error box is open (with its text), likewise.
+    std::function<void(const QString& text)> whileError;
     // When set, every call is also shown through it (the system's own modal
     // boxes, as the program shows them), and a question takes its answer
     // from there instead of the queue.
@@ -47,6 +49,8 @@ public:
     void ShowError(const QString& text) override
     {
         calls << QStringLiteral("error: ") + text;
+        if (whileError)
+            whileError(text);
         if (shows)
             shows->ShowError(text);
     }

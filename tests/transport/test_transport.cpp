@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -76,6 +78,13 @@ Bytes ReadSome(TransportLibrary& lib, uint32_t handle, int capacity = kCapacity)
     return {};
 }
 
+// A UDP port of 127.0.0.1 that is free now.
+uint16_t FreePort()
+{
+    const Peer probe;
+    return probe.port;
+}
+
 std::string Library(const char* name)
 {
     return std::string(OSTRANA_PROGRAM_DIR) + name;
@@ -87,10 +96,7 @@ TEST(UdpTransport, CarriesDatagramsBothWaysOnLoopback)
 {
     TransportLibrary lib(Library("UDPDLL.so"));
     Peer device;
-    Peer local;  // only to find a free port for the library's side
-    const uint16_t localPort = local.port;
-    ::close(local.fd);
-    local.fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const uint16_t localPort = FreePort();  // for the library's side
 
     const uint32_t handle = lib.Create();
     ASSERT_NE(handle, 0u);
@@ -139,6 +145,47 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     ::usleep(50000);
     EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{1, 2, 3, 4})) << "the second datagram does not fit into 6 bytes";
     EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{5, 6, 7, 8}));
+    lib.Free(handle);
+}
+
+// The socket takes only the device's datagrams once it is connected to it;
+// what a stranger sent to the library's port in the moment between binding
+// the port and connecting (a flood of them here, while the link is opened
+// again and again) is never handed over either.
+TEST(UdpTransport, NoStrangersDatagramFromBeforeTheConnectionIsHandedOver)
+{
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    const uint16_t localPort = FreePort();  // for the library's side
+    Peer stranger;
+    std::atomic<bool> flooding{true};
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+        const Bytes forged{0xEE};
+        while (flooding) {
+            stranger.SendTo(localPort, forged);
+            ++sent;
+        }
+    });
+    while (sent < 1000)
+        std::this_thread::yield();
+    const uint32_t handle = lib.Create();
+    const std::string settings = device.Address() + ";127.0.0.1:" + std::to_string(localPort);
+    int opened = 0;
+    int handedOver = 0;
+    std::vector<uint8_t> buffer(kCapacity);
+    for (int i = 0; i < 3000; ++i) {
+        if (lib.Try(handle, 0, settings.c_str()) != 1)
+            continue;
+        ++opened;
+        int16_t length = 0;
+        while (lib.Read(handle, &length, buffer.data(), kCapacity))
+            ++handedOver;
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_GT(opened, 0);
+    EXPECT_EQ(handedOver, 0) << "datagrams of a stranger read as the device's";
     lib.Free(handle);
 }
 

@@ -74,6 +74,17 @@ TEST(SimConsole, LinesSetTheForceAndAnythingElseIsRefusedWithAReason)
     EXPECT_EQ(controller.Machine().Force(), 12500);
     EXPECT_EQ(console.Feed("force 0\n", 8), "") << "the next line is read again";
     EXPECT_EQ(controller.Machine().Force(), 0);
+
+    // "break": the specimen fails now; "lose": what waits unread is dropped by the next turn.
+    EXPECT_EQ(console.Feed("force 5000\nbreak\n", 17), "");
+    EXPECT_TRUE(controller.Machine().Broken());
+    controller.Machine().Advance(1.0);
+    EXPECT_LT(controller.Machine().Force(), 1000) << "its force falls with the fall time";
+    EXPECT_EQ(console.Feed("lose\n", 5), "");
+    EXPECT_TRUE(controller.TakeLoseWaiting());
+    EXPECT_FALSE(controller.TakeLoseWaiting()) << "asked once";
+    for (const char* line : {"break 1\n", "lose all\n"})
+        EXPECT_NE(console.Feed(line, std::string(line).size()).find("takes nothing"), std::string::npos) << line;
 }
 
 // What a test injects: one real-time frame in two sends (datagrams), and

@@ -138,3 +138,22 @@ TEST_F(SimServerUdp, AFloodIsTakenInBoundedTurns)
         Turn();
     EXPECT_EQ(controller.CommandsExecuted(), kDatagrams) << "the rest in the next turns";
 }
+
+// The console's "lose": what the host sent and waits unread is gone, as over
+// a link that was down; what it sends afterwards is taken as before.
+TEST_F(SimServerUdp, WhatWaitsUnreadIsLostOnceAsked)
+{
+    Socket host(Port());
+    for (int i = 0; i < 5; ++i)
+        host.Send(Host(0x0005, {}, static_cast<uint8_t>(i + 1), 0xF8));
+    pollfd p{endpoint.Fd(), POLLIN, 0};
+    ::poll(&p, 1, 1000);
+    controller.LoseWaiting();
+    server.Turn(now += 50);
+    EXPECT_EQ(controller.CommandsExecuted(), 0) << "nothing of before reached the controller";
+    EXPECT_TRUE(host.Pending().empty()) << "nor was it answered";
+    host.Send(Host(0x0005, {}, 6, 0xF8));
+    Turn();
+    EXPECT_EQ(controller.CommandsExecuted(), 1);
+    EXPECT_EQ(host.Pending(), kStopEcho);
+}

@@ -94,6 +94,22 @@ bool TSimConsole::Handle(const std::string& line, std::string& error)
         m_controller.SendGarbage(int64_t(count));
         return true;
     }
+    if (command == "break") {
+        if (!value.empty()) {
+            error = "\"" + line + "\": break takes nothing";
+            return false;
+        }
+        m_controller.Machine().Break();
+        return true;
+    }
+    if (command == "lose") {
+        if (!value.empty()) {
+            error = "\"" + line + "\": lose takes nothing";
+            return false;
+        }
+        m_controller.LoseWaiting();
+        return true;
+    }
     error = "\"" + line + "\" is not a console command";
     return false;
 }

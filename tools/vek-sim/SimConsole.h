@@ -5,8 +5,10 @@
 // as "HOST cccc" (its command code in four hexadecimal digits), and lines
 // on standard input act on the machine from outside the controller:
 //   force N     a fresh specimen carries N newtons from now on
+//   break       the specimen fails now
 //   split N     the next real-time frame, reporting N newtons, in two datagrams
 //   garbage N   N datagrams of garbage to the host (TSimGarbage)
+//   lose        what the host sent and waits unread is dropped (a link that was down)
 // Unknown or malformed lines are answered on standard error and ignored.
 
 #include "tools/vek-sim/SimController.h"

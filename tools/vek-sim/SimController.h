@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Command codes of the wire protocol.
@@ -120,6 +121,10 @@ public:
     // count garbage datagrams (TSimGarbage) to the host, kGarbagePerTick a
     // tick at most, between the true frames.
     void SendGarbage(int64_t count);
+    // What the host sent and the controller has not read yet is to be lost
+    // (the console's "lose"): TakeLoseWaiting answers true once for it.
+    void LoseWaiting() { m_loseWaiting = true; }
+    bool TakeLoseWaiting() { return std::exchange(m_loseWaiting, false); }
     int64_t GarbageLeft() const { return m_garbageLeft; }
     static constexpr int kGarbagePerTick = 64;
 
@@ -167,6 +172,7 @@ private:
     int m_realtimes = 0;
     int m_sent = 0;
     bool m_splitPending = false;
+    bool m_loseWaiting = false;
     double m_splitForce = 0;  // N
     int64_t m_garbageLeft = 0;
     TSimGarbage m_garbage;

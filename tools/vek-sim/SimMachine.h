@@ -63,6 +63,9 @@ public:
     // From outside the controller: a fresh specimen carries this force from
     // now on (as if pressed by hand); a running step goes on from there.
     void SetForce(double newtons);
+    // From outside the controller: the specimen fails now, whatever its
+    // failure load; its force falls with the fall time from here on.
+    void Break() { m_broken = true; }
 
     std::array<TSimLimits, 2>& Limits() { return m_limits; }
 

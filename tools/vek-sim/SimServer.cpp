@@ -8,6 +8,11 @@ TSimServer::TSimServer(TSimEndpoint& endpoint, TSimController& controller)
 
 void TSimServer::Turn(double nowMs)
 {
+    // A link that was down lost what the host sent meanwhile: dropped unread
+    // (bounded, so a host that goes on sending does not hold the loop).
+    if (m_controller.TakeLoseWaiting())
+        for (int i = 0; i < kMaxLostPackets && m_endpoint.Read(); ++i) {
+        }
     for (int i = 0; i < kMaxReadsPerTurn; ++i) {
         const std::optional<TSimPacket> packet = m_endpoint.Read();
         if (!packet)

@@ -19,6 +19,8 @@ public:
     void Turn(double nowMs);
 
     static constexpr int kMaxReadsPerTurn = 64;
+    // Packets dropped at most for one "lose" of the console.
+    static constexpr int kMaxLostPackets = 100000;
 
 private:
     TSimEndpoint& m_endpoint;

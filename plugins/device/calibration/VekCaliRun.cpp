@@ -159,7 +159,7 @@ QString TVekCaliRun::LinkLost()
     const int status = controller.Status();
     const qint64 unconfirmed = m_unconfirmed.Note(status, kStatusCommandMismatch, now);
     const QString lost = VekStatusText(kStatusContactLost);
-    if (!device.IsConnected() || status == kStatusContactLost || m_watch.Silent(now))
+    if (!device.IsConnected() || status == kStatusContactLost || m_watch.Silent(now) || m_watch.Broken())
         return QStringLiteral("试验停止:") + lost;
     if (unconfirmed >= m_watch.LostContactMs())
         return QStringLiteral("试验停止:") + lost + QStringLiteral(" (") + VekStatusText(status) + QStringLiteral(")");
@@ -281,6 +281,13 @@ void TVekCaliRun::Capture()
     // force of that same frame: a record kept from a stalled link is no point.
     if (!device.Link().AwaitFreshRecord(false)) {
         TVekTest::ShowRunStatus(QStringLiteral("没有收到控制器的实时数据, 未采集!"));
+        return;
+    }
+    // A frame after a break in the frames since the run's last reading: what
+    // the force did in between is unknown, the link counts as lost (the next
+    // tick ends the run) and no point is taken from it.
+    if (m_watch.Broken() || device.Link().GapCount() != m_watch.TakenGaps()) {
+        TVekTest::ShowRunStatus(VekStatusText(kStatusContactLost) + QStringLiteral(", 未采集!"));
         return;
     }
     double code = 0;

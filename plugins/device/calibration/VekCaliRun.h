@@ -55,7 +55,8 @@ public:
     // or the run was finishing. False when the stop failed.
     bool Stop(const QString& reason = QString());
     // The reason why the run's link counts as lost (not connected, no frame
-    // for the lost-contact time, commands unconfirmed as long); empty when it does not.
+    // for the lost-contact time, frames again after a break, commands
+    // unconfirmed as long); empty when it does not.
     QString LinkLost();
 
     // The charts showing the run's samples.

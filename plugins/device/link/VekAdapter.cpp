@@ -175,13 +175,20 @@ void TVekAdapter::ForgetRecord()
     m_record = TRealtimeRecord();
     m_recordSeq = 0;
     m_extremes = TFrameExtremes();
-    m_timeKnown = false;
+    BreakRun();
     m_gap = false;
 }
 
 void TVekAdapter::UploadSwitched()
 {
     // The frames before the switch and those after it are no run of frames.
+    BreakRun();
+}
+
+void TVekAdapter::BreakRun()
+{
+    if (m_timeKnown)
+        ++m_gapCount;
     m_timeKnown = false;
 }
 
@@ -215,8 +222,10 @@ void TVekAdapter::FollowTime(const TRealtimeRecord& record)
     if (m_timeKnown && m_timing.DS00 > 0) {
         // The controller's count runs on modulo 2^32.
         const qint64 counts = qint32(quint32(record.Time) - quint32(m_lastTime));
-        if (counts < 0 || quint64(counts) * m_timing.DS00 > m_timing.DS14)
+        if (counts < 0 || quint64(counts) * m_timing.DS00 > m_timing.DS14) {
             m_gap = true;
+            ++m_gapCount;
+        }
     }
     m_timeKnown = true;
     m_lastTime = record.Time;

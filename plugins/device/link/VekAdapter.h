@@ -141,6 +141,11 @@ public:
     // What happened in such a gap (a peak, a break) is unknown. Cleared by
     // the call. A new link or a switch of the upload starts afresh.
     bool TakeGap();
+    // Breaks in the run of real-time frames so far: each gap TakeGap reports,
+    // and each new link or switch of the upload after a frame came. A reader
+    // that took a frame at one count and finds another one now knows that
+    // frames are missing in between, however long ago the break was seen.
+    quint64 GapCount() const { return m_gapCount; }
     // The largest raw reading (its magnitude) each channel (0, 1) can give:
     // a frame with a code beyond it is garbled, counted and otherwise left
     // alone (no record, no extremes). 0: no limit.
@@ -189,6 +194,8 @@ private:
     bool WithinLimits(const TRealtimeRecord& record) const;
     // Notes a gap between the frame before and this one.
     void FollowTime(const TRealtimeRecord& record);
+    // The frames to come start a new run: a break counted when one came before.
+    void BreakRun();
     // Every real-time frame in the receive buffer to the extremes, the newest
     // into the record; the buffer is emptied when there was one. Frames are
     // taken before any received bytes are dropped, so none is lost unseen.
@@ -234,5 +241,6 @@ private:
     bool m_timeKnown = false;   // a frame since the link or the upload (re)started
     qint32 m_lastTime = 0;      // its Time
     bool m_gap = false;
+    quint64 m_gapCount = 0;
 };
 

@@ -83,31 +83,56 @@ bool TController::Up(int channel)
 {
     if (!IsConnected())
         return Refuse(QStringLiteral("设备未联机"));
-    return Sent(m_adapter->Up(channel));
+    return Moved(Sent(m_adapter->Up(channel)));
 }
 
 bool TController::Position(int channel)
 {
     if (!IsConnected())
         return Refuse(QStringLiteral("设备未联机"));
-    return Sent(m_adapter->Position(channel));
+    return Moved(Sent(m_adapter->Position(channel)));
 }
 
 bool TController::Stop()
 {
     if (!IsConnected())
         return Refuse(QStringLiteral("设备未联机"));
-    if (!Sent(m_adapter->Stop()))
+    if (!Sent(m_adapter->Stop())) {
+        // Unanswered: the controller may be silent for a while and the stop
+        // lost on the way. It is sent again once the controller is heard.
+        m_stopPending = true;
+        m_stopTried = m_clock->Now();
         return false;
+    }
+    m_stopPending = false;
     m_stopTick = m_clock->Now();
     return true;
+}
+
+bool TController::Moved(bool ok)
+{
+    if (ok)
+        m_stopPending = false;
+    return ok;
+}
+
+void TController::RepeatStop()
+{
+    if (!m_stopPending || m_clock->Now() - m_stopTried < m_adapter->Timing().DS13)
+        return;
+    const bool stopped = m_adapter->Stop();
+    m_stopTried = m_clock->Now();
+    if (stopped) {
+        m_stopPending = false;
+        m_stopTick = m_stopTried;
+    }
 }
 
 bool TController::Reset()
 {
     if (!IsConnected())
         return Refuse(QStringLiteral("设备未联机"));
-    return Sent(m_adapter->Reset());
+    return Moved(Sent(m_adapter->Reset()));
 }
 
 IStepRule* TController::GetStepRule()
@@ -162,7 +187,7 @@ bool TController::RunStep(const TStepValue& step)
     TVekStep codes;
     if (!StepCodes(step, channel, codes))
         return false;
-    return Sent(m_adapter->LoadStep(channel, codes));
+    return Moved(Sent(m_adapter->LoadStep(channel, codes)));
 }
 
 bool TController::SetProtect(int channel, const TProtectValue& protect)
@@ -220,7 +245,8 @@ void TController::PollController(QObject* sender)
     if (!m_connected)
         return;
     m_adapter->SendKeepAliveIfDue();
-    if (m_adapter->ReadRealtime() || !m_adapter->UploadOn()) {
+    const bool heard = m_adapter->ReadRealtime();
+    if (heard || !m_adapter->UploadOn()) {
         // Without the upload no frame is due: silence then is no lost contact.
         m_lostSeconds = 0;
     } else {
@@ -232,12 +258,17 @@ void TController::PollController(QObject* sender)
         m_lostSeconds = int(seconds);
     }
     NoteGap();
+    // A stop sent while the controller was silent may never have reached it:
+    // the machine would go on with its step. Once it is heard, the stop again.
+    if (heard)
+        RepeatStop();
     if (m_gapHeld || m_lostSeconds >= m_adapter->Timing().DS15 * 0.001) {
         m_status = kStatusContactLost;
     } else {
         m_status = m_adapter->GetRealtimeRecord().ErrorCode;
-        // The acknowledgement travels in the real-time frames.
-        if (m_status == 0 && m_adapter->UploadOn() && m_adapter->AckPending())
+        // The acknowledgement travels in the real-time frames; a stop still
+        // due is a command not confirmed whatever they say.
+        if (m_status == 0 && ((m_adapter->UploadOn() && m_adapter->AckPending()) || m_stopPending))
             m_status = kStatusCommandMismatch;
     }
     if (m_monitors)

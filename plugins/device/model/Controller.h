@@ -63,8 +63,14 @@ public:
     [[noreturn]] void Start() override;
     bool Up(int channel) override;
     bool Position(int channel) override;
-    // On success the stop time is kept for WaitAfterStop.
+    // On success the stop time is kept for WaitAfterStop. A stop without
+    // echo stays due: it is sent again each time the poll hears the
+    // controller (DS13 ms apart at most once) until it is confirmed or a later
+    // command of the machine (a step, reset, rise, positioning) is confirmed
+    // in its place; meanwhile the status reads 254 at least.
     bool Stop() override;
+    // A stop the controller has not confirmed yet (Stop).
+    bool StopPending() const { return m_stopPending; }
     bool Reset() override;
     [[noreturn]] void Keep() override;
     IStepRule* GetStepRule() override;
@@ -101,7 +107,8 @@ public:
     // frame of any kind from the controller (real-time, echo or reply) and
     // in the poll that took real-time frames across a gap (TakeGap), else
     // the frame's error code, or 254 while the controller has not reflected
-    // the last acknowledged command (DS13 ms after its echo); open monitor
+    // the last acknowledged command (DS13 ms after its echo) or a stop is
+    // still due (sent again here once the controller is heard); open monitor
     // windows are refreshed.
     void PollController(QObject* sender);
     // Before a new run: waits until 3000 ms after the last acknowledged stop
@@ -156,6 +163,11 @@ private:
     bool StepCodes(const TStepValue& step, int& channel, Vek::TVekStep& codes);
     void NotifyMonitors(TVekAdapter& adapter);
     void NoteGap();
+    // A stop still due sent again; the controller was heard in this poll.
+    void RepeatStop();
+    // A command that moves the machine was sent (ok) or not: a confirmed one
+    // replaces a stop still due. Returns ok.
+    bool Moved(bool ok);
 
     IVekDeviceContext& m_device;
     IVekClock* m_clock = nullptr;
@@ -165,6 +177,8 @@ private:
     int m_lostSeconds = 0;
     quint32 m_stopTick = 0;
     bool m_gapHeld = false;  // this poll took frames across a gap: the link counts as lost
+    bool m_stopPending = false;  // a stop the controller has not confirmed
+    quint32 m_stopTried = 0;     // when it was last sent
     TStepValue m_step;
     std::unique_ptr<TStepRule> m_stepRule;
     std::unique_ptr<TVekMonitorList> m_monitors;

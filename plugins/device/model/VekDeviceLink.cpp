@@ -45,6 +45,7 @@ bool TVekDeviceLink::Connect(const QString& link, int port, const QString& setti
         // or checked from it until the controller sends a frame again.
         m_record = controller.GetRealtimeRecord();
         m_recordSeq = controller.Adapter().RecordSequence();
+        m_gapCount = controller.Adapter().GapCount();
         m_tickExtremes = TFrameExtremes();
         if (!opened) {
             m_connected = false;
@@ -221,6 +222,7 @@ void TVekDeviceLink::Poll(QObject* sender)
     controller.PollController(sender);
     m_record = controller.GetRealtimeRecord();
     m_recordSeq = controller.Adapter().RecordSequence();
+    m_gapCount = controller.Adapter().GapCount();
 }
 
 void TVekDeviceLink::Tick(QObject* sender)

@@ -62,6 +62,8 @@ public:
     // The link's number of the frame in Record(); 0 while no frame came
     // since the link was opened (the record is then all zeros).
     quint64 RecordSequence() const { return m_recordSeq; }
+    // The link's count of breaks in its run of frames up to Record() (TVekAdapter::GapCount).
+    quint64 GapCount() const { return m_gapCount; }
     // A time count of the controller in s (x DS00 x 0.001).
     double Seconds(qint32 time) const { return double(time) * double(m_timeFactor) * 0.001; }
     // The extremes of the frames read in the last tick (the newest of them is Record()).
@@ -83,6 +85,7 @@ private:
     int m_checkResult = -1;
     TRealtimeRecord m_record;
     quint64 m_recordSeq = 0;
+    quint64 m_gapCount = 0;
     TFrameExtremes m_tickExtremes;
     quint32 m_timeFactor = 0;  // DS00: Time x DS00 = ms
 };

@@ -93,6 +93,7 @@ void TExportChannelLoad::GetCurrValue()
     const TRealtimeRecord record = m_device.Link().Record();
     m_frame.Sequence = m_device.Link().RecordSequence();
     m_frame.Time = m_device.Link().Seconds(record.Time);
+    m_gaps = m_device.Link().GapCount();
     m_currValue = RecordValue();
     m_frame.Value = m_currValue;
     m_peak = m_frame;
@@ -115,6 +116,12 @@ TChannelFrame TExportChannelLoad::CurrentFrame()
 {
     CurrValue();
     return m_frame;
+}
+
+quint64 TExportChannelLoad::FrameGaps()
+{
+    CurrValue();
+    return m_gaps;
 }
 
 TChannelFrame TExportChannelLoad::PeakFrame()

@@ -2,6 +2,7 @@
 
 #include "package/channels/ExportChannel.h"
 #include "package/channels/ExportControlChannel.h"
+#include "package/intf/FrameGapsIntf.h"
 
 class TSampleParam;
 class TVekDevice;
@@ -18,8 +19,12 @@ qint32 CaliZeroCode(const TSampleParam& param);
 //
 // It tells the frame its value comes from (IExportChannelFrame): no frame
 // since the link was opened reads 0, and beside the newest frame's value it
-// keeps the highest of the frames the device read in the tick before.
-class TExportChannelLoad : public TExportChannel, public virtual IExportChannelDev, public virtual IExportChannelFrame
+// keeps the highest of the frames the device read in the tick before; and
+// the link's count of breaks in its frames up to that frame (IExportChannelGaps).
+class TExportChannelLoad : public TExportChannel,
+                           public virtual IExportChannelDev,
+                           public virtual IExportChannelFrame,
+                           public virtual IExportChannelGaps
 {
 public:
     // device: the owner (borrowed; it outlives the channel).
@@ -34,6 +39,9 @@ public:
     TChannelFrame CurrentFrame() override;
     TChannelFrame PeakFrame() override;
     int LostContactMs() override;
+
+    // IExportChannelGaps
+    quint64 FrameGaps() override;
 
     // The force in the device's record as it is now, not as the current
     // sample index read it (0 unbound or without a frame).
@@ -74,6 +82,7 @@ private:
     qint32 m_zeroCode = 0;
     TChannelFrame m_frame;  // behind m_currValue
     TChannelFrame m_peak;
+    quint64 m_gaps = 0;     // the link's count of breaks up to m_frame
 };
 
 // The valve opening of the last real-time record; bound to no channel.

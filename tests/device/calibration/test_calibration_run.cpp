@@ -212,6 +212,34 @@ TEST_F(CalibrationRun, WithoutNewFramesNothingIsRecordedOrCapturedAndTheRunEndsA
     }
 }
 
+// No frame comes for 0.4 s (more than the keep-alive interval DS14 of
+// 0.2 s here, less than what rounds to the lost-contact time of 1 s), then
+// they come again: what the force did in between is unknown. A capture that
+// meets the first frame after the gap takes no point, and the run ends as
+// at a lost link.
+TEST_F(CalibrationRun, NoPointIsCapturedAcrossAGapInTheFrames)
+{
+    OpenRun(TSimOptions(), Mode(1), kPoints);
+    TVekAdapter& adapter = device->ControllerObject().Adapter();
+    TVekTiming timing = adapter.Timing();
+    timing.DS14 = 200;
+    adapter.SetTiming(timing);
+    ASSERT_TRUE(run->Run());
+    ASSERT_TRUE(LoadUntil(20000));
+    for (int t = 0; t < 20; ++t)
+        RunTick();  // the spacing of captures
+    ASSERT_EQ(sys().TestState(), tsTest);
+    link->DropRealtime = true;
+    for (int t = 0; t < 4; ++t)
+        RunTick();
+    link->DropRealtime = false;
+    ASSERT_EQ(sys().TestState(), tsTest) << "0.4 s without frames is no lost link yet";
+    run->CaliRun().Capture();  // the operator's hot key, between two ticks
+    EXPECT_EQ(run->CaliRun().PointIndex(), 0) << "a point taken across the gap";
+    EXPECT_TRUE(TickUntil(tsStop, 3));
+    EXPECT_EQ(Status5().last(), QStringLiteral("试验停止:与控制器失去联系"));
+}
+
 TEST_F(CalibrationRun, CapturesOnlyInTestStateAndTwoSecondsApart)
 {
     OpenRun(TSimOptions(), Mode(1), kPoints);

@@ -442,35 +442,44 @@ TEST_F(VekAdapterTest, FramesAcrossAGapInTheControllersTimeAreReported)
     link.Deliver(RealtimeAt(0, 0, time));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_FALSE(adapter.TakeGap()) << "the first frame follows none";
+    // The breaks counted, for a reader that looks only now and then.
+    quint64 breaks = adapter.GapCount();
     for (const Case& c : cases) {
         time = qint32(quint32(time) + quint32(c.step));
         link.Deliver(RealtimeAt(0, 0, time));
         ASSERT_TRUE(adapter.ReadRealtime());
         EXPECT_EQ(adapter.TakeGap(), c.gap) << c.step;
         EXPECT_FALSE(adapter.TakeGap()) << "told once";
+        breaks += c.gap ? 1 : 0;
+        EXPECT_EQ(adapter.GapCount(), breaks) << c.step << ": counted, and kept after it was told";
     }
     // In one read, the gap between two frames of it counts as well.
     link.Deliver(RealtimeAt(0, 0, time + 5) + RealtimeAt(0, 0, time + 3000) + RealtimeAt(0, 0, time + 3005));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_TRUE(adapter.TakeGap());
+    EXPECT_EQ(adapter.GapCount(), ++breaks);
 
-    // The upload stopped and started again: the frames after it follow none.
+    // The upload stopped and started again: the frames after it follow none,
+    // and the run of frames broke there.
     link.AutoEcho();
     ASSERT_TRUE(adapter.ContinuousUpload(true));
     ASSERT_TRUE(adapter.ContinuousUpload(false));
     link.Deliver(RealtimeAt(0, 0, time + 90000));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_FALSE(adapter.TakeGap());
+    EXPECT_EQ(adapter.GapCount(), ++breaks);
     // A new link too.
     ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
     link.Deliver(RealtimeAt(0, 0, 7));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_FALSE(adapter.TakeGap());
+    EXPECT_EQ(adapter.GapCount(), ++breaks);
     // Without a time factor no gap is judged.
     Retime(adapter, [](TVekTiming& t) { t.DS00 = 0; });
     link.Deliver(RealtimeAt(0, 0, 90000));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_FALSE(adapter.TakeGap());
+    EXPECT_EQ(adapter.GapCount(), breaks);
 }
 
 TEST_F(VekAdapterStreamTest, ReceiveOverflowDropsWhatCameBefore)

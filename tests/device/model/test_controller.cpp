@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -287,6 +288,70 @@ TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLink)
     EXPECT_EQ(controller->Status(), 0) << "DS14 apart is no gap";
     frameAt(6141);
     EXPECT_EQ(controller->Status(), kStatusContactLost);
+}
+
+// A stop the controller did not answer (silent meanwhile) stays due: the
+// status reads 254 though the frames reflect the pair (the stop may never
+// have reached the controller, whose step goes on), and once the controller
+// is heard the stop is sent again until it is confirmed.
+TEST_F(ControllerTest, AStopWithoutEchoIsSentAgainOnceTheControllerIsHeard)
+{
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));
+    const auto frame = [this] {
+        link.Deliver(Realtime(0, controller->Adapter().SendSeq(), controller->Adapter().SendCheck(), 1));
+        clock.Advance(20);
+        controller->PollController(nullptr);
+    };
+    clock.Advance(1000);  // past DS13: the pair is compared
+    frame();
+    ASSERT_EQ(controller->Status(), 0);
+    const auto stops = [this] {
+        const std::vector<quint16> codes = Commands();
+        return std::count(codes.begin(), codes.end(), quint16(0x0005));
+    };
+
+    link.OnWrite = nullptr;  // silent: no echo
+    EXPECT_FALSE(controller->Stop());
+    EXPECT_TRUE(controller->StopPending());
+    EXPECT_EQ(stops(), 2) << "written twice, as every command";
+    clock.Advance(3000);
+    controller->PollController(nullptr);
+    EXPECT_EQ(stops(), 2) << "not sent into the silence";
+
+    // Heard again, the frames reflecting the pair the host holds (the stop never arrived).
+    link.AutoEcho();
+    frame();
+    EXPECT_EQ(stops(), 3) << "the stop again";
+    EXPECT_FALSE(controller->StopPending());
+    frame();
+    clock.Advance(1000);
+    frame();
+    EXPECT_EQ(controller->Status(), 0) << "confirmed: the link reads as it is";
+
+    // Not confirmed again and again: the status says so, the stop goes at most every DS13.
+    link.OnWrite = nullptr;
+    EXPECT_FALSE(controller->Stop());
+    frame();
+    EXPECT_EQ(controller->Status(), kStatusCommandMismatch) << "a stop still due, whatever the frame says";
+    const auto before = stops();
+    frame();
+    EXPECT_EQ(stops(), before) << "within DS13 of the last try";
+    clock.Advance(1000);
+    frame();
+    EXPECT_EQ(stops(), before + 2) << "tried again, written twice";
+    EXPECT_TRUE(controller->StopPending());
+
+    // A step the operator sends later replaces the stop due: it is not sent into the new run.
+    link.AutoEcho();
+    TStepValue step;
+    step.SpeedChannel = &ecc0;
+    step.Speed = 5;
+    ASSERT_TRUE(controller->RunStep(step)) << controller->LastError().toStdString();
+    EXPECT_FALSE(controller->StopPending());
+    const auto after = stops();
+    clock.Advance(2000);
+    frame();
+    EXPECT_EQ(stops(), after);
 }
 
 // The upload switched back on after a parameter send got no echo: the

@@ -256,7 +256,9 @@ bool TBlockRun::LinkLost(QString& text)
         const bool connected = link->IsConnected();
         const int code = connected ? link->GetErrorCode() : kStatusContactLost;
         const qint64 held = unconfirmed.Note(code, kStatusCommandMismatch, now);
-        const bool silent = device == load && m_watch.Silent(now);
+        // A break in the load channel's frames ends the run as silence does,
+        // whenever the run gets to see it (a dialog may have held it up).
+        const bool silent = device == load && (m_watch.Silent(now) || m_watch.Broken());
         if (code != kStatusContactLost && !silent && held < m_watch.LostContactMs())
             continue;
         const QString reason = link->GetErrorText(kStatusContactLost);

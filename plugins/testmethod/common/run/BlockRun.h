@@ -49,7 +49,8 @@ public:
     QString DeviceErrorText() const;
     // True when a bound device's link is gone during a run: not connected,
     // its controller stopped answering (error code 255), no new real-time
-    // frame of the load channel for the lost-contact time, or the controller
+    // frame of the load channel for the lost-contact time, its frames come
+    // again after a break (TFrameWatch::Broken), or the controller
     // not confirming the commands (error code 254) for as long; text: why.
     // Other codes (1, idle protection, which the test clears itself) end nothing.
     bool LinkLost(QString& text);
