@@ -181,6 +181,32 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
     }
 }
 
+// An index database another program reads while the block commits: the
+// data database has the block, so it counts, and the message names the
+// index file and why its commit failed; the next opening finds the two
+// files apart, as after a crash between the two commits, and mends the index.
+TEST_F(StorageFaults, AnIndexThatCannotCommitIsNamedAndMendedAtTheNextOpening)
+{
+    LoadScripted();
+    RunBlock("30");
+    system->window.dialog.calls.clear();
+    {
+        FileLock lock(IndexFile(), false);
+        RunBlock("34");
+    }
+    EXPECT_EQ(test->BlockCount(), 2) << "stored in the data database";
+    const QStringList errors = Dialog("error");
+    ASSERT_EQ(errors.size(), 1) << qPrintable(system->window.dialog.calls.join('\n'));
+    EXPECT_TRUE(errors[0].startsWith(U("Info数据保存失败! ") + IndexFile() + U(": 文件正被其他程序使用 ("))) << qPrintable(errors[0]);
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    ASSERT_NE(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups)) << "the index is behind";
+
+    system->window.dialog.calls.clear();
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
+    EXPECT_EQ(system->window.dialog.calls, QStringList());
+}
+
 // A data database that cannot grow (its disk full, as SQLite's page limit
 // makes it) refuses the block as any failed write does, and the message
 // names the file and the cause.
@@ -335,7 +361,8 @@ TEST_F(StorageFaults, TheRecomputedLastBlockIsStoredWithItsGroupResultOrNotAtAll
     system->window.dialog.calls.clear();
     test->RecalcLastBlock();
     EXPECT_EQ(rows(), before) << "nothing half-written";
-    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败! ") + IndexFile() + U(": disk full Unable to fetch row")})
+        << "with the file and the cause";
 
     sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
     scripted->results.push_back("45");
@@ -359,7 +386,8 @@ TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
     system->window.dialog.calls.clear();
     RunBlock("45");
     ASSERT_EQ(test->BlockCount(), 3) << "the block itself is stored";
-    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败! ") + IndexFile() + U(": disk full Unable to fetch row")})
+        << "with the file and the cause";
     EXPECT_EQ(test->GroupText2(), QString());
     EXPECT_FALSE(test->Block(2).Excluded);
     EXPECT_EQ(panel.Of("row"), QStringList());
