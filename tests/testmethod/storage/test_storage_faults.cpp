@@ -16,6 +16,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <deque>
 
 using namespace TestMethod;
@@ -520,6 +522,61 @@ TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
     LoadScripted();
     EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
     EXPECT_EQ(system->window.dialog.calls, QStringList()) << "mended without a word";
+}
+
+// Rows SQLite hands out on the connections opened while one lives, counted
+// from the moment it starts watching.
+class RowsRead
+{
+public:
+    RowsRead()
+    {
+        s_rows = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RowsRead::Watch));
+    }
+    ~RowsRead() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&RowsRead::Watch)); }
+    static qint64 Rows() { return s_rows; }
+
+private:
+    static int Watch(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &RowsRead::Count, nullptr);
+        return SQLITE_OK;
+    }
+    static int Count(unsigned, void*, void*, void*)
+    {
+        ++s_rows;
+        return 0;
+    }
+    static inline qint64 s_rows = 0;
+};
+
+// Opening a test reads what a crash can have left, not every group: with
+// the files agreeing, the opening reads as many rows with 30 complete
+// groups stored as with 3 (before, it compared every group's row in both
+// files and read them all to find the newest parameters).
+TEST_F(StorageFaults, OpeningATestReadsNoMoreRowsWithMoreGroupsStored)
+{
+    const auto oneBlockGroups = [](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "KS"), "value", "1"); };
+    LoadScripted(oneBlockGroups);
+    int stored = 0;
+    const auto rowsReadOpening = [&](int groups) {
+        for (; stored < groups; ++stored) {
+            test->ParamItem("ZH")->SetValue(QString::number(stored + 1));
+            RunBlock("30");
+        }
+        LoadScripted(oneBlockGroups);
+        RowsRead watch;
+        LoadScripted(oneBlockGroups);
+        return RowsRead::Rows();
+    };
+    const qint64 few = rowsReadOpening(3);
+    const qint64 many = rowsReadOpening(30);
+    EXPECT_GT(few, 0) << "the rows are counted";
+    EXPECT_EQ(many, few);
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    EXPECT_EQ(Column(sys().DBData(), groups).size(), 30);
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
 }
 
 // Keys of PARAM and GROUP that would name a column the tables fill themselves.
