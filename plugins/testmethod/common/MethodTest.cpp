@@ -488,8 +488,9 @@ void TMethodTest::TakeOnlineGroupNumber()
         zh->SetValue(QString());
 }
 
-void TMethodTest::BeforeOnlineBlock(const TDataSet&, bool)
+QString TMethodTest::BeforeOnlineBlock(const TDataSet&, bool)
 {
+    return QString();
 }
 
 // ---- the group's results (stored by TGroupStore) ---------------------------------------------

@@ -440,8 +440,9 @@ protected:
     // (or the piston rise); nothing here.
     virtual void BeforeLoadProgram() {}
     // Before the record of one stored block is built in UploadGroup (the
-    // data set stands on the block's param row); nothing here.
-    virtual void BeforeOnlineBlock(const TDataSet& row, bool overwrite);
+    // data set stands on the block's param row); nothing here. An error
+    // returned (naming the block) keeps the block's record from being sent.
+    virtual QString BeforeOnlineBlock(const TDataSet& row, bool overwrite);
     // The new-group dialog of a complete group whose record exists: true
     // when the operator confirmed a new group. Without the dialog the record
     // code is reported as existing and no run starts.

@@ -357,7 +357,7 @@ void TMethodTest::CompleteGroup(int from)
 void TMethodTest::ShowCompletedGroup(int from, bool stored)
 {
     if (!stored)
-        ShowError(Utf8("CalcAndSaveInfo数据保存失败!"));
+        ShowError(m_store->WithCause(Utf8("CalcAndSaveInfo数据保存失败!")));
     else
         ShowGroupResult(from, std::max(from, BlockTarget()));
     // Only a stored group result is handed on: the upload reads the stored rows.
@@ -389,7 +389,7 @@ bool TMethodTest::EndGroup(bool askFirst)
     }
     if (!stored) {
         RestoreGroupState(before);
-        ShowError(Utf8("CalcAndSaveInfo数据保存失败!") + QLatin1Char('\n') + Utf8("本组试验未结束."));
+        ShowError(m_store->WithCause(Utf8("CalcAndSaveInfo数据保存失败!")) + QLatin1Char('\n') + Utf8("本组试验未结束."));
         return false;
     }
     ShowGroupResult(m_blockCount, ks);

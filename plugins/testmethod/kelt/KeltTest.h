@@ -57,8 +57,10 @@ public:
     // Every sample of block bmxh's stored curve as one on-time record: for a
     // CHANNEL field "TIME" the sample's time, "LOAD" its load (N), any other
     // field empty; the errors of these uploads are not reported. A curve that
-    // cannot be read whole sends nothing. The samples sent.
-    int UploadBlockCurve(const QString& code, int bmxh, bool overwrite);
+    // cannot be read whole, or holds more samples than the block can record
+    // (ReadStoredCurve, speed the block's own in N/s), sends nothing and
+    // raises what ReadStoredCurve raised. The samples sent.
+    int UploadBlockCurve(const QString& code, int bmxh, double speed, bool overwrite);
 
 protected:
     // The break detectors work on every sample: the one step lasts until the break.
@@ -79,8 +81,9 @@ protected:
     void BeforeLoadProgram() override;
     // Before each stored block's record: the per-block field list fetched
     // afresh, and the block's curve uploaded sample by sample when the module
-    // asks for on-time fields.
-    void BeforeOnlineBlock(const TDataSet& row, bool overwrite) override;
+    // asks for on-time fields; a curve that cannot be read is named with its
+    // block ("第<n>块: ...") and its record is not sent.
+    QString BeforeOnlineBlock(const TDataSet& row, bool overwrite) override;
 
 private:
     // True when the operator entered a value for the PARAM item.

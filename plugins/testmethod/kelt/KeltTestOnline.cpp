@@ -6,10 +6,12 @@
 #include "plugins/testmethod/kelt/KeltOnlineData.h"
 #include "plugins/testmethod/common/definition/NumberText.h"
 #include "plugins/testmethod/common/online/OnlineRecords.h"
+#include "plugins/testmethod/common/TestText.h"
 
 #include "package/db/DataSet.h"
 #include "package/files/KeyCompare.h"
 #include "package/registry/Sys.h"
+#include "package/registry/SysException.h"
 
 namespace TestMethod {
 
@@ -67,23 +69,24 @@ void TKeltTest::BeforeLoadProgram()
     RefreshSingleFields();
 }
 
-void TKeltTest::BeforeOnlineBlock(const TDataSet& row, bool overwrite)
+QString TKeltTest::BeforeOnlineBlock(const TDataSet& row, bool overwrite)
 {
     RefreshSingleFields();
     if (Online().Data()->TimeFields.isEmpty())
-        return;
-    UploadBlockCurve(row.FieldValue(QStringLiteral("bm")).toString(), row.FieldValue(QStringLiteral("bmxh")).toInt(),
-                     overwrite);
+        return QString();
+    const int bmxh = row.FieldValue(QStringLiteral("bmxh")).toInt();
+    try {
+        UploadBlockCurve(row.FieldValue(QStringLiteral("bm")).toString(), bmxh, BlockSpeed(row), overwrite);
+    } catch (const std::exception& e) {
+        return Utf8("第%1块: ").arg(bmxh) + ExceptionMessage(e);
+    }
+    return QString();
 }
 
-int TKeltTest::UploadBlockCurve(const QString& code, int bmxh, bool overwrite)
+int TKeltTest::UploadBlockCurve(const QString& code, int bmxh, double speed, bool overwrite)
 {
-    std::vector<TTestSample> samples;
-    try {
-        samples = ReadStoredCurve(sys().DBData(), GetKey(), code, bmxh);
-    } catch (const std::exception&) {
-        return 0; // a curve that cannot be read whole is not sent in part
-    }
+    // A curve that cannot be read whole is not sent in part.
+    const std::vector<TTestSample> samples = ReadStoredCurve(sys().DBData(), GetKey(), code, bmxh, CurveRunLimit(), speed);
     const QStringList& fields = Online().Data()->TimeFields;
     std::vector<int> kinds; // 1 time, 2 load, 0 empty
     for (const QString& field : fields) {

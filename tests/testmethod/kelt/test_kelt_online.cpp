@@ -255,3 +255,40 @@ TEST_F(KeltOnline, AStoredGroupGoesWithEachBlocksCurveSampleBySampleBeforeItsRec
     ASSERT_LT(i, upload.size());
     EXPECT_EQ(upload[i].Event, 3) << "and the group's";
 }
+
+// A stored curve of more samples than any block can record is damaged: the
+// upload sends none of its samples and not its block's record (the curve
+// goes before it), naming the block, and the other blocks and the group go.
+// With the maximum force at 0.001 kN and no hold a run lasts about 10
+// minutes: 1,200,001 samples at most.
+TEST_F(KeltOnline, ACurveLargerThanAnyBlockCanRecordSendsNothingOfItsBlock)
+{
+    LoadOnline();
+    RunBlock(670);
+    RunBlock(760);
+    RunBlock(810);
+    const QString code = test->Store().GroupPrimaryKey();
+    test->ParamGroup("PROTECT")->GetChildByKey("P00")->SetValue("0.001");
+    if (TParamAttrItem* hold = test->ParamItem("BC"))
+        hold->SetValue("0");
+    IDB* db = sys().DBData();
+    constexpr qint64 kSamples = 1300000; // 10.4 MB, its count agreeing
+    db->ExecSQL(QStringLiteral("UPDATE data SET data=zeroblob(?), \"count\"=? WHERE bmxh=1"), {kSamples * 8, kSamples});
+    Calls();
+    EXPECT_EQ(test->Online().UploadGroup(code, true),
+              U("第1块: 试验曲线数据已损坏: 存有1300000个点, 一块试验最多只能记录1200001个点;"));
+    QStringList records;
+    int samples = 0;
+    for (const Call& call : Calls()) {
+        if (call.Name != QLatin1String("UpLoadParam"))
+            continue;
+        if (call.Event == 1)
+            ++samples;
+        else
+            records << QStringLiteral("%1 %2").arg(call.Event).arg(call.Event == 2 ? call.Values.value(1) : QString());
+    }
+    EXPECT_EQ(records, (QStringList{"2 2", "2 3", "3 "})) << "blocks 2 and 3, then the group";
+    QVariant stored;
+    ASSERT_TRUE(db->GetValue(QStringLiteral("SELECT SUM(\"count\") FROM data WHERE bm=? AND bmxh>1"), stored, {code}));
+    EXPECT_EQ(samples, stored.toInt()) << "the samples of blocks 2 and 3 only";
+}

@@ -329,6 +329,37 @@ TEST_F(Online, ABlockWhoseCurveIsShorterThanItsCountIsRefusedAndTheOthersGo)
     EXPECT_TRUE(test->Online().UploadGroup(Code(), false).startsWith(U("第1块: 试验曲线数据格式有误"))) << "records under 8 bytes";
 }
 
+// A stored curve of more samples than any block can record is damaged: the
+// upload refuses it as the report does, naming the block, and sends the
+// other blocks and the group. Here the definition lets a run last about 10
+// minutes (no force to travel to, no holds): 1,200,002 samples at most.
+TEST_F(Online, ACurveLargerThanAnyBlockCanRecordIsRefusedAsDamagedAndTheOthersGo)
+{
+    LoadOnline(QStringLiteral("Sample"), kSampleMap, TwoBlocksAndTester);
+    test->ParamGroup("PROTECT")->GetChildByKey("P00")->SetValue("0.001");
+    test->ParamItem("P08")->SetValue("0");
+    test->ParamItem("P09")->SetValue("0");
+    StoreBlock("13.3", "30500");
+    StoreBlock("13.5", "31000");
+    ASSERT_TRUE(test->Store().CalcAndSaveInfo());
+    IDB* db = sys().DBData();
+    constexpr qint64 kSamples = 1300000; // 10.4 MB, its count agreeing
+    db->ExecSQL(QStringLiteral("UPDATE data SET data=zeroblob(?), \"count\"=? WHERE bmxh=1"), {kSamples * 8, kSamples});
+    Calls();
+    const QString error = test->Online().UploadGroup(Code(), false);
+    EXPECT_EQ(error, U("第1块: 试验曲线数据已损坏: 存有1300000个点, 一块试验最多只能记录1200002个点;"));
+    const std::vector<OnlineCall> sent = Uploads();
+    ASSERT_EQ(sent.size(), 2u) << "block 2 and the group";
+    EXPECT_EQ(sent[0].Values.value(1), "2");
+    EXPECT_EQ(sent[1].Event, etOnGroup);
+    EXPECT_THROW(ReadStoredCurve(db, test->GetKey(), Code(), 1, test->CurveRunLimit(), 0), Exception);
+
+    // A definition that lets the run last long enough takes it.
+    test->ParamGroup("PROTECT")->GetChildByKey("P00")->SetValue("2000");
+    db->ExecSQL(QStringLiteral("UPDATE data SET \"count\"=16 WHERE bmxh=1"));
+    EXPECT_EQ(ReadStoredCurve(db, test->GetKey(), Code(), 1, test->CurveRunLimit(), 0).size(), 16u);
+}
+
 TEST_F(Online, AStoredCurveIsReadRowByRowAtItsRecordSize)
 {
     LoadOnline(QStringLiteral("Sample"), kSampleMap);
@@ -343,11 +374,11 @@ TEST_F(Online, AStoredCurveIsReadRowByRowAtItsRecordSize)
     sys().DBData()->ExecSQL(
         QStringLiteral("INSERT INTO data (\"key\", bm, bmxh, xh, size, \"count\", data) VALUES (?, ?, 1, 1, 12, 2, ?)"),
         {test->GetKey(), Code(), wide});
-    const std::vector<TTestSample> samples = ReadStoredCurve(sys().DBData(), test->GetKey(), Code(), 1);
+    const std::vector<TTestSample> samples = ReadStoredCurve(sys().DBData(), test->GetKey(), Code(), 1, test->CurveRunLimit(), 0);
     ASSERT_EQ(samples.size(), 15u) << "13 stored samples, then the second row's 2";
     EXPECT_EQ(samples[13].Time, 20.0f);
     EXPECT_EQ(samples[14].Load, -2.25f);
-    EXPECT_TRUE(ReadStoredCurve(sys().DBData(), test->GetKey(), Code(), 2).empty()) << "a block without a curve";
+    EXPECT_TRUE(ReadStoredCurve(sys().DBData(), test->GetKey(), Code(), 2, test->CurveRunLimit(), 0).empty()) << "a block without a curve";
 
     EXPECT_EQ(CurveTexts({{0.5f, 1000}, {1.0004f, 2.25f}}).Time, "0.5,1");
     EXPECT_EQ(DelimitedText({"a", "b,c", "d\"e", "f g"}), "a,\"b,c\",\"d\"\"e\",\"f g\"");

@@ -16,6 +16,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <deque>
 #include "tests/support/Utf8Text.h"
 
@@ -177,6 +179,32 @@ TEST_F(StorageFaults, ABlockThatIsNotStoredIsNotCountedAndLeavesNoTraceInTheGrou
     }
 }
 
+// An index database another program reads while the block commits: the
+// data database has the block, so it counts, and the message names the
+// index file and why its commit failed; the next opening finds the two
+// files apart, as after a crash between the two commits, and mends the index.
+TEST_F(StorageFaults, AnIndexThatCannotCommitIsNamedAndMendedAtTheNextOpening)
+{
+    LoadScripted();
+    RunBlock("30");
+    system->window.dialog.calls.clear();
+    {
+        FileLock lock(IndexFile(), false);
+        RunBlock("34");
+    }
+    EXPECT_EQ(test->BlockCount(), 2) << "stored in the data database";
+    const QStringList errors = Dialog("error");
+    ASSERT_EQ(errors.size(), 1) << qPrintable(system->window.dialog.calls.join('\n'));
+    EXPECT_TRUE(errors[0].startsWith(U("Info数据保存失败! ") + IndexFile() + U(": 文件正被其他程序使用 ("))) << qPrintable(errors[0]);
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    ASSERT_NE(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups)) << "the index is behind";
+
+    system->window.dialog.calls.clear();
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
+    EXPECT_EQ(system->window.dialog.calls, QStringList());
+}
+
 // A data database that cannot grow (its disk full, as SQLite's page limit
 // makes it) refuses the block as any failed write does, and the message
 // names the file and the cause.
@@ -331,7 +359,8 @@ TEST_F(StorageFaults, TheRecomputedLastBlockIsStoredWithItsGroupResultOrNotAtAll
     system->window.dialog.calls.clear();
     test->RecalcLastBlock();
     EXPECT_EQ(rows(), before) << "nothing half-written";
-    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败! ") + IndexFile() + U(": disk full Unable to fetch row")})
+        << "with the file and the cause";
 
     sys().DBIndex()->ExecSQL(QStringLiteral("DROP TRIGGER fail_result"));
     scripted->results.push_back("45");
@@ -355,7 +384,8 @@ TEST_F(StorageFaults, AResultThatIsNotStoredIsNeitherKeptNorShown)
     system->window.dialog.calls.clear();
     RunBlock("45");
     ASSERT_EQ(test->BlockCount(), 3) << "the block itself is stored";
-    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败!")});
+    EXPECT_EQ(Dialog("error"), QStringList{U("CalcAndSaveInfo数据保存失败! ") + IndexFile() + U(": disk full Unable to fetch row")})
+        << "with the file and the cause";
     EXPECT_EQ(test->GroupText2(), QString());
     EXPECT_FALSE(test->Block(2).Excluded);
     EXPECT_EQ(panel.Of("row"), QStringList());
@@ -488,6 +518,61 @@ TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
     LoadScripted();
     EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
     EXPECT_EQ(system->window.dialog.calls, QStringList()) << "mended without a word";
+}
+
+// Rows SQLite hands out on the connections opened while one lives, counted
+// from the moment it starts watching.
+class RowsRead
+{
+public:
+    RowsRead()
+    {
+        s_rows = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&RowsRead::Watch));
+    }
+    ~RowsRead() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&RowsRead::Watch)); }
+    static qint64 Rows() { return s_rows; }
+
+private:
+    static int Watch(sqlite3* db, const char**, const sqlite3_api_routines*)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_ROW, &RowsRead::Count, nullptr);
+        return SQLITE_OK;
+    }
+    static int Count(unsigned, void*, void*, void*)
+    {
+        ++s_rows;
+        return 0;
+    }
+    static inline qint64 s_rows = 0;
+};
+
+// Opening a test reads what a crash can have left, not every group: with
+// the files agreeing, the opening reads as many rows with 30 complete
+// groups stored as with 3 (before, it compared every group's row in both
+// files and read them all to find the newest parameters).
+TEST_F(StorageFaults, OpeningATestReadsNoMoreRowsWithMoreGroupsStored)
+{
+    const auto oneBlockGroups = [](pugi::xml_node root) { SetAttr(DefinitionItem(root, "PARAM", "KS"), "value", "1"); };
+    LoadScripted(oneBlockGroups);
+    int stored = 0;
+    const auto rowsReadOpening = [&](int groups) {
+        for (; stored < groups; ++stored) {
+            test->ParamItem("ZH")->SetValue(QString::number(stored + 1));
+            RunBlock("30");
+        }
+        LoadScripted(oneBlockGroups);
+        RowsRead watch;
+        LoadScripted(oneBlockGroups);
+        return RowsRead::Rows();
+    };
+    const qint64 few = rowsReadOpening(3);
+    const qint64 many = rowsReadOpening(30);
+    EXPECT_GT(few, 0) << "the rows are counted";
+    EXPECT_EQ(many, few);
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    EXPECT_EQ(Column(sys().DBData(), groups).size(), 30);
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
 }
 
 // Keys of PARAM and GROUP that would name a column the tables fill themselves.

@@ -40,8 +40,11 @@ QString OnlineTypeName(const QString& type)
     return type + Utf8("(未知)");
 }
 
-std::vector<TTestSample> ReadStoredCurve(IDB* db, const QString& key, const QString& code, int bmxh)
+std::vector<TTestSample> ReadStoredCurve(IDB* db, const QString& key, const QString& code, int bmxh,
+                                         const TRunLimit& limit, double blockSpeed)
 {
+    // The upload names the block with every error of its curve.
+    CheckedCurveSizes(db, key, code, bmxh, bmxh, limit, {{bmxh, blockSpeed}}, nullptr);
     TDataSet rows;
     rows.SetSQL(QStringLiteral("SELECT size, \"count\", data FROM data WHERE \"key\"=? AND bm=? AND bmxh=? ORDER BY xh"),
                 {key, code, bmxh});

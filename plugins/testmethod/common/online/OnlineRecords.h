@@ -5,6 +5,7 @@
 // reads it, and its curve texts.
 
 #include "plugins/testmethod/common/run/TestSample.h"
+#include "plugins/testmethod/common/storage/CurveBlob.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,8 +35,11 @@ bool IsOnlineType(const QString& type, const char* kind);
 // Every data row of block bmxh of that test and record code, in xh order;
 // empty when the block has no curve. Raises, reading nothing past a blob,
 // for a row ReadCurveRecords refuses (records under 8 bytes, a count beyond
-// the blob) and when the query fails.
-std::vector<TTestSample> ReadStoredCurve(IDB* db, const QString& key, const QString& code, int bmxh);
+// the blob) and when the query fails; and, reading no bytes at all, for a
+// curve of more samples than the block can record (CheckedCurveSizes with
+// the definition's run limit and the block's own speed, N/s).
+std::vector<TTestSample> ReadStoredCurve(IDB* db, const QString& key, const QString& code, int bmxh,
+                                         const TRunLimit& limit, double blockSpeed);
 
 // A block's curve as the upload sends it: times and loads, each with at
 // most 3 decimals, as comma-separated texts.

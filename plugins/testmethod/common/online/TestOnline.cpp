@@ -216,7 +216,8 @@ QStringList TTestOnline::StoredRecord(const TDataSet& row, TEventType event, con
             if (!curve) {
                 const int bmxh = row.FieldValue(QStringLiteral("bmxh")).toInt();
                 try {
-                    curve = CurveTexts(ReadStoredCurve(sys().DBData(), m_test.GetKey(), code, bmxh));
+                    curve = CurveTexts(ReadStoredCurve(sys().DBData(), m_test.GetKey(), code, bmxh, m_test.CurveRunLimit(),
+                                                       BlockSpeed(row)));
                 } catch (const std::exception& e) {
                     error = Utf8("第%1块: ").arg(bmxh) + ExceptionMessage(e);
                     return {};
@@ -240,9 +241,8 @@ QString TTestOnline::UploadBlocks(const QString& code, bool overwrite)
         return Utf8("找不到单块试验数据");
     QString errors;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        m_test.BeforeOnlineBlock(rows, overwrite);
-        QString error;
-        const QStringList values = StoredRecord(rows, etOnSingle, code, error);
+        QString error = m_test.BeforeOnlineBlock(rows, overwrite);
+        const QStringList values = error.isEmpty() ? StoredRecord(rows, etOnSingle, code, error) : QStringList();
         // A block whose curve cannot be read is not sent in part.
         if (error.isEmpty())
             error = UploadRecord(etOnSingle, values, overwrite);

@@ -42,50 +42,27 @@ struct TBlockCurve
 std::map<int, double> BlockSpeeds(TDataSet& param)
 {
     std::map<int, double> speeds;
-    if (!param.Active() || param.FieldIndex(QStringLiteral("sd1")) < 0)
+    if (!param.Active())
         return speeds;
     for (param.First(); !param.Eof(); param.Next())
-        speeds.emplace(OleToInt(param.FieldValue(QStringLiteral("bmxh"))), OleToFloat(param.FieldValue(QStringLiteral("sd1"))));
+        speeds.emplace(OleToInt(param.FieldValue(QStringLiteral("bmxh"))), BlockSpeed(param));
     param.First();
     return speeds;
 }
 
 // The curves of blocks 1..blocks of the group, by bmxh, their rows in xh
-// order. The sizes are read first: a curve of more samples than any block
-// can record is refused, naming its block, before its bytes are read.
+// order. The sizes are checked first: a curve of more samples than any
+// block can record is refused, naming its block, before its bytes are read.
 std::map<int, TBlockCurve> ReadCurves(IDB* db, const TPrintRequest& request, const std::map<int, double>& speeds)
 {
-    const QVariantList group{request.Key, request.Code, request.CurveBlocks};
-    TDataSet sizes;
-    sizes.SetSQL(QStringLiteral("SELECT bmxh, size, \"count\", length(data) AS bytes FROM data "
-                                "WHERE \"key\"=? AND bm=? AND bmxh BETWEEN 1 AND ? ORDER BY bmxh, xh"),
-                 group);
-    if (!db->OpenSQL(&sizes))
-        throw EDatabaseError(Utf8("读取试验曲线数据出错!"));
     std::map<int, TBlockCurve> curves;
-    std::map<int, qint64> storedBytes;
-    for (sizes.First(); !sizes.Eof(); sizes.Next()) {
-        const int block = OleToInt(sizes.FieldValue(QStringLiteral("bmxh")));
-        TBlockCurve& curve = curves[block];
-        curve.RecordSize = OleToInt(sizes.FieldValue(QStringLiteral("size")));
-        const qint64 count = sizes.FieldValue(QStringLiteral("count")).toLongLong();
-        curve.Count = (curve.Count < 0 || count < 0) ? std::min(curve.Count, count) : curve.Count + count;
-        storedBytes[block] += sizes.FieldValue(QStringLiteral("bytes")).toLongLong();
-    }
-    for (const auto& [block, curve] : curves) {
-        const auto speed = speeds.find(block);
-        const qint64 most = MaxCurveSamples(request.RunLimit, speed == speeds.end() ? 0 : speed->second);
-        const qint64 samples = storedBytes[block] / (curve.RecordSize < 1 ? kDefaultRecordSize : curve.RecordSize);
-        if (samples > most || curve.Count > most)
-            throw Exception(CurveDataSetName(block) + QStringLiteral(": ")
-                            + Utf8("试验曲线数据已损坏: 存有%1个点, 一块试验最多只能记录%2个点")
-                                  .arg(std::max(samples, curve.Count))
-                                  .arg(most));
-    }
+    for (const auto& [block, size] : CheckedCurveSizes(db, request.Key, request.Code, 1, request.CurveBlocks,
+                                                       request.RunLimit, speeds, CurveDataSetName))
+        curves[block] = TBlockCurve{QByteArray(), size.RecordSize, size.Count};
     TDataSet data;
     data.SetSQL(QStringLiteral("SELECT bmxh, data FROM data WHERE \"key\"=? AND bm=? AND bmxh BETWEEN 1 AND ? "
                                "ORDER BY bmxh, xh"),
-                group);
+                {request.Key, request.Code, request.CurveBlocks});
     if (!db->OpenSQL(&data))
         throw EDatabaseError(Utf8("读取试验曲线数据出错!"));
     for (data.First(); !data.Eof(); data.Next())

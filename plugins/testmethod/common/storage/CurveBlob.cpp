@@ -2,6 +2,9 @@
 
 #include "plugins/testmethod/common/TestText.h"
 
+#include "package/db/DataSet.h"
+#include "package/files/SysFunction.h"
+#include "package/intf/DBIntf.h"
 #include "package/registry/SysException.h"
 
 #include <QtEndian>
@@ -34,6 +37,41 @@ qint64 MaxCurveSamples(const TRunLimit& limit, double blockSpeed)
     const double holds = std::isfinite(limit.Holds) ? std::clamp(limit.Holds, 0.0, travels * kLongestHold) : 0;
     const double seconds = travels * travel + holds + kStoppedAllowance;
     return qint64(std::ceil(seconds * kFastestTicksPerSecond * kCurveMargin));
+}
+
+double BlockSpeed(const TDataSet& paramRow)
+{
+    return paramRow.FieldIndex(QStringLiteral("sd1")) < 0 ? 0 : OleToFloat(paramRow.FieldValue(QStringLiteral("sd1")));
+}
+
+std::map<int, TStoredCurveSize> CheckedCurveSizes(IDB* db, const QString& key, const QString& code, int first, int last,
+                                                  const TRunLimit& limit, const std::map<int, double>& speeds,
+                                                  QString (*blockName)(int block))
+{
+    TDataSet rows;
+    rows.SetSQL(QStringLiteral("SELECT bmxh, size, \"count\", length(data) AS bytes FROM data "
+                               "WHERE \"key\"=? AND bm=? AND bmxh BETWEEN ? AND ? ORDER BY bmxh, xh"),
+                {key, code, first, last});
+    if (!db || !db->OpenSQL(&rows))
+        throw EDatabaseError(Utf8("读取试验曲线数据出错!"));
+    std::map<int, TStoredCurveSize> curves;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TStoredCurveSize& curve = curves[OleToInt(rows.FieldValue(QStringLiteral("bmxh")))];
+        const int size = OleToInt(rows.FieldValue(QStringLiteral("size")));
+        curve.RecordSize = size < 1 ? kSampleBytes : size;
+        const qint64 count = rows.FieldValue(QStringLiteral("count")).toLongLong();
+        curve.Count = (curve.Count < 0 || count < 0) ? std::min(curve.Count, count) : curve.Count + count;
+        curve.Bytes += rows.FieldValue(QStringLiteral("bytes")).toLongLong();
+    }
+    for (const auto& [block, curve] : curves) {
+        const auto speed = speeds.find(block);
+        const qint64 most = MaxCurveSamples(limit, speed == speeds.end() ? 0 : speed->second);
+        const qint64 samples = std::max(curve.Bytes / curve.RecordSize, curve.Count);
+        if (samples > most)
+            throw Exception((blockName ? blockName(block) + QStringLiteral(": ") : QString())
+                            + Utf8("试验曲线数据已损坏: 存有%1个点, 一块试验最多只能记录%2个点").arg(samples).arg(most));
+    }
+    return curves;
 }
 
 std::vector<TTestSample> ReadCurveRecords(const QByteArray& blob, int recordSize, qint64 count)

@@ -3,8 +3,13 @@
 #include "plugins/testmethod/common/run/TestSample.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <map>
 #include <vector>
+
+class IDB;
+class TDataSet;
 
 namespace TestMethod {
 
@@ -35,5 +40,31 @@ struct TRunLimit
 // as the longest hold a load step carries, 65535 s. A stored curve with
 // more samples is no block's curve: it is damaged.
 qint64 MaxCurveSamples(const TRunLimit& limit, double blockSpeed = 0);
+
+// The block's own loading speed (N/s) of its param row: the column sd1, 0
+// when the row has none.
+double BlockSpeed(const TDataSet& paramRow);
+
+// A block's stored curve as its data rows describe it, its bytes unread.
+struct TStoredCurveSize
+{
+    int RecordSize = 8; // the last row's record size (8 when below 1)
+    qint64 Count = 0;   // the rows' counts summed; negative once a row's count is
+    qint64 Bytes = 0;   // the rows' blobs' lengths summed
+};
+
+// The stored curves of blocks first..last of the test's group, by bmxh,
+// read without their bytes, each checked against the most samples its block
+// can record (MaxCurveSamples of limit with the block's own speed, speeds
+// by bmxh). Every reader of a stored curve asks this before it reads the
+// bytes: a curve of more samples than any run could record, whether its
+// bytes or its count say so, is no block's curve but a damaged file, and is
+// never read into memory. Raises EDatabaseError when the query fails and
+// Exception, naming the block ("<blockName(n)>: 试验曲线数据已损坏: 存有<n>个点,
+// 一块试验最多只能记录<most>个点"; without blockName the caller names it),
+// for the first such curve.
+std::map<int, TStoredCurveSize> CheckedCurveSizes(IDB* db, const QString& key, const QString& code, int first, int last,
+                                                  const TRunLimit& limit, const std::map<int, double>& speeds,
+                                                  QString (*blockName)(int block));
 
 } // namespace TestMethod

@@ -193,9 +193,11 @@ TBlockSave TGroupStore::StoreBlockRecords(bool completeGroup)
     } catch (const std::exception& e) {
         // A failed commit of the index database after the data database's
         // leaves the block stored; the index row is written again with the
-        // next block, or when the test is opened next.
-        result.Failures << (transaction && transaction->DataCommitted() ? Utf8("Info数据保存失败!")
-                                                                        : QString::fromUtf8(e.what()));
+        // next block, or when the test is opened next. The index's error
+        // names its file and the cause.
+        result.Failures << (transaction && transaction->DataCommitted()
+                                ? Utf8("Info数据保存失败!") + QLatin1Char(' ') + ExceptionMessage(e)
+                                : ExceptionMessage(e));
     }
     result.Stored = transaction && transaction->DataCommitted();
     if (!result.Stored && result.GroupStored) {
@@ -221,7 +223,7 @@ QStringList TGroupStore::SaveLastBlockAgain(const TQDData& previous)
         if (!SaveParam())
             failures << WithCause(Utf8("Param数据保存失败!"));
         if (complete && !CalcAndSaveInfo())
-            failures << Utf8("CalcAndSaveInfo数据保存失败!");
+            failures << WithCause(Utf8("CalcAndSaveInfo数据保存失败!"));
         if (failures.isEmpty())
             transaction.Commit();
     } catch (const std::exception& e) {
@@ -284,8 +286,9 @@ bool TGroupStore::CalcAndSaveInfo()
             Storage().MarkParamRow(row, i + 1, m_test.Block(i).Text1, MarkedText2(m_test.Block(i)));
         transaction.Commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The marks and the group texts stay as the databases have them.
+        m_lastFailure = ExceptionMessage(e);
         m_test.RestoreGroupState(before);
         return false;
     }

@@ -82,18 +82,19 @@ public:
     // The group rule over the blocks done, stored with its exclusion marks
     // in one transaction per database; false when no block is done or a
     // write raised (the blocks and the group then keep their results
-    // before). The caller shows it (ShowGroupResult) once its writes went in.
+    // before; WithCause then names the file and the cause). The caller
+    // shows it (ShowGroupResult) once its writes went in.
     bool CalcAndSaveInfo();
     // After the operator's yes (asked unless askFirst is false): the last
     // block's rows removed; false when there is none, the answer is no or a
     // write raised.
     bool DeleteLastBlock(bool askFirst = true);
-
-private:
-    TTestStorage Storage() const;
     // The failure's text followed by the cause of the last write that
     // failed (its file and why), which it then forgets.
     QString WithCause(const QString& failure);
+
+private:
+    TTestStorage Storage() const;
 
     TMethodTest& m_test;
     bool m_open = false;  // Open ran and Close did not yet
