@@ -7,6 +7,7 @@
 #include "plugins/device/model/VekConvert.h"
 #include "plugins/device/model/VekDeviceContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Vek;
@@ -303,9 +304,13 @@ bool TController::WaitAfterStop()
             m_adapter->SendKeepAliveIfDue();
         // Step i ends i tenths of the remaining time after the start of the wait.
         const quint32 stepEnd = remaining * quint32(i) / kStopSettleSteps;
-        const quint32 done = m_clock->Now() - start;
-        if (done < stepEnd)
-            m_clock->Sleep(stepEnd - done);
+        // The controller goes on sending meanwhile. Its frames are taken in
+        // short slices: left in the socket they would fill it within about a
+        // second at a frame every few ms, the rest dropped, a gap in the run.
+        for (quint32 done = m_clock->Now() - start; done < stepEnd; done = m_clock->Now() - start) {
+            m_adapter->ReadRealtime();
+            m_clock->Sleep(std::min(stepEnd - done, kStopSettleReadMs));
+        }
     }
     if (wait)
         wait->CloseWait(handle);

@@ -140,6 +140,7 @@ public:
     // Waits after a stop end this long after it, ms.
     static constexpr quint32 kStopSettleMs = 3000;
     static constexpr int kStopSettleSteps = 10;
+    static constexpr quint32 kStopSettleReadMs = 20;  // longest sleep between two reads while settling
 
 private:
     // One write of a group send: its name, the keys it carries, the call.

@@ -326,3 +326,24 @@ TEST_F(ControllerOnSim, AControllerWhoseUploadIsOffIsNotLost)
     EXPECT_EQ(controller->LostSeconds(), 0) << "no frame is due while the upload is off";
     EXPECT_EQ(controller->Status(), 0) << "neither lost contact nor an unacknowledged pair";
 }
+
+// A controller that sends every 5 ms fills the socket within about a second
+// when nothing reads it; the settling wait after a stop lasts three. The
+// frames it holds back then would be lost, a gap that ends the block start
+// as a lost link.
+TEST_F(ControllerOnSim, TheWaitAfterAStopKeepsUpWithAFastController)
+{
+    ASSERT_TRUE(Start({QStringLiteral("--rate-ms"), QStringLiteral("5")}));
+    Poll(100);
+    ASSERT_EQ(controller->Status(), 0);
+    ASSERT_TRUE(controller->Stop());
+    const quint64 gaps = controller->Adapter().GapCount();
+    ASSERT_TRUE(controller->WaitAfterStop());
+    // The frames sent just after the wait show a hole left by dropped ones.
+    for (int poll = 0; poll < 10; ++poll) {
+        controller->PollController(nullptr);
+        EXPECT_EQ(controller->Status(), 0) << "poll " << poll;
+        SystemClock().Sleep(10);
+    }
+    EXPECT_EQ(controller->Adapter().GapCount(), gaps) << "no frame was lost while waiting";
+}
