@@ -178,6 +178,28 @@ TEST_F(RunFrames, AReadingTakenLateIsStoredAtItsFramesTime)
     EXPECT_NEAR(test->Record().Sample(before + 4).Time, lastTime + 1.8, 1e-3);
 }
 
+// The reading before the hold came from a frame 50 ms old, young enough to
+// count as its tick's own and stored at the tick; the held tick's frame came
+// 20 ms after that one on the controller's clock. Moved back by its whole
+// age it would fall before the reading before: it follows it by the 20 ms
+// instead, not 1.6 s later at the tick.
+TEST_F(RunFrames, AReadingTakenLateRightAfterAYoungFrameFollowsIt)
+{
+    LoadRun();
+    LoadPastTheArmForce();
+    machine().force.frameAge = 0.05;
+    Tick(254);
+    const int before = test->Record().LastSample();
+    const float lastTime = test->Record().Sample(before).Time;
+    machine().force.frameAge = 1.6 + 0.05 - 0.02;
+    Tick(255, 1600);
+    machine().force.frameAge = 0;
+    ASSERT_EQ(test->Record().LastSample(), before + 1);
+    EXPECT_NEAR(test->Record().Sample(before + 1).Time, lastTime + 0.02, 1e-3);
+    Tick(320);
+    EXPECT_NEAR(test->Record().Sample(before + 2).Time, lastTime + 1.7, 1e-3) << "the next tick's fresh frame";
+}
+
 // A reading stored late would show the load hardly rising over the hold: a
 // slope detector asking for one low slope would take it for the break.
 TEST_F(RunFrames, AReadingTakenLateShowsNoFallingSlope)

@@ -7,6 +7,8 @@
 #include "package/files/Format.h"
 #include "package/registry/Sys.h"
 
+#include <algorithm>
+
 namespace TestMethod {
 
 namespace {
@@ -162,11 +164,20 @@ void TBlockRun::RecordReading()
     const TChannelFrame& peak = m_watch.Peak();
     const TSampleRecord& record = m_test.Record();
     const int last = record.LastSample();
-    // A frame that waited for a tick held up: at the time it was fresh, as
-    // long as that is after the reading before (the curve keeps its order,
-    // and its slopes are the frames' own).
-    if (const float late = float(m_age.Late()); late > 0 && time - late > record.LastTime())
-        time -= late;
+    // A frame that waited for a tick held up: at the time it was fresh. The
+    // reading before may itself have been stored up to the slack late (a
+    // frame that young counts as its tick's own), so a frame that followed
+    // it closely can come out before it: the curve keeps its order, and the
+    // frame then follows that reading by the controller's own spacing, never
+    // later than the tick.
+    if (const float late = float(m_age.Late()); late > 0) {
+        float at = time - late;
+        if (!(at > record.LastTime())) {
+            const float next = record.LastTime() + float(m_age.Moved());
+            at = next > record.LastTime() ? std::min(time, next) : time;
+        }
+        time = at;
+    }
     // A frame of this tick higher than its newest one and than the block so
     // far: the peak a late tick would lose, recorded at its own time.
     if (last >= 0 && peak.Value > frame.Value && float(peak.Value) > record.PeakLoad()) {

@@ -33,6 +33,9 @@ public:
     double Age() const { return m_age; }
     // Age() when above kTickSlack, else 0: what the frame's time is moved back by.
     double Late() const { return m_age > kTickSlack ? m_age : 0; }
+    // s the controller's clock moved from the frame taken before to the one
+    // taken last (0 for the first, or when its clock went back).
+    double Moved() const { return m_moved; }
 
 private:
     bool m_any = false;
@@ -40,6 +43,7 @@ private:
     double m_lastFrame = 0;  // s of the controller
     double m_lastSpan = 0;   // s between the two takes before
     double m_age = 0;        // s
+    double m_moved = 0;      // s of the controller
 };
 
 } // namespace TestMethod
