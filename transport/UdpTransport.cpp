@@ -94,6 +94,16 @@ bool Open(UdpLink& link, int32_t port, const char* settings)
     link.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.fd < 0)
         return false;
+    // While the controller uploads, a frame comes every few milliseconds; a
+    // program held up a second or two (a save, a slow disk, a busy machine)
+    // must find them all waiting, or the run meets a gap in the frames and
+    // ends as at a lost link. The kernel's default buffer holds a few hundred
+    // small datagrams; ask for room for some seconds of them (beyond the
+    // system's limit only where the process may raise it; otherwise the
+    // limit stands, and either way the link works).
+    constexpr int kReceiveBuffer = 1 << 20;
+    if (::setsockopt(link.fd, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof kReceiveBuffer) != 0)
+        ::setsockopt(link.fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
     if (::bind(link.fd, reinterpret_cast<const sockaddr*>(&localAddress), sizeof localAddress) != 0
         || ::connect(link.fd, reinterpret_cast<const sockaddr*>(&deviceAddress), sizeof deviceAddress) != 0) {
         link.Close();

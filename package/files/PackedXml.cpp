@@ -299,6 +299,11 @@ qint64 PackedFileLimit()
     return std::min(mib * kMiB, kLargestLimit);
 }
 
+qint64 PackedFileBytesLimit()
+{
+    return 2 * PackedFileLimit() + 4096;
+}
+
 namespace {
 // The text as one zlib stream at the default level.
 QByteArray ZlibStream(const QByteArray& text)
@@ -348,7 +353,14 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
         throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(DescribeFile(fileName), file.errorString()));
     TXmlBuffer utf8;
     try {
-        const QByteArray gbk = XTToUnCompressSoapPacket(file.readAll());
+        const qint64 limit = PackedFileLimit();
+        const qint64 most = PackedFileBytesLimit();
+        const QByteArray packed = file.read(most + 1);
+        if (packed.size() > most)
+            throw EPackedFileError(QStringLiteral("The packed file is larger than %1, more than a file that unpacks "
+                                                  "to the limit %2 of the setting %3 can be")
+                                       .arg(DescribeLimit(most), DescribeLimit(limit), QLatin1String(kLimitSetting)));
+        const QByteArray gbk = XTToUnCompressSoapPacket(packed, limit);
         GbkToUtf8(std::string_view(gbk.constData(), size_t(gbk.size())), utf8);
     } catch (const EPackedFileError& e) {
         throw EPackedFileError(QStringLiteral("%1: %2").arg(DescribeFile(fileName), e.Message()));

@@ -20,6 +20,12 @@ class TParamAttrItem;
 // when it is not set or not a positive whole number. Far above any real
 // definition; it keeps a small file of blanks from taking all the memory.
 QUENDA_EXPORT qint64 PackedFileLimit();
+// The largest a packed file of PackedFileLimit() can be on disk, bytes: a
+// packed file is never much larger than what it unpacks to (Base64 with its
+// line ends takes 1.37 bytes a byte of the stream, and zlib at worst a little
+// more than the text), so twice the limit with some room. A larger file is
+// refused before it is read whole.
+QUENDA_EXPORT qint64 PackedFileBytesLimit();
 
 // Compresses and encodes: the text of a packed file.
 QUENDA_EXPORT QByteArray XTToCompressSoapPacket(const QByteArray& text);

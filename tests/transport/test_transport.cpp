@@ -216,6 +216,55 @@ TEST(UdpTransport, AReadHandsOverOneDatagram)
     lib.Free(handle);
 }
 
+// The program held up while the controller uploads: five seconds of frames
+// at 5 ms come while nothing reads, and every one of them is still there.
+TEST(UdpTransport, KeepsSecondsOfFramesWhileNothingReads)
+{
+    constexpr int kFrames = 1000;
+    constexpr size_t kFrameBytes = 64;
+    {
+        // The room asked for is granted only to a process that may raise the
+        // system's limit, or where that limit is high enough.
+        const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int want = 1 << 20;
+        const bool raised = ::setsockopt(probe, SOL_SOCKET, SO_RCVBUFFORCE, &want, sizeof want) == 0
+                            || ::setsockopt(probe, SOL_SOCKET, SO_RCVBUF, &want, sizeof want) == 0;
+        int granted = 0;
+        socklen_t size = sizeof granted;
+        ::getsockopt(probe, SOL_SOCKET, SO_RCVBUF, &granted, &size);
+        ::close(probe);
+        if (!raised || granted < want)
+            GTEST_SKIP() << "this process may not enlarge a socket's receive buffer (granted " << granted << ")";
+    }
+    TransportLibrary lib(Library("UDPDLL.so"));
+    Peer device;
+    const uint32_t handle = lib.Create();
+    ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
+    const Bytes hello{0x55};
+    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    uint8_t b[4];
+    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
+    const uint16_t libraryPort = ntohs(from.sin_port);
+
+    for (int i = 0; i < kFrames; ++i) {
+        Bytes frame(kFrameBytes, 0);
+        frame[0] = uint8_t(i);
+        frame[1] = uint8_t(i >> 8);
+        device.SendTo(libraryPort, frame);
+    }
+    ::usleep(50000);
+    std::vector<uint8_t> buffer(kCapacity);
+    int read = 0;
+    for (int16_t length = 0; lib.Read(handle, &length, buffer.data(), kCapacity); ++read) {
+        ASSERT_EQ(length, int16_t(kFrameBytes));
+        ASSERT_EQ(buffer[0] | buffer[1] << 8, read) << "in order, none lost";
+    }
+    EXPECT_EQ(read, kFrames);
+    lib.Free(handle);
+}
+
 // A datagram that can never fit the caller's buffer is not handed over cut:
 // the read answers 0 with the length -1, and the datagrams after it come whole.
 TEST(UdpTransport, ADatagramLargerThanTheBufferIsReportedNotCut)

@@ -192,7 +192,13 @@ VekCaliFile::TImport VekCaliFile::Read(const QString& fileName, float unitFactor
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("文件无法读取: %1").arg(fileName));
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // A name line and at most fifteen points: a few hundred bytes. Anything
+    // far larger is no calibration file and is not read whole.
+    constexpr qint64 kMostBytes = 64 * 1024;
+    const QByteArray bytes = file.read(kMostBytes + 1);
+    if (bytes.size() > kMostBytes)
+        throw Exception(QStringLiteral("文件过大, 不是校准表文件: %1").arg(fileName));
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     for (QString& line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

@@ -12,12 +12,17 @@ namespace DeviceFiles {
 
 namespace {
 
+// A definition file whole: never more than a packed file can be.
 QByteArray ReadAll(const QString& file)
 {
     QFile source(file);
     if (!source.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("无法读取文件:") + file);
-    return source.readAll();
+    const qint64 most = PackedFileBytesLimit();
+    QByteArray bytes = source.read(most + 1);
+    if (bytes.size() > most)
+        throw Exception(QStringLiteral("文件过大, 不是有效的设备配置文件:") + file);
+    return bytes;
 }
 
 // Replaces the target with the bytes through a temporary file.

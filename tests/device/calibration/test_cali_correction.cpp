@@ -171,6 +171,19 @@ TEST_F(CaliCorrection, ExchangeFileRoundTripsAndMalformedFilesChangeNothing)
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Message().toStdString();
         }
     }
+    {
+        // No calibration file: far larger than a name and fifteen points.
+        QFile large(name);
+        ASSERT_TRUE(large.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        large.write(QByteArray(70000, '1'));
+        large.close();
+        try {
+            VekCaliFile::Read(name, 1000);
+            ADD_FAILURE() << "a file of 70,000 bytes was accepted";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8("文件过大"))) << e.Message().toStdString();
+        }
+    }
     QString sixteen = QStringLiteral("SP00=x\r\n");
     for (int i = 1; i <= 16; ++i)
         sixteen += QStringLiteral("%1=%2\r\n").arg(i * 1000).arg(i * 10000);

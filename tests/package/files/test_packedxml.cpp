@@ -189,6 +189,27 @@ TEST(PackedFormat, UnpackedSizeIsCappedBySetting)
     }
 }
 
+// A file far larger than any packed file of the limit is refused before it
+// is read whole, whatever it holds.
+TEST(PackedFormat, AFileLargerThanThePackedFormOfTheLimitIsRefused)
+{
+    QTemporaryDir dir;
+    const QString large = dir.filePath("large.xml");
+    QByteArray lines;
+    while (lines.size() <= 2 * 1024 * 1024 + 4096)
+        lines += QByteArray(76, 'A') + "\r\n";
+    WriteAll(large, lines);
+    const ScopedSetting limit("OSTRANA_PACKED_LIMIT_MB", "1");
+    pugi::xml_document doc;
+    try {
+        LoadXMLFile(doc, large);
+        ADD_FAILURE() << "read";
+    } catch (const EPackedFileError& e) {
+        EXPECT_TRUE(e.Message().contains("large.xml")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("packed file is larger than")) << e.Message().toStdString();
+    }
+}
+
 TEST(PackedFormat, CapSettingFallsBackToAGenerousDefault)
 {
     constexpr qint64 MiB = 1024 * 1024;
