@@ -13,7 +13,10 @@ constexpr quint32 kPollInterval = 10;  // sleep between two reads while waiting,
 constexpr quint32 kLongestTiming = 60000;  // upper bound of every timing value, ms
 // Datagrams taken by one read of a datagram link at most: a flood waits in
 // the socket (which drops what overflows) instead of holding the thread.
-constexpr int kMaxDatagramsPerRead = 1024;
+// Above what the link's receive buffer keeps (1 MiB asked: some 2500 frames,
+// over twelve seconds at 5 ms), so a read after the program was held up
+// takes the whole backlog and its newest frame, not one seconds old.
+constexpr int kMaxDatagramsPerRead = 8192;
 
 // A timing value and the range it must lie in.
 struct TTimingRange

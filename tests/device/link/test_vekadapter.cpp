@@ -526,6 +526,23 @@ TEST_F(VekAdapterTest, EveryFrameOfAReadCountsTowardsTheExtremesAndOnlyANewOneIs
     EXPECT_EQ(adapter.RecordSequence(), first + 1);
 }
 
+// The program held up some twelve seconds while the controller uploads at
+// 5 ms: about as many frames as the link's receive buffer keeps wait in it.
+// One read takes them all, so the record is the newest frame, not one of
+// seconds before it; none of them is taken for a gap.
+TEST_F(VekAdapterTest, OneReadTakesTheWholeBacklogOfAStall)
+{
+    Retime(adapter, [](TVekTiming& t) { t.DS00 = 1; });
+    constexpr int kWaiting = 2500;
+    for (int i = 0; i < kWaiting; ++i)
+        link.Deliver(RealtimeAt(i, 0, 5 * i));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.GetRealtimeRecord().Code0, kWaiting - 1) << "the newest frame";
+    EXPECT_EQ(adapter.TakeExtremes().Frames, kWaiting);
+    EXPECT_FALSE(adapter.TakeGap());
+    EXPECT_FALSE(adapter.ReadRealtime()) << "nothing left waiting";
+}
+
 TEST_F(VekAdapterTest, FramesThatCameDuringAnExchangeAreTakenLater)
 {
     link.AutoEcho();
