@@ -254,14 +254,24 @@ TEST(UdpTransport, KeepsSecondsOfFramesWhileNothingReads)
         frame[1] = uint8_t(i >> 8);
         device.SendTo(libraryPort, frame);
     }
-    ::usleep(50000);
+    // All of them, in order, none lost (the last may still be on its way
+    // through the loopback: read until it came, a few seconds at most).
     std::vector<uint8_t> buffer(kCapacity);
     int read = 0;
-    for (int16_t length = 0; lib.Read(handle, &length, buffer.data(), kCapacity); ++read) {
+    for (int idle = 0; read < kFrames && idle < 400;) {
+        int16_t length = 0;
+        if (!lib.Read(handle, &length, buffer.data(), kCapacity)) {
+            ++idle;
+            ::usleep(5000);
+            continue;
+        }
         ASSERT_EQ(length, int16_t(kFrameBytes));
         ASSERT_EQ(buffer[0] | buffer[1] << 8, read) << "in order, none lost";
+        ++read;
     }
     EXPECT_EQ(read, kFrames);
+    int16_t length = 0;
+    EXPECT_FALSE(lib.Read(handle, &length, buffer.data(), kCapacity)) << "and nothing more";
     lib.Free(handle);
 }
 
