@@ -117,6 +117,23 @@ QString GetAbsFile(const QString& file)
     return folder + file;
 }
 
+QByteArray ReadAtMost(QIODevice& device, qint64 most)
+{
+    constexpr qint64 kFirstStep = 64 * 1024;
+    const qint64 want = std::max<qint64>(most, 0) + 1;
+    QByteArray bytes;
+    for (qint64 step = kFirstStep; bytes.size() < want; step *= 2) {
+        const qsizetype at = bytes.size();
+        const qint64 room = std::min(step, want - at);
+        bytes.resize(at + qsizetype(room));
+        const qint64 got = device.read(bytes.data() + at, room);
+        bytes.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
+    return bytes;
+}
+
 bool RunExe(const QString& file, const QStringList& arguments)
 {
     QProcess process;

@@ -2,6 +2,7 @@
 
 #include "package/registry/QuendaGlobal.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ QUENDA_EXPORT bool IsPlainFileName(const QString& name);
 // at its end, name). Raises Exception "file name refused ..." when the name
 // is not a plain file name, so a name from a file never reaches another folder.
 QUENDA_EXPORT QString FileInFolder(const QString& folder, const QString& name);
+
+class QIODevice;
+
+// What the device holds, up to most + 1 bytes (so a caller sees a file that
+// is over its bound by the size). Read in steps that grow with what comes:
+// QIODevice::read(n) sets aside and keeps n bytes before it reads, so a
+// bound of hundreds of MiB would cost that much for a file of a few KiB.
+QUENDA_EXPORT QByteArray ReadAtMost(QIODevice& device, qint64 most);
 
 // Deletes the folder (with or without a final "/") with everything in it,
 // depth first: files, subfolders, then the folder. A symbolic link is never

@@ -1,5 +1,6 @@
 #include "package/files/PackedXml.h"
 
+#include "package/files/FileRoutines.h"
 #include "package/files/GbkText.h"
 #include "package/files/XmlAttribute.h"
 #include "package/model/KeyDisplayValue.h"
@@ -355,7 +356,7 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
     try {
         const qint64 limit = PackedFileLimit();
         const qint64 most = PackedFileBytesLimit();
-        const QByteArray packed = file.read(most + 1);
+        const QByteArray packed = ReadAtMost(file, most);
         if (packed.size() > most)
             throw EPackedFileError(QStringLiteral("The packed file is larger than %1, more than a file that unpacks "
                                                   "to the limit %2 of the setting %3 can be")

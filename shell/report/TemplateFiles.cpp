@@ -1,5 +1,6 @@
 #include "shell/report/TemplateFiles.h"
 
+#include "package/files/FileRoutines.h"
 #include "shell/report/ReportTemplate.h"
 #include "shell/report/TemplateLimits.h"
 
@@ -26,7 +27,7 @@ QString ReadTemplateFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("报表模板[%1]无法读取: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.read(kMaxTemplateBytes + 1);
+    const QByteArray bytes = ReadAtMost(file, kMaxTemplateBytes);
     if (bytes.size() > kMaxTemplateBytes)
         throw EReportError(QStringLiteral("报表模板[%1]过大(超过%2字节)").arg(fileName).arg(kMaxTemplateBytes));
     return QString::fromUtf8(bytes);

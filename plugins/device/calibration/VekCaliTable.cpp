@@ -1,5 +1,6 @@
 #include "plugins/device/calibration/VekCaliTable.h"
 
+#include "package/files/FileRoutines.h"
 #include "package/files/Format.h"
 #include "package/files/SysFunction.h"
 #include "plugins/device/model/SampleParam.h"
@@ -195,7 +196,7 @@ VekCaliFile::TImport VekCaliFile::Read(const QString& fileName, float unitFactor
     // A name line and at most fifteen points: a few hundred bytes. Anything
     // far larger is no calibration file and is not read whole.
     constexpr qint64 kMostBytes = 64 * 1024;
-    const QByteArray bytes = file.read(kMostBytes + 1);
+    const QByteArray bytes = ReadAtMost(file, kMostBytes);
     if (bytes.size() > kMostBytes)
         throw Exception(QStringLiteral("文件过大, 不是校准表文件: %1").arg(fileName));
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));

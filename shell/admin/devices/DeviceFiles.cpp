@@ -1,5 +1,6 @@
 #include "shell/admin/devices/DeviceFiles.h"
 
+#include "package/files/FileRoutines.h"
 #include "package/files/PackedXml.h"
 #include "package/files/SysFunction.h"
 #include "package/registry/SysException.h"
@@ -19,7 +20,7 @@ QByteArray ReadAll(const QString& file)
     if (!source.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("无法读取文件:") + file);
     const qint64 most = PackedFileBytesLimit();
-    QByteArray bytes = source.read(most + 1);
+    QByteArray bytes = ReadAtMost(source, most);
     if (bytes.size() > most)
         throw Exception(QStringLiteral("文件过大, 不是有效的设备配置文件:") + file);
     return bytes;

@@ -179,3 +179,32 @@ TEST(FileRoutines, RunExeStartsTheProgramItselfAndWaitsForItsEnd)
 }
 
 } // namespace
+
+// A bounded read hands over the whole file up to its bound, and one byte
+// more of a file that is larger, across the steps it reads in.
+TEST(ReadAtMost, TakesTheFileUpToOneByteOverTheBound)
+{
+    struct Case
+    {
+        qint64 size;
+        qint64 most;
+        qint64 read;
+    } cases[] = {{0, 10, 0}, {10, 10, 10}, {11, 10, 11}, {5000, 10, 11}, {300000, 300000, 300000},
+                 {300001, 300000, 300001}, {1000000, 200000, 200001}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(c.size));
+        QByteArray bytes(qsizetype(c.size), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7);
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(bytes), c.size);
+        }
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ReadAtMost(in, c.most), bytes.left(qsizetype(c.read)));
+    }
+}

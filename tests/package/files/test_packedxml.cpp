@@ -11,6 +11,21 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OSTRANA_WATCHES_ALLOCATIONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSTRANA_WATCHES_ALLOCATIONS 1
+#endif
+#endif
+#ifdef OSTRANA_WATCHES_ALLOCATIONS
+// The address sanitizer's own (sanitizer/allocator_interface.h, not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                        void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
 
 QString Fixture(const char* name)
@@ -208,6 +223,55 @@ TEST(PackedFormat, AFileLargerThanThePackedFormOfTheLimitIsRefused)
         EXPECT_TRUE(e.Message().contains("large.xml")) << e.Message().toStdString();
         EXPECT_TRUE(e.Message().contains("packed file is larger than")) << e.Message().toStdString();
     }
+}
+
+#ifdef OSTRANA_WATCHES_ALLOCATIONS
+namespace {
+std::atomic<bool> g_watching{false};
+std::atomic<size_t> g_largest{0};
+
+void NoteAllocation(const volatile void*, size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+void NoteFree(const volatile void*) {}
+} // namespace
+#endif
+
+// The bound on a file is no cost: a definition of a few KiB is read into
+// about its own size, at the largest setting (1 GiB unpacked, a 2 GiB file)
+// as at the default, and loads where the memory is tight.
+TEST(PackedFormat, ASmallFileIsReadIntoLittleMemoryWhateverTheLimit)
+{
+#ifdef OSTRANA_WATCHES_ALLOCATIONS
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    ASSERT_TRUE(installed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("small.xml");
+    {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("ROOT");
+        for (int i = 0; i < 100; ++i)
+            root.append_child("ITEM").append_attribute("key").set_value(i);
+        ASSERT_TRUE(SaveXMLFile(doc, path));
+    }
+    const ScopedSetting limit("OSTRANA_PACKED_LIMIT_MB", "1024");
+    pugi::xml_document doc;
+    g_largest = 0;
+    g_watching = true;
+    const bool loaded = LoadXMLFile(doc, path);
+    g_watching = false;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(std::distance(doc.child("ROOT").begin(), doc.child("ROOT").end()), 100);
+    EXPECT_LT(g_largest.load(), size_t(1) << 20) << "bytes set aside at once";
+#else
+    GTEST_SKIP() << "allocations are watched in the sanitizer build";
+#endif
 }
 
 TEST(PackedFormat, CapSettingFallsBackToAGenerousDefault)
