@@ -105,8 +105,12 @@ TEST(LumoOnSim, TheProgramRunsStepByStepUntilTheSpecimenBreaks)
     context.control = &machine.control;
     context.param = channels.Channel(1);
 
+    // No watchdog: this case drives the controller object without the
+    // program's tick, so nothing sends keep-alives while the test is set up
+    // between the connection and the first poll, which on a loaded machine
+    // can outlast the simulator's 3 s (protection 6, the machine never moves).
     VekSimProcess sim(QStringLiteral(VEK_SIM_PATH), {"--udp", "127.0.0.1:0", "--rate-ms", "20", "--failure-load",
-                                                     "200000", "--fall-time", "0.1"});
+                                                     "200000", "--fall-time", "0.1", "--watchdog-ms", "0"});
     ASSERT_NE(sim.UdpPort(), 0) << qPrintable(sim.Where());
     TCommunication link(QStringLiteral(OSTRANA_PROGRAM_DIR "/"));
     TController controller(context, &link, QStringLiteral(OSTRANA_PROGRAM_DIR "/"));
@@ -136,6 +140,7 @@ TEST(LumoOnSim, TheProgramRunsStepByStepUntilTheSpecimenBreaks)
     for (int waited = 0; waited < 20000 && sys().TestState() == tsTest; waited += 5) {
         controller.PollController(nullptr);
         const TRealtimeRecord r = controller.GetRealtimeRecord();
+        ASSERT_EQ(r.ErrorCode, 0) << "the controller stopped the machine";
         if (r.Time != lastFrame && r.Time != 0) {
             lastFrame = r.Time;
             if (start < 0)
