@@ -78,6 +78,24 @@ Bytes ReadSome(TransportLibrary& lib, uint32_t handle, int capacity = kCapacity)
     return {};
 }
 
+// The library's own port, learnt from a byte it sends to the device (0 when
+// none came).
+uint16_t LibraryPort(TransportLibrary& lib, uint32_t handle, const Peer& device)
+{
+    const Bytes hello{0x55};
+    if (lib.Write(handle, 1, hello.data()) != 1)
+        return 0;
+    pollfd p{device.fd, POLLIN, 0};
+    if (::poll(&p, 1, 2000) <= 0)
+        return 0;
+    sockaddr_in from{};
+    socklen_t size = sizeof from;
+    uint8_t b[4];
+    if (::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size) != 1)
+        return 0;
+    return ntohs(from.sin_port);
+}
+
 // A UDP port of 127.0.0.1 that is free now.
 uint16_t FreePort()
 {
@@ -130,14 +148,8 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     Peer stranger;
     const uint32_t handle = lib.Create();
     ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
-    // Learn the library's port from what it sends.
-    const Bytes hello{0x55};
-    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    uint8_t b[4];
-    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
-    const uint16_t libraryPort = ntohs(from.sin_port);
+    const uint16_t libraryPort = LibraryPort(lib, handle, device);
+    ASSERT_NE(libraryPort, 0);
 
     stranger.SendTo(libraryPort, {9, 9, 9});
     device.SendTo(libraryPort, {1, 2, 3, 4});
@@ -198,13 +210,8 @@ TEST(UdpTransport, AReadHandsOverOneDatagram)
     Peer device;
     const uint32_t handle = lib.Create();
     ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
-    const Bytes hello{0x55};
-    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    uint8_t b[4];
-    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
-    const uint16_t libraryPort = ntohs(from.sin_port);
+    const uint16_t libraryPort = LibraryPort(lib, handle, device);
+    ASSERT_NE(libraryPort, 0);
 
     const Bytes head{0xFC, 0x03, 0x14, 0x00, 0x0C, 0x00, 1, 2, 3};
     const Bytes tail(18, 0x42);
@@ -240,13 +247,8 @@ TEST(UdpTransport, KeepsSecondsOfFramesWhileNothingReads)
     Peer device;
     const uint32_t handle = lib.Create();
     ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
-    const Bytes hello{0x55};
-    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    uint8_t b[4];
-    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
-    const uint16_t libraryPort = ntohs(from.sin_port);
+    const uint16_t libraryPort = LibraryPort(lib, handle, device);
+    ASSERT_NE(libraryPort, 0);
 
     for (int i = 0; i < kFrames; ++i) {
         Bytes frame(kFrameBytes, 0);
@@ -283,13 +285,8 @@ TEST(UdpTransport, ADatagramLargerThanTheBufferIsReportedNotCut)
     Peer device;
     const uint32_t handle = lib.Create();
     ASSERT_EQ(lib.Try(handle, 0, (device.Address() + ";127.0.0.1:0").c_str()), 1);
-    const Bytes hello{0x55};
-    ASSERT_EQ(lib.Write(handle, 1, hello.data()), 1);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    uint8_t b[4];
-    ASSERT_EQ(::recvfrom(device.fd, b, sizeof b, 0, reinterpret_cast<sockaddr*>(&from), &size), 1);
-    const uint16_t libraryPort = ntohs(from.sin_port);
+    const uint16_t libraryPort = LibraryPort(lib, handle, device);
+    ASSERT_NE(libraryPort, 0);
 
     struct Case
     {
