@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
     , TMainServices(this)
@@ -375,7 +377,29 @@ void TfrmMain::ReportTickError(const QString& message)
     if (message == m_lastTickError)
         return;
     m_lastTickError = message;
-    ReportError(message);
+    // The ticks go on under the box, and one that goes through clears the
+    // fault: a fault that comes and goes, or whose message changes, would
+    // open a box inside the box at its next failing tick, each with a timer
+    // of its own for the ticks under it, without end. So one box at a time:
+    // an error that comes while it is open waits, and the newest of them is
+    // shown once it closed.
+    if (m_tickErrorOpen) {
+        if (message != m_tickErrorShown)
+            m_tickErrorNext = message;
+        return;
+    }
+    m_tickErrorOpen = true;
+    const auto closed = qScopeGuard([this] {
+        m_tickErrorOpen = false;
+        m_tickErrorNext.reset();
+    });
+    std::optional<QString> next = message;
+    do {
+        m_tickErrorShown = *next;
+        m_tickErrorNext.reset();
+        ReportError(m_tickErrorShown);
+        next = std::exchange(m_tickErrorNext, std::nullopt);
+    } while (next && !m_terminated && !m_destroyed);
 }
 
 // ---- test state and test events ----------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -83,7 +84,8 @@ public:
     // the next level running while it lasts, so that the ticks go on under a
     // modal dialog it opens. Such a tick skips only the test's step when the
     // step is what waits for the dialog. Errors are reported once per
-    // distinct message.
+    // distinct message, in one box at a time: an error that comes while the
+    // box is open waits, and the newest of them is shown once it closed.
     void tmr1Timer();
     // The timer as the commands see it: on or off; with an interval of 0 it is
     // on but never fires.
@@ -180,7 +182,10 @@ private:
     bool m_timerOn = false;
     bool m_displayTypesPending = false; // a test was unloaded: its display types go after it
     bool m_inStep = false; // the test's step is running (a dialog it opened may tick under it)
-    QString m_lastTickError;
+    QString m_lastTickError;                 // the fault of the ticks, until one goes through
+    bool m_tickErrorOpen = false;            // a tick's error box is open
+    QString m_tickErrorShown;                // the message it shows
+    std::optional<QString> m_tickErrorNext;  // the newest other error that came while it was open
     bool m_packagesLoading = false; // AfterLoadPackage was called
     bool m_sysDBConnected = false;
     bool m_terminated = false;

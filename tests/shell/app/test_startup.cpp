@@ -20,12 +20,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace shelltest;
 
@@ -570,6 +573,54 @@ TEST_F(StartUp, TickErrorIsReportedOncePerDistinctMessageAndTheTimerGoesOn)
     ASSERT_EQ(CurrentTest(), "T1");
     ASSERT_TRUE(Ticks(3));
     EXPECT_EQ(dialog.calls, QStringList({"error: step failed"}));
+    EXPECT_TRUE(w.tmr1()->isActive());
+}
+
+TEST_F(StartUp, ErrorsOfAStepFailingOnAlternateTicksOpenOneBoxAtATimeTheNewestShownAfterIt)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "", {{"execute", "flicker"}});
+    QFile fault(Path("flicker"));
+    ASSERT_TRUE(fault.open(QIODevice::WriteOnly));
+    fault.close();
+    AutoLogin();
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_EQ(CurrentTest(), "T1");
+
+    // The first error box stays open, its event loop turning as a modal
+    // box's does, until three ticks under it went through; any other box
+    // closes at once.
+    struct Ticked : IOnTime
+    {
+        int count = 0;
+        void OnTime(QObject*) override { ++count; }
+    } ticked;
+    TRegistration listening = AppendOnTime(sys().OnTimeManager(), &ticked);
+    int open = 0;
+    int mostOpen = 0;
+    dialog.whileError = [&](const QString&) {
+        mostOpen = std::max(mostOpen, ++open);
+        const auto closed = qScopeGuard([&open] { --open; });
+        if (open > 1 || dialog.calls.size() > 1)
+            return;
+        const int before = ticked.count;
+        QEventLoop box;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &box, [&] {
+            if (ticked.count - before >= 3)
+                box.quit();
+        });
+        look.start(5);
+        QTimer::singleShot(3000, &box, &QEventLoop::quit);
+        box.exec();
+    };
+    // Steps 2 to 6 ran under the first box: 3 and 5 failed.
+    ASSERT_TRUE(TicksUntil([this] { return !dialog.calls.isEmpty(); }, 10000));
+    EXPECT_EQ(mostOpen, 1) << "no box inside the box";
+    EXPECT_EQ(dialog.calls, QStringList({"error: step failed 1", "error: step failed 5"}))
+        << "of the errors that came under the box, the newest is shown once it closed";
+    EXPECT_EQ(ticked.count, 3);
     EXPECT_TRUE(w.tmr1()->isActive());
 }
 
