@@ -403,6 +403,7 @@ TEST_F(RunSupervision, AStopDueToAControllerThatDoesNotListenHoldsNoTickAndReach
         << "the force display follows: " << qPrintable(ForceDisplay()->text());
     TickUntil([] { return false; }, 4000);
     afterTick = nullptr;
+    RecordProperty("longest_tick_ms", int(longest));
     EXPECT_LT(longest, 1000) << "no tick held for the stop's echo waits (" << ticks << " ticks)";
     EXPECT_EQ(Status(1), U("联机状态:保护254"));
     EXPECT_EQ(Status(2), U("控制状态:自动加载")) << "the machine goes on loading";
@@ -413,6 +414,8 @@ TEST_F(RunSupervision, AStopDueToAControllerThatDoesNotListenHoldsNoTickAndReach
         [this] { return Status(1) == U("联机状态:联机") && Status(2) == U("控制状态:自动"); }, 5000))
         << qPrintable(Status(1)) << " " << qPrintable(Status(2));
     EXPECT_TRUE(HostFrames().contains(QStringLiteral("HOST 0005"))) << "the stop reached it";
+    // A loading machine would rise 22.5 kN in the second that follows.
+    TickUntil([] { return false; }, 300);
     const double stopped = Force();
     TickUntil([] { return false; }, 1000);
     EXPECT_NEAR(Force(), stopped, 100) << "the machine stands";
