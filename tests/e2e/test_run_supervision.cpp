@@ -71,14 +71,14 @@ protected:
         Set(tp.find_child_by_attribute("key", "TP34"), "False");
         ASSERT_TRUE(SaveXMLFile(test, Path("test/xml/LUMO01.xml")));
     }
-    // The strength test at 5 MPa/s (112.5 kN/s over the 150 mm cube) to the break.
-    void WriteStrengthTest()
+    // The strength test at rate MPa/s (5: 112.5 kN/s over the 150 mm cube) to the break.
+    void WriteStrengthTest(const char* rate = "5")
     {
         pugi::xml_document test;
         ASSERT_TRUE(LoadXMLFile(test, Path("test/xml/KELT01.xml")));
         pugi::xml_node root = test.document_element();
         Set(Item(root, "PARAM", "ZH"), "K001");
-        Set(Item(root, "PARAM", "SD"), "5");
+        Set(Item(root, "PARAM", "SD"), rate);
         Set(Item(root, "PROTECT", "P01"), "1000");
         pugi::xml_node tp = root.child("TESTPARAMLIST").first_child();
         Set(tp.find_child_by_attribute("key", "TP23"), "0");
@@ -119,6 +119,15 @@ protected:
         return displays && displays->ItemCount() > 0 ? displays->Frame(0)->txtDigit() : nullptr;
     }
     QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
+    // DS10 of the scratch VEK01: the shortest wait for a command's echo, ms.
+    void SetEchoWait(int ms)
+    {
+        pugi::xml_document device;
+        ASSERT_TRUE(LoadXMLFile(device, Path("device/xml/VEK01.xml")));
+        pugi::xml_node settings = device.document_element().child("DEVICESETTINGS");
+        ASSERT_TRUE(settings.find_child_by_attribute("key", "DS10").attribute("value").set_value(ms));
+        ASSERT_TRUE(SaveXMLFile(device, Path("device/xml/VEK01.xml")));
+    }
 
     enum class TLinkLoss { PairHeld, ControllerPaused };
     // A block loading for over 5 s whose controller link is lost: by a
@@ -345,4 +354,69 @@ TEST_F(RunSupervision, TheTickGoesOnUnderTheBoxesOfALinkLostByUnconfirmedCommand
 TEST_F(RunSupervision, TheTickGoesOnUnderTheBoxesOfALinkLostByAPausedController)
 {
     LoseTheLinkUnderBoxes(TLinkLoss::ControllerPaused);
+}
+
+// About 20 s: a strength block loading at 1 MPa/s; the controller stops
+// listening (vek-sim "deaf": its frames go on, nothing the host sends is
+// taken, no watchdog of its own) and the operator stops the block. The stop
+// goes unanswered and stays due, status 254, while the controller is heard.
+// Sent again from the tick, it must not hold the tick for its echo waits
+// (2 s each here, so that a tick held by them cannot pass for a slow one):
+// the ticks go on at their pace and the force display follows a load put on
+// the still moving machine meanwhile. Once the controller listens again the
+// stop reaches it and the machine stands.
+TEST_F(RunSupervision, AStopDueToAControllerThatDoesNotListenHoldsNoTickAndReachesItOnceItListens)
+{
+    sim.reset();
+    ASSERT_NO_FATAL_FAILURE(StartSim(QStringList{"--rate-ms", "20"} + DefaultInstallationSimOptions()
+                                     + QStringList{"--console", "--watchdog-ms", "0", "--failure-load", "0"}));
+    ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, 6000));
+    ASSERT_NO_FATAL_FAILURE(SetEchoWait(2000));
+    WriteStrengthTest("1");
+    StartProgram();
+    ITest* test = Choose(QStringLiteral("KELT01"));
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(ForceDisplay(), nullptr);
+    dialog.answers = {false};  // the block is not kept when asked
+    ASSERT_TRUE(test->Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest && Force() >= 20000; }, 30000))
+        << int(sys().TestState());
+
+    sim->Command(QStringLiteral("deaf"));
+    ASSERT_TRUE(Ticks(5));
+    sim->ReadLines();
+    Window().Actions().Execute(QStringLiteral("actStop"));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 10000)) << int(sys().TestState());
+    EXPECT_TRUE(ErrorSays("停止失败")) << qPrintable(dialog.calls.join('\n'));
+
+    // The stop due: sent again every second while the controller is heard.
+    QElapsedTimer between;
+    between.start();
+    qint64 longest = 0;
+    int ticks = 0;
+    afterTick = [&] {
+        longest = std::max(longest, between.restart());
+        ++ticks;
+    };
+    sim->Command(QStringLiteral("force 500000"));
+    EXPECT_TRUE(TickUntil([this] { return ForceDisplay()->text().toDouble() >= 500; }, 3000))
+        << "the force display follows: " << qPrintable(ForceDisplay()->text());
+    TickUntil([] { return false; }, 4000);
+    afterTick = nullptr;
+    RecordProperty("longest_tick_ms", int(longest));
+    EXPECT_LT(longest, 1000) << "no tick held for the stop's echo waits (" << ticks << " ticks)";
+    EXPECT_EQ(Status(1), U("联机状态:保护254"));
+    EXPECT_EQ(Status(2), U("控制状态:自动加载")) << "the machine goes on loading";
+    EXPECT_TRUE(sim->ReadLines().isEmpty()) << "the controller took nothing";
+
+    sim->Command(QStringLiteral("listen"));
+    EXPECT_TRUE(TickUntil(
+        [this] { return Status(1) == U("联机状态:联机") && Status(2) == U("控制状态:自动"); }, 5000))
+        << qPrintable(Status(1)) << " " << qPrintable(Status(2));
+    EXPECT_TRUE(HostFrames().contains(QStringLiteral("HOST 0005"))) << "the stop reached it";
+    // A loading machine would rise 22.5 kN in the second that follows.
+    TickUntil([] { return false; }, 300);
+    const double stopped = Force();
+    TickUntil([] { return false; }, 1000);
+    EXPECT_NEAR(Force(), stopped, 100) << "the machine stands";
 }

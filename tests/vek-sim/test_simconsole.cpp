@@ -145,6 +145,57 @@ TEST(SimConsole, SplitAndGarbageSendPiecesThatAreNoWholeFrame)
     EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 3) << complaints;
 }
 
+// "deaf": the controller streams on and its machine goes on with its step,
+// but what the host sends is neither acted on, echoed nor reported;
+// "listen": the next frame is taken again.
+TEST(SimConsole, ADeafControllerStreamsButTakesNoCommandUntilItListens)
+{
+    std::vector<Bytes> sent;
+    std::vector<uint16_t> reported;
+    TSimOptions options;
+    options.WatchdogMs = 0;
+    TSimController controller(options, [&sent](const Bytes& b) { sent.push_back(b); }, 0);
+    controller.SetHostFrameReport([&reported](uint16_t code) { reported.push_back(code); });
+    TSimConsole console(controller);
+    const Bytes upload = Host(0x000B, {0});
+    // Channel 0 at 1000 N/s towards 100 kN, held without limit.
+    const Bytes step = Host(0x0000, {0, 0, 0, 0x03, 0xE8, 0, 0x01, 0x86, 0xA0, 0xFF, 0xFF});
+    ASSERT_EQ(controller.Receive(upload.data(), upload.size(), 0, true), 1u);
+    ASSERT_EQ(controller.Receive(step.data(), step.size(), 0, true), 1u);
+    controller.Tick(1);
+    ASSERT_EQ(controller.Machine().Status(), 1) << "loading";
+    const auto codes = [&sent] {
+        std::vector<uint16_t> out;
+        for (const Bytes& b : sent)
+            out.push_back(uint16_t((b[3] << 8) | b[4]));
+        sent.clear();
+        return out;
+    };
+    codes();
+    reported.clear();
+
+    ASSERT_EQ(console.Feed("deaf\n", 5), "");
+    const Bytes stop = Host(0x0005, {});
+    EXPECT_EQ(controller.Receive(stop.data(), stop.size(), 100, true), 0u);
+    controller.Tick(1000);
+    EXPECT_EQ(codes(), std::vector<uint16_t>{0x000C}) << "real-time frames only, no echo";
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(controller.Machine().Status(), 1) << "the step goes on";
+    EXPECT_GT(controller.Machine().Force(), 500);
+
+    ASSERT_EQ(console.Feed("listen\n", 7), "");
+    EXPECT_EQ(controller.Receive(stop.data(), stop.size(), 1100, true), 1u);
+    controller.Tick(1100);
+    const std::vector<uint16_t> after = codes();
+    EXPECT_NE(std::find(after.begin(), after.end(), uint16_t(0x0005)), after.end()) << "the stop echoed";
+    EXPECT_EQ(reported, std::vector<uint16_t>{0x0005});
+    EXPECT_EQ(controller.Machine().Status(), 0) << "stopped";
+
+    for (const char* line : {"deaf now\n", "listen 1\n"})
+        EXPECT_NE(console.Feed(line, std::string(line).size()).find("takes nothing"), std::string::npos) << line;
+    EXPECT_FALSE(controller.Deaf());
+}
+
 TEST(SimConsole, EveryWellFormedHostFrameIsReportedWithItsCode)
 {
     std::vector<uint16_t> reported;

@@ -110,6 +110,14 @@ bool TSimConsole::Handle(const std::string& line, std::string& error)
         m_controller.LoseWaiting();
         return true;
     }
+    if (command == "deaf" || command == "listen") {
+        if (!value.empty()) {
+            error = "\"" + line + "\": " + command + " takes nothing";
+            return false;
+        }
+        m_controller.SetDeaf(command == "deaf");
+        return true;
+    }
     error = "\"" + line + "\" is not a console command";
     return false;
 }

@@ -9,6 +9,8 @@
 //   split N     the next real-time frame, reporting N newtons, in two datagrams
 //   garbage N   N datagrams of garbage to the host (TSimGarbage)
 //   lose        what the host sent and waits unread is dropped (a link that was down)
+//   deaf        from now on the host's frames are dropped unread; real-time frames go on
+//   listen      the host's frames are taken again
 // Unknown or malformed lines are answered on standard error and ignored.
 
 #include "tools/vek-sim/SimController.h"

@@ -156,6 +156,8 @@ std::vector<uint8_t> TSimController::Param(int channel, uint16_t command) const
 // (fewer than 6 + 255 + 3 bytes) stays behind.
 size_t TSimController::Receive(const uint8_t* data, size_t size, double nowMs, bool datagram)
 {
+    if (m_deaf)
+        return 0;
     size_t frames = 0;
     while (size > 0) {
         const size_t take = std::min(size, kReceivePiece);
@@ -409,6 +411,13 @@ void TSimController::Tick(double nowMs)
             frame.back() ^= 0xFF;
         m_send(frame);
     }
+}
+
+void TSimController::SetDeaf(bool deaf)
+{
+    m_deaf = deaf;
+    // A frame begun before is not completed by bytes that come after a deaf spell.
+    m_stream.clear();
 }
 
 void TSimController::SplitNextRealtime(double newtons)

@@ -125,6 +125,12 @@ public:
     // (the console's "lose"): TakeLoseWaiting answers true once for it.
     void LoseWaiting() { m_loseWaiting = true; }
     bool TakeLoseWaiting() { return std::exchange(m_loseWaiting, false); }
+    // A controller that streams but does not listen (the console's "deaf",
+    // then "listen"): while deaf, what the host sends is dropped as it comes
+    // (nothing acted on, echoed, answered or reported, the watchdog not fed),
+    // while the machine and its real-time frames go on.
+    void SetDeaf(bool deaf);
+    bool Deaf() const { return m_deaf; }
     int64_t GarbageLeft() const { return m_garbageLeft; }
     static constexpr int kGarbagePerTick = 64;
 
@@ -173,6 +179,7 @@ private:
     int m_sent = 0;
     bool m_splitPending = false;
     bool m_loseWaiting = false;
+    bool m_deaf = false;
     double m_splitForce = 0;  // N
     int64_t m_garbageLeft = 0;
     TSimGarbage m_garbage;

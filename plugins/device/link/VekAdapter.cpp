@@ -169,6 +169,7 @@ void TVekAdapter::ResetProtocol()
     m_lastSendTick = Now();
     m_ackTick = m_lastSendTick;
     m_receiveTick = m_lastSendTick;
+    ForgetPostedStop();
     ForgetRecord();
 }
 
@@ -398,7 +399,60 @@ bool TVekAdapter::SendFrame()
     m_ackTick = m_receiveTick;
     m_sendSeq = m_sendSeq == 255 ? 1 : static_cast<quint8>(m_sendSeq + 1);
     m_sendCheck ^= x;
+    // The pair moved on: a stop posted before can no longer be told by its pair.
+    m_posted = false;
     return true;
+}
+
+bool TVekAdapter::PostStop()
+{
+    ClearError();
+    try {
+        m_frameLength = BuildFrameHeader(0, Vek::Cmd::Stop);
+        quint8* b = m_sendBuffer.get();
+        const quint8 x = FrameXor(m_frameLength);
+        b[m_frameLength++] = x;
+        if (OnFrameSent)
+            OnFrameSent(*this);
+        ForgetPostedStop();
+        if (!WriteFrame())
+            return false;
+        // The trailer just written: what the controller reflects once it took the stop.
+        m_posted = true;
+        m_postedSeq = b[m_frameLength];
+        m_postedCheck = b[m_frameLength + 1];
+        m_postedBaseSeq = m_sendSeq;
+        m_postedBaseCheck = m_sendCheck;
+        return true;
+    } catch (const std::exception& e) {
+        return Fail(MessageOf(e));
+    } catch (...) {
+        return Fail(QStringLiteral("发送异常"));
+    }
+}
+
+void TVekAdapter::NotePostedStop()
+{
+    if (!m_posted)
+        return;
+    // A pair restarted or set since (ClearCommands, a new link) is another count.
+    if (m_sendSeq != m_postedBaseSeq || m_sendCheck != m_postedBaseCheck) {
+        m_posted = false;
+        return;
+    }
+    if (m_record.SeqEcho != m_postedSeq || m_record.CheckEcho != m_postedCheck)
+        return;
+    m_sendSeq = m_postedSeq;
+    m_sendCheck = m_postedCheck;
+    m_ackTick = m_receiveTick;
+    m_posted = false;
+    m_postedConfirmed = true;
+}
+
+void TVekAdapter::ForgetPostedStop()
+{
+    m_posted = false;
+    m_postedConfirmed = false;
 }
 
 bool TVekAdapter::SendFrameRetry()
@@ -470,7 +524,10 @@ bool TVekAdapter::ReadRealtime()
     try {
         // Frames an exchange left in the buffer count as well as the new bytes.
         ReadOnce();
-        return TakeFrames();
+        if (!TakeFrames())
+            return false;
+        NotePostedStop();
+        return true;
     } catch (...) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ICommunication;
 
@@ -117,6 +118,17 @@ public:
     // second time, with the same trailer, when no echo comes. KeepAlive is
     // written once without waiting and never advances the pair.
     bool SendFrameRetry() override;
+    // Stop written once without waiting for its echo: a stop sent again
+    // while the controller is heard but has not confirmed it must not hold
+    // the thread for echo waits. Its trailer announces the pair the host
+    // would hold after it; once a real-time frame reflects that pair the stop
+    // counts as confirmed (TakeStopConfirmed) and the pair advances as on an
+    // echo. Stale, never confirmed, when another command moves the pair or
+    // the pair restarts before that. False when it could not be written.
+    bool PostStop();
+    // True once after a stop written by PostStop was confirmed (kept until
+    // asked, the next PostStop or a reset of the protocol).
+    bool TakeStopConfirmed() { return std::exchange(m_postedConfirmed, false); }
     // A query: reply (at least replyLength bytes) receives the reply's payload.
     // channel < 0: the request carries no channel byte.
     bool QueryController(quint16 command, int replyLength, quint8* reply, int channel) override;
@@ -182,6 +194,9 @@ protected:
 
 private:
     bool SendFrame();
+    // A stop written by PostStop whose pair the newest real-time frame reflects.
+    void NotePostedStop();
+    void ForgetPostedStop();
     bool WriteFrame();
     bool WaitReply(int payloadLength, quint16 command);
     bool ReadOnce();
@@ -242,5 +257,13 @@ private:
     qint32 m_lastTime = 0;      // its Time
     bool m_gap = false;
     quint64 m_gapCount = 0;
+    // A stop written by PostStop and not yet reflected: the pair it announced
+    // and the pair the host held when it was written.
+    bool m_posted = false;
+    quint8 m_postedSeq = 0;
+    quint8 m_postedCheck = 0;
+    quint8 m_postedBaseSeq = 0;
+    quint8 m_postedBaseCheck = 0;
+    bool m_postedConfirmed = false;
 };
 

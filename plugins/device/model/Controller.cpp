@@ -98,6 +98,7 @@ bool TController::Stop()
 {
     if (!IsConnected())
         return Refuse(QStringLiteral("设备未联机"));
+    m_adapter->TakeStopConfirmed();  // what an earlier stop left says nothing of this one
     if (!Sent(m_adapter->Stop())) {
         // Unanswered: the controller may be silent for a while and the stop
         // lost on the way. It is sent again once the controller is heard.
@@ -117,16 +118,24 @@ bool TController::Moved(bool ok)
     return ok;
 }
 
+// The stop is written again without waiting for its echo: this runs inside
+// the tick, and a controller that is heard but does not answer would hold
+// the tick, the displays and every window for two echo waits each time. It
+// counts as confirmed once the real-time frames reflect the pair it
+// announced (the adapter tells).
 void TController::RepeatStop()
 {
-    if (!m_stopPending || m_clock->Now() - m_stopTried < m_adapter->Timing().DS13)
+    if (!m_stopPending)
         return;
-    const bool stopped = m_adapter->Stop();
-    m_stopTried = m_clock->Now();
-    if (stopped) {
+    if (m_adapter->TakeStopConfirmed()) {
         m_stopPending = false;
-        m_stopTick = m_stopTried;
+        m_stopTick = m_clock->Now();
+        return;
     }
+    if (m_clock->Now() - m_stopTried < m_adapter->Timing().DS13)
+        return;
+    m_adapter->PostStop();
+    m_stopTried = m_clock->Now();
 }
 
 bool TController::Reset()

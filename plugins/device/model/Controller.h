@@ -64,10 +64,11 @@ public:
     bool Up(int channel) override;
     bool Position(int channel) override;
     // On success the stop time is kept for WaitAfterStop. A stop without
-    // echo stays due: it is sent again each time the poll hears the
-    // controller (DS13 ms apart at most once) until it is confirmed or a later
-    // command of the machine (a step, reset, rise, positioning) is confirmed
-    // in its place; meanwhile the status reads 254 at least.
+    // echo stays due: it is written again, without waiting for its echo, each
+    // time the poll hears the controller (DS13 ms apart at most once) until
+    // the real-time frames reflect the pair it announced or a later command
+    // of the machine (a step, reset, rise, positioning) is confirmed in its
+    // place; meanwhile the status reads 254 at least.
     bool Stop() override;
     // A stop the controller has not confirmed yet (Stop).
     bool StopPending() const { return m_stopPending; }
@@ -164,7 +165,8 @@ private:
     bool StepCodes(const TStepValue& step, int& channel, Vek::TVekStep& codes);
     void NotifyMonitors(TVekAdapter& adapter);
     void NoteGap();
-    // A stop still due sent again; the controller was heard in this poll.
+    // A stop still due: confirmed by the frames of this poll, or written
+    // again; the controller was heard in this poll.
     void RepeatStop();
     // A command that moves the machine was sent (ok) or not: a confirmed one
     // replaces a stop still due. Returns ok.

@@ -292,13 +292,18 @@ TEST_F(ControllerTest, FramesAcrossAGapReadAsALostLink)
 
 // A stop the controller did not answer (silent meanwhile) stays due: the
 // status reads 254 though the frames reflect the pair (the stop may never
-// have reached the controller, whose step goes on), and once the controller
-// is heard the stop is sent again until it is confirmed.
-TEST_F(ControllerTest, AStopWithoutEchoIsSentAgainOnceTheControllerIsHeard)
+// have reached the controller, whose step goes on). Once the controller is
+// heard the stop is written again, once and without waiting for an echo
+// (the poll runs inside the tick), at most every DS13, until the frames
+// reflect the pair that stop announced.
+TEST_F(ControllerTest, AStopWithoutEchoIsWrittenAgainWithoutWaitingUntilTheFramesReflectItsPair)
 {
     ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));
-    const auto frame = [this] {
-        link.Deliver(Realtime(0, controller->Adapter().SendSeq(), controller->Adapter().SendCheck(), 1));
+    // The pair the controller's frames reflect.
+    quint8 seq = controller->Adapter().SendSeq();
+    quint8 check = controller->Adapter().SendCheck();
+    const auto frame = [&] {
+        link.Deliver(Realtime(0, seq, check, 1));
         clock.Advance(20);
         controller->PollController(nullptr);
     };
@@ -318,30 +323,40 @@ TEST_F(ControllerTest, AStopWithoutEchoIsSentAgainOnceTheControllerIsHeard)
     controller->PollController(nullptr);
     EXPECT_EQ(stops(), 2) << "not sent into the silence";
 
-    // Heard again, the frames reflecting the pair the host holds (the stop never arrived).
-    link.AutoEcho();
+    // Heard again, the frames reflecting the pair the host holds (the stop
+    // never arrived); the controller does not answer yet.
+    const quint32 before = clock.Now();
     frame();
-    EXPECT_EQ(stops(), 3) << "the stop again";
+    EXPECT_EQ(clock.Now() - before, 20u) << "the poll waited for no echo";
+    EXPECT_EQ(stops(), 3) << "the stop again, written once";
+    EXPECT_TRUE(controller->StopPending());
+    EXPECT_EQ(controller->Status(), kStatusCommandMismatch) << "a stop still due, whatever the frame says";
+    frame();
+    EXPECT_EQ(stops(), 3) << "within DS13 of the last try";
+    clock.Advance(1000);
+    frame();
+    EXPECT_EQ(stops(), 4);
+    EXPECT_TRUE(controller->StopPending());
+
+    // The controller takes it: its frames reflect the trailer of that stop,
+    // and the host holds that pair from then on, as after an echo.
+    const Bytes& last = link.Writes.back();
+    seq = last[last.size() - 2];
+    check = last.back();
+    frame();
     EXPECT_FALSE(controller->StopPending());
-    frame();
+    EXPECT_EQ(controller->Adapter().SendSeq(), seq);
+    EXPECT_EQ(controller->Adapter().SendCheck(), check);
     clock.Advance(1000);
     frame();
     EXPECT_EQ(controller->Status(), 0) << "confirmed: the link reads as it is";
-
-    // Not confirmed again and again: the status says so, the stop goes at most every DS13.
-    link.OnWrite = nullptr;
-    EXPECT_FALSE(controller->Stop());
-    frame();
-    EXPECT_EQ(controller->Status(), kStatusCommandMismatch) << "a stop still due, whatever the frame says";
-    const auto before = stops();
-    frame();
-    EXPECT_EQ(stops(), before) << "within DS13 of the last try";
-    clock.Advance(1000);
-    frame();
-    EXPECT_EQ(stops(), before + 2) << "tried again, written twice";
-    EXPECT_TRUE(controller->StopPending());
+    EXPECT_EQ(stops(), 4);
 
     // A step the operator sends later replaces the stop due: it is not sent into the new run.
+    EXPECT_FALSE(controller->Stop());
+    clock.Advance(1000);
+    frame();
+    EXPECT_TRUE(controller->StopPending());
     link.AutoEcho();
     TStepValue step;
     step.SpeedChannel = &ecc0;
