@@ -5,18 +5,22 @@
 // reach the controller.
 #include "tests/support/E2EProgram.h"
 
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Screenshot.h"
 
 #include "shell/app/MainActions.h"
 #include "shell/display/TfrmDispFrame.h"
 #include "shell/display/TfrmUIDisplay.h"
 #include "shell/screen/TfrmUILayoutShow.h"
+#include "shell/services/StatusPanels.h"
 
 #include "package/files/PackedXml.h"
 #include "package/files/XmlAttribute.h"
 #include "package/intf/ManagerIntf.h"
 
 #include <QLabel>
+
+#include <csignal>
 
 using namespace e2etest;
 using namespace shelltest;
@@ -26,11 +30,44 @@ namespace {
 class LumoStartUp : public E2EProgram
 {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpWith({"--failure-load", "250000"}); }
+    void SetUpWith(const QStringList& simOptions)
     {
         SetUpProgram({"device/Vek.so", "UDPDLL.so", "test/Lumo.so", "test/xml/LUMO01.xml", "test/index/Lumo.mdb",
                       "test/data/Lumo.mdb"},
-                     {"--failure-load", "250000"});
+                     simOptions);
+    }
+};
+
+// The controller goes away while its parameters are reconciled: the reading
+// fails, the reconciliation window opens, and the simulator is killed while
+// it is open. Once the reconciliation is over, the loaded test's tick must
+// show the silence as a lost link within the lost-contact time (6 s) and a
+// second, and never "联机".
+class ControllerGoneInTheReconciliation : public LumoStartUp
+{
+protected:
+    static constexpr int kLostContactMs = 6000;  // DS15 of E2EProgram's device
+
+    void SetUp() override {}
+    // The reconciliation window's operator: kills the simulator, then cancels.
+    ModalDriver KillerOfTheController()
+    {
+        return ModalDriver([this](QDialog&) { Signal(SIGKILL); });
+    }
+    void ExpectLostWithinTheLostContactTime()
+    {
+        QStringList panel1;
+        const bool lost = TicksUntil(
+            [&panel1] { return !panel1.isEmpty() && panel1.last() == U("联机状态:保护255"); },
+            kLostContactMs + 1000, kAnyTicks, [&panel1, this] {
+                const QString text = Window().StatusPanels().PanelText(1);
+                if (panel1.isEmpty() || panel1.last() != text)
+                    panel1 << text;
+            });
+        EXPECT_TRUE(lost) << qPrintable(panel1.join(" | "));
+        EXPECT_FALSE(panel1.contains(U("联机状态:联机"))) << qPrintable(panel1.join(" | "));
+        EXPECT_EQ(sys().DeviceManager()->GetDevice(0)->GetConnect()->GetErrorCode(), 255);
     }
 };
 
@@ -144,6 +181,34 @@ TEST_F(LumoStartUp, TheDefaultTestsScreenIsBuiltFromItsPackedLayout)
     w.resize(1280, 800);
     QCoreApplication::processEvents();
     SaveScreenshot(w, "modulus-main-window");
+}
+
+// At start-up: the controller answers no parameter read.
+TEST_F(ControllerGoneInTheReconciliation, AtStartUpItReadsAsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpWith({"--drop-reply-first", "1000000"}));
+    ModalDriver windows = KillerOfTheController();
+    Window().FormCreate();
+    EXPECT_EQ(windows.titles, QStringList({"参数核对"}));
+    EXPECT_TRUE(dialog.calls.contains(U("message: 读取参数失败:GetMaxValve"))) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_NE(sys().Test(), nullptr) << "its tick shows the device's status";
+    ExpectLostWithinTheLostContactTime();
+}
+
+// At a reconnection: the controller pauses right after the link opened,
+// so that the upload is not even stopped for the reconciliation.
+TEST_F(ControllerGoneInTheReconciliation, WhenTheUploadCouldNotBeStoppedItReadsAsLost)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpWith({}));
+    Start();
+    ASSERT_TRUE(TickUntil([this] { return Window().StatusPanels().PanelText(1) == U("联机状态:联机"); }, 10000));
+    IDeviceConnect* link = sys().DeviceManager()->GetDevice(0)->GetConnect();
+    ASSERT_TRUE(link->Connect(QString(), 0, QString()));
+    Signal(SIGSTOP);
+    ModalDriver windows = KillerOfTheController();
+    EXPECT_FALSE(link->CheckParam());
+    EXPECT_EQ(windows.titles, QStringList({"参数核对"}));
+    ExpectLostWithinTheLostContactTime();
 }
 
 } // namespace

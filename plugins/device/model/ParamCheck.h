@@ -108,8 +108,10 @@ public:
 
     // ClearCommands, the zero code of each channel, ClearErrorBits and the
     // continuous upload; raises the failed step's text ("指令清空!",
-    // "清零失败!", "清除错误位失败!", "开启连续上传失败!"). Then the loaded
-    // test sends its protections for this device.
+    // "清零失败!", "清除错误位失败!", "开启连续上传失败!"); a step that
+    // fails still has the upload started before its text is raised, so
+    // that a silent controller reads as lost. Then the loaded test sends
+    // its protections for this device.
     void InitController();
 
 private:

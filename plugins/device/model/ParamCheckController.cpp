@@ -217,13 +217,23 @@ void TVekParamCheck::InitController()
                 throw Exception(failure);
             wait.Step(QString());
         };
-        step(link.ClearCommands(), QStringLiteral("指令清空!"));
-        for (const TCheckChannel& channel : m_channels) {
-            const int ch = channel.Param->GetDataIndex();
-            step(link.ZeroChannel(ch, channel.ZeroCode), QStringLiteral("清零失败!"));
-            m_device.ZeroCodeSent(ch, channel.ZeroCode);
+        try {
+            step(link.ClearCommands(), QStringLiteral("指令清空!"));
+            for (const TCheckChannel& channel : m_channels) {
+                const int ch = channel.Param->GetDataIndex();
+                step(link.ZeroChannel(ch, channel.ZeroCode), QStringLiteral("清零失败!"));
+                m_device.ZeroCodeSent(ch, channel.ZeroCode);
+            }
+            step(link.ClearErrorBits(), QStringLiteral("清除错误位失败!"));
+        } catch (...) {
+            // The upload was stopped for the check (Prepare), or never
+            // started on a link just opened: while it is off, silence is
+            // no lost contact. Started again whatever failed; a start
+            // without echo still counts it as on, so a controller that has
+            // gone reads as lost.
+            link.ContinuousUpload(false);
+            throw;
         }
-        step(link.ClearErrorBits(), QStringLiteral("清除错误位失败!"));
         step(link.ContinuousUpload(false), QStringLiteral("开启连续上传失败!"));
     }
     if (ITest* test = sys().Test(); test && !test->SendProtect(m_device.GetKey()))

@@ -200,7 +200,7 @@ TEST_F(ParamCheck, AFailedInitialisationLeavesTheDeviceToBeCheckedAgain)
     EXPECT_FALSE(device->CheckParam());
     EXPECT_EQ(windows, 0) << "nothing differed";
     EXPECT_EQ(device->Link().CheckResult(), -1) << "so the next readiness check reconnects";
-    EXPECT_FALSE(link->Sim().Uploading());
+    EXPECT_TRUE(link->Sim().Uploading()) << "the upload stopped for the check is started again";
 }
 
 TEST_F(ParamCheck, TheNotesAreShownAsAQuestion)
