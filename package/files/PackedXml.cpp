@@ -1,5 +1,6 @@
 #include "package/files/PackedXml.h"
 
+#include "package/files/FileFailure.h"
 #include "package/files/FileRoutines.h"
 #include "package/files/GbkText.h"
 #include "package/files/XmlAttribute.h"
@@ -351,7 +352,7 @@ bool LoadXMLFile(pugi::xml_document& document, const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file %1: %2").arg(DescribeFile(fileName), file.errorString()));
+        throw EFOpenError(FileReadFailure(fileName, file.errorString()));
     TXmlBuffer utf8;
     try {
         const qint64 limit = PackedFileLimit();
@@ -397,13 +398,16 @@ bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
     else
         all.traverse(check);
     if (!check.problem.isEmpty())
-        throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), check.problem));
+        throw EFCreateError(QStringLiteral("%1: 无法写入文件 (%2)").arg(fileName, check.problem));
 
     const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(XmlTextInGbk(document)));
 
+    // Flushed before the commit and checked: QSaveFile's commit does not see
+    // a write that failed as the buffer was flushed (a full disk) and would
+    // put the empty temporary file in the place of the file.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file %1: %2").arg(DescribeFile(fileName), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.flush() || !file.commit())
+        throw EFCreateError(FileWriteFailure(fileName, file.errorString(), packed.size()));
     return true;
 }
 namespace {

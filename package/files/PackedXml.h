@@ -38,7 +38,7 @@ QUENDA_EXPORT int XTCompressedSize(const QByteArray& text);
 // that is ever held).
 QUENDA_EXPORT QByteArray XTToUnCompressSoapPacket(const QByteArray& packed, qint64 limit = PackedFileLimit());
 
-// Reads a packed file into the document. Raises EFOpenError (no file),
+// Reads a packed file into the document. Raises EFOpenError (FileReadFailure),
 // EPackedFileError (not packed, not GBK, larger than PackedFileLimit) or
 // EXmlError (not well-formed, or elements nested deeper than
 // kXmlNestingLimit), each naming the file. The text is read as GBK whatever
@@ -52,8 +52,8 @@ QUENDA_EXPORT bool LoadXMLFile(pugi::xml_document& document, const QString& file
 // written as U+FFFD. The file declares encoding="GBK" whatever the
 // document's own declaration says (its other attributes are kept), so other
 // readers read the text as it is written. A document nested deeper than
-// kXmlNestingLimit is refused too. Raises EFCreateError, naming the file and
-// the character or the nesting refused; the file is then left as it was.
+// kXmlNestingLimit is refused too. Raises EFCreateError (FileWriteFailure, or
+// "<file>: 无法写入文件 (<what is refused>)"); the file is then left as it was.
 QUENDA_EXPORT bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName);
 
 // Loads the object from the document element of a packed file when its name

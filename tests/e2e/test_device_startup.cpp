@@ -232,8 +232,8 @@ TEST_F(DeviceStartUp, AControllerThatGoesAwayIsReportedAndReconnectedBeforeARun)
 
 // Channel settings confirmed with OK while the device definition cannot be
 // written (a folder stands where the file was): the operator reads
-// "保存参数时失败!" with the reason, the screen takes the settings all the
-// same, and the folder is left as it is.
+// "保存参数时失败!" with the file and the cause in the operator's words, the
+// screen takes the settings all the same, and the folder is left as it is.
 TEST_F(DeviceStartUp, ASettingsSaveThatCannotWriteTheDefinitionIsReportedAndTheScreenRefreshed)
 {
     StartSim({});
@@ -255,7 +255,7 @@ TEST_F(DeviceStartUp, ASettingsSaveThatCannotWriteTheDefinitionIsReportedAndTheS
     w.Actions().Execute(QStringLiteral("actDevParam"));
     EXPECT_FALSE(caption.isEmpty()) << "the channel's settings were shown";
     ASSERT_EQ(dialog.calls.size(), 1) << dialog.calls.join(" | ").toStdString();
-    EXPECT_TRUE(dialog.calls[0].startsWith("error: 保存参数时失败!\n") && dialog.calls[0].contains(file))
+    EXPECT_TRUE(dialog.calls[0].startsWith("error: 保存参数时失败!\n" + file + ": 是一个文件夹 ("))
         << dialog.calls[0].toStdString();
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(QFileInfo(file).isDir());

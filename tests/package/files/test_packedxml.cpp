@@ -2,16 +2,21 @@
 #include "package/model/ParamAttrItem.h"
 #include "package/registry/SysException.h"
 #include "package/files/SysFunction.h"
+#include "tests/support/FullMedium.h"
+#include "tests/support/ReadOnlyMount.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <iostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define OSTRANA_WATCHES_ALLOCATIONS 1
@@ -398,6 +403,71 @@ TEST(PackedFiles, LoadErrors)
     EXPECT_THROW(LoadXMLFile(doc, badGbk), EPackedFileError);
 }
 
+// A file that cannot be opened or written is named with the cause in the
+// operator's words and the system's own text after it, as a database
+// file's failure reads (a folder where a definition was once read as
+// "Cannot open file ...: <the system's text>"). A write that fails leaves
+// the file as it was: on a full disk it was once replaced by an empty one.
+TEST(PackedFiles, AFileThatCannotBeReadOrWrittenIsNamedWithItsCause)
+{
+    QTemporaryDir dir;
+    pugi::xml_document doc;
+    doc.append_child("APP").append_attribute("key").set_value("kept");
+    const QString folder = dir.filePath("VEK01.xml");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString readOnly = dir.filePath("readonly.xml");
+    ASSERT_TRUE(SaveXMLFile(doc, readOnly));
+    fakes::ReadOnlyMount mount(readOnly);
+    QByteArray keptBytes;
+    fakes::FullMedium full(dir.filePath("full"), [&](const QString& folder) {
+        ASSERT_TRUE(SaveXMLFile(doc, folder + QStringLiteral("/kept.xml")));
+        keptBytes = ReadAll(folder + QStringLiteral("/kept.xml"));
+    });
+
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool save;
+        const char* cause;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"reading a folder", folder, false, "是一个文件夹", true},
+        {"reading a missing file", dir.filePath("missing.xml"), false, "文件不存在", true},
+        {"writing over a folder", folder, true, "是一个文件夹", true},
+        {"writing into a missing folder", dir.filePath("gone/x.xml"), true, "无法写入文件", true},
+        {"writing a read-only file", readOnly, true, "文件只读", mount.Mounted()},
+        {"writing onto a full disk", dir.filePath("full/x.xml"), true, "磁盘已满", full.Mounted()},
+        {"writing over a file on a full disk", dir.filePath("full/kept.xml"), true, "磁盘已满", full.Mounted()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.runs) {
+            std::cout << "[ NOTE     ] " << c.what << ": this machine does not let the test mount" << std::endl;
+            continue;
+        }
+        try {
+            pugi::xml_document read;
+            if (c.save)
+                SaveXMLFile(doc, c.file);
+            else
+                LoadXMLFile(read, c.file);
+            ADD_FAILURE() << "no failure";
+        } catch (const Exception& e) {
+            const QString begins = c.file + QStringLiteral(": ") + QString::fromUtf8(c.cause) + QStringLiteral(" (");
+            EXPECT_TRUE(e.Message().startsWith(begins) && e.Message().endsWith(u')')) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    pugi::xml_document kept;
+    EXPECT_TRUE(LoadXMLFile(kept, readOnly) && kept.child("APP")) << "the read-only file is as it was";
+    if (full.Mounted()) {
+        EXPECT_TRUE(ReadAll(dir.filePath("full/kept.xml")) == keptBytes) << "a full disk leaves the file as it was";
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("full/x.xml"))) << "and makes no empty file";
+    }
+}
+
 // A small file of elements nested 200,000 deep: refused as it is read, with
 // the file named, before any tree walks it recursively.
 TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnReading)
@@ -486,7 +556,7 @@ TEST(PackedFiles, NestingDeeperThanAnyDefinitionIsRefusedOnWriting)
         SaveXMLFile(doc, path);
         ADD_FAILURE() << "saved";
     } catch (const EFCreateError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\": elements nested deeper than %2 levels")
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("%1: 无法写入文件 (elements nested deeper than %2 levels")
                                                .arg(path)
                                                .arg(kXmlNestingLimit)))
             << e.Message().toStdString();

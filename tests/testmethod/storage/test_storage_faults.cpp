@@ -124,6 +124,15 @@ protected:
         return values;
     }
 
+    // 4 KiB that no database file begins with.
+    static QByteArray Garbage()
+    {
+        QByteArray garbage(4096, '\0');
+        for (int i = 0; i < garbage.size(); ++i)
+            garbage[i] = char((i * 7919 + 13) % 251);
+        return garbage;
+    }
+
     ScriptedTest* scripted = nullptr;
 };
 
@@ -254,9 +263,7 @@ TEST_F(StorageFaults, ADamagedTestDatabaseIsNamedWhenTheTestOpens)
     LoadScripted();
     test->CloseTest();
     test.reset();
-    QByteArray garbage(4096, '\0');
-    for (int i = 0; i < garbage.size(); ++i)
-        garbage[i] = char((i * 7919 + 13) % 251);
+    const QByteArray garbage = Garbage();
     for (const QString& file : {IndexFile(), DataFile()}) {
         SCOPED_TRACE(file.toStdString());
         QFile damaged(file);
@@ -282,6 +289,53 @@ TEST_F(StorageFaults, ADamagedTestDatabaseIsNamedWhenTheTestOpens)
         ASSERT_TRUE(check.resize(0));
         ASSERT_TRUE(check.seek(0));
         ASSERT_EQ(check.write(good), good.size());
+    }
+}
+
+// A damaged template (overwritten with other bytes) that a missing test
+// database is copied from: the opening names the template as the damaged
+// file, not the copy, and keeps no copy, so the template once mended
+// serves the next opening.
+TEST_F(StorageFaults, ADamagedTemplateIsNamedAndItsCopyIsNotKept)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* message;
+    };
+    for (const Case& c : {Case{"index", "连接试验索引文件失败! "}, Case{"data", "连接试验文件失败! "}}) {
+        SCOPED_TRACE(c.folder);
+        LoadScripted();
+        test->CloseTest();
+        test.reset();
+        const QString copy = system->Path(QStringLiteral("%1/LUMO01.mdb").arg(QLatin1String(c.folder)));
+        const QString templateFile = system->Path(QStringLiteral("test/%1/Lumo.mdb").arg(QLatin1String(c.folder)));
+        ASSERT_TRUE(QFile::remove(copy));
+        QFile damaged(templateFile);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const QByteArray good = damaged.readAll();
+        ASSERT_TRUE(damaged.resize(0));
+        ASSERT_EQ(damaged.write(Garbage()), Garbage().size());
+        damaged.close();
+
+        TLumoTest opened;
+        try {
+            opened.LoadTestFile(file);
+            ADD_FAILURE() << "the test opened over a damaged template";
+        } catch (const std::exception& e) {
+            const QString message = ExceptionMessage(e);
+            EXPECT_TRUE(message.startsWith(U(c.message) + templateFile + U(": 文件已损坏 ("))) << qPrintable(message);
+        }
+        opened.CloseTest();
+        EXPECT_FALSE(QFileInfo::exists(copy)) << "no copy of the damaged template is left";
+
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(damaged.write(good), good.size());
+        damaged.close();
+        system->window.dialog.calls.clear();
+        LoadScripted();
+        EXPECT_EQ(system->window.dialog.calls, QStringList());
+        EXPECT_TRUE(QFileInfo(copy).isFile()) << "copied from the mended template";
     }
 }
 
@@ -488,8 +542,9 @@ TEST_F(StorageFaults, TheNextOpeningGivesACompleteGroupItsResultAndTheIndexItsRo
 // The opening compares the index with the data database only when what
 // was written since could have left them apart; each way of leaving them
 // apart is still mended at the next opening: a group deleted from the
-// report query whose index row could not go (the index locked), and an
-// index row changed by another program.
+// report query whose index row could not go (the index locked), an
+// index row changed by another program, and an index whose info table
+// another program made again.
 TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
 {
     LoadScripted();
@@ -515,6 +570,17 @@ TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
     EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
 
     sys().DBIndex()->ExecSQL(QStringLiteral("UPDATE info SET syks=7"));
+    LoadScripted();
+    EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
+
+    // A database tool makes the index's info table again, one group's row
+    // left out; dropping the old table dropped its triggers with it, so no
+    // write of the tool's was seen.
+    IDB* index = sys().DBIndex();
+    index->ExecSQL(QStringLiteral("CREATE TABLE info_rebuilt AS SELECT * FROM info WHERE bm<>(SELECT MIN(bm) FROM info)"));
+    index->ExecSQL(QStringLiteral("DROP TABLE info"));
+    index->ExecSQL(QStringLiteral("ALTER TABLE info_rebuilt RENAME TO info"));
+    ASSERT_EQ(Column(index, groups).size(), 1);
     LoadScripted();
     EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
     EXPECT_EQ(system->window.dialog.calls, QStringList()) << "mended without a word";

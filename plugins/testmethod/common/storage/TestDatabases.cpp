@@ -78,18 +78,39 @@ bool TTestDatabases::CopyTemplate(const QString& templateFile, const QString& fi
 void TTestDatabases::Open(IDB* index, IDB* data, IDB* report) const
 {
     const QString indexFile = IndexFile();
-    if (!QFileInfo::exists(indexFile)
-        && !CopyTemplate(TemplateFile(QStringLiteral("index"), TypeKeyOfDefinition()), indexFile))
-        throw Exception(Utf8("试验索引文件无法创建!"));
+    QString indexTemplate; // the template, when the file is copied from it now
+    if (!QFileInfo::exists(indexFile)) {
+        indexTemplate = TemplateFile(QStringLiteral("index"), TypeKeyOfDefinition());
+        if (!CopyTemplate(indexTemplate, indexFile))
+            throw Exception(Utf8("试验索引文件无法创建!"));
+    }
     if (!index->Connect(GetAccessStrConn(indexFile)))
-        throw Exception(Utf8("连接试验索引文件失败!") + QLatin1Char(' ') + Cause(indexFile));
+        throw Exception(Utf8("连接试验索引文件失败!") + QLatin1Char(' ') + ConnectFailure({index}, indexFile, indexTemplate));
     const QString dataFile = DataFile();
-    if (!QFileInfo::exists(dataFile)
-        && !CopyTemplate(TemplateFile(QStringLiteral("data"), TypeKeyOfDefinition()), dataFile))
-        throw Exception(Utf8("试验文件无法创建!"));
+    QString dataTemplate;
+    if (!QFileInfo::exists(dataFile)) {
+        dataTemplate = TemplateFile(QStringLiteral("data"), TypeKeyOfDefinition());
+        if (!CopyTemplate(dataTemplate, dataFile))
+            throw Exception(Utf8("试验文件无法创建!"));
+    }
     const QString connection = GetAccessStrConn(dataFile);
     if (!data->Connect(connection) || (report != data && !report->Connect(connection)))
-        throw Exception(Utf8("连接试验文件失败!") + QLatin1Char(' ') + Cause(dataFile));
+        throw Exception(Utf8("连接试验文件失败!") + QLatin1Char(' ') + ConnectFailure({data, report}, dataFile, dataTemplate));
+}
+
+QString TTestDatabases::ConnectFailure(std::initializer_list<IDB*> connections, const QString& file,
+                                       const QString& templateFile)
+{
+    if (templateFile.isEmpty())
+        return Cause(file);
+    // A copy that does not connect carries the template's fault: the
+    // template is named, and the copy goes, so that the next opening
+    // copies the template again instead of finding a file that seems the
+    // test's own.
+    for (IDB* db : connections)
+        db->DisConnect();
+    QFile::remove(file);
+    return Cause(templateFile);
 }
 
 } // namespace TestMethod

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class IDB;
 
 namespace TestMethod {
@@ -28,11 +30,18 @@ public:
     // connection only when it is another object). Raises "获取配置文件时失败!",
     // "试验索引文件无法创建!", "连接试验索引文件失败!", "试验文件无法创建!" or
     // "连接试验文件失败!"; the last two followed by the file and the cause
-    // ("<file>: 文件已损坏 (file is not a database ...)").
+    // ("<file>: 文件已损坏 (file is not a database ...)"). A file copied
+    // from its template now that does not connect is deleted, and the
+    // template is the file named.
     void Open(IDB* index, IDB* data, IDB* report) const;
 
 private:
     QString TypeKeyOfDefinition() const;
+    // The file and the cause of a failed connection; with the template a
+    // copy was made from now, the connections are closed, the copy deleted
+    // and the template named.
+    static QString ConnectFailure(std::initializer_list<IDB*> connections, const QString& file,
+                                  const QString& templateFile);
     static bool CopyTemplate(const QString& templateFile, const QString& file);
 
     QString m_appPath;

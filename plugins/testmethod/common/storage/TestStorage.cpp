@@ -407,14 +407,18 @@ void TTestStorage::PrepareMirrorStamp(IDB* db)
         && have.toInt() == 4 && !MirrorStamp(db).isEmpty())
         return;
     db->ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS info_mirror (stamp TEXT)"));
-    // A file without a stamp agrees with no other.
-    db->ExecSQL(QStringLiteral("INSERT INTO info_mirror (stamp) SELECT lower(hex(randomblob(16))) "
-                               "WHERE NOT EXISTS (SELECT 1 FROM info_mirror)"));
+    db->ExecSQL(QStringLiteral("INSERT INTO info_mirror (stamp) SELECT '' WHERE NOT EXISTS (SELECT 1 FROM info_mirror)"));
     for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
         db->ExecSQL(QStringLiteral("CREATE TRIGGER IF NOT EXISTS info_mirror_%1 AFTER %2 ON info BEGIN "
                                    "UPDATE info_mirror SET stamp = lower(hex(randomblob(16))); END")
                         .arg(QString::fromLatin1(event).toLower(), QLatin1String(event)));
     }
+    // Whatever was missing, the stamp says nothing of the rows: a file
+    // without one has never been kept, and a file whose triggers are gone
+    // (its info table made again by another program, which drops them)
+    // may have had its rows written with no stamp changed. A new stamp of
+    // its own agrees with no other, so the rows are compared.
+    SetMirrorStamp(db, NewMirrorStamp());
 }
 
 QString TTestStorage::MirrorStamp(IDB* db)

@@ -106,8 +106,8 @@ public:
     // agrees with the data database, and the opening need not compare every
     // row: a crash between the two commits, an index commit that failed or
     // a write behind the program's back leaves them different.
-    // The table, its row and the triggers made where missing. Raises when
-    // they cannot be made.
+    // The table, its row and the triggers made where missing; a file that
+    // lacked any gets a new stamp of its own. Raises when they cannot be made.
     static void PrepareMirrorStamp(IDB* db);
     // The file's stamp; empty when it has none (or no table for it).
     static QString MirrorStamp(IDB* db);

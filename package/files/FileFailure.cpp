@@ -1,0 +1,46 @@
+#include "package/files/FileFailure.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+QString Failure(const QString& file, const QString& cause, const QString& systemText)
+{
+    const QString text = systemText.trimmed();
+    return file + QStringLiteral(": ") + cause + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + u')');
+}
+} // namespace
+
+QString FileReadFailure(const QString& file, const QString& systemText)
+{
+    const QFileInfo info(file);
+    QString cause;
+    if (info.isDir())
+        cause = QStringLiteral("是一个文件夹");
+    else if (!info.exists())
+        cause = QStringLiteral("文件不存在");
+    else if (!info.isReadable())
+        cause = QStringLiteral("文件不能读取");
+    else
+        cause = QStringLiteral("无法打开文件");
+    return Failure(file, cause, systemText);
+}
+
+QString FileWriteFailure(const QString& file, const QString& systemText, qint64 bytes)
+{
+    const QFileInfo info(file);
+    // The medium of the file, or of its folder when the file is not there.
+    const QStorageInfo medium(info.exists() ? info.absoluteFilePath() : info.absolutePath());
+    QString cause;
+    if (info.isDir())
+        cause = QStringLiteral("是一个文件夹");
+    else if ((info.exists() && !info.isWritable()) || (medium.isValid() && medium.isReadOnly()))
+        cause = QStringLiteral("文件只读");
+    else if (medium.isValid() && medium.bytesAvailable() >= 0 && medium.bytesAvailable() < std::max<qint64>(bytes, 1))
+        cause = QStringLiteral("磁盘已满");
+    else
+        cause = QStringLiteral("无法写入文件");
+    return Failure(file, cause, systemText);
+}
