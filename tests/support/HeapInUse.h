@@ -7,7 +7,9 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (declared here: not every compiler
+// installs the sanitizers' headers).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 inline std::size_t HeapInUse()
 {

@@ -357,14 +357,15 @@ TEST_F(PrintQuery, EveryStoredGroupListedTakesLittleMemoryAndClosingGivesItBack)
     data->ExecSQL(QStringLiteral("UPDATE info SET zh = rowid, bm = rowid || '@' || bm"));
     ASSERT_EQ(Count(data, "info"), kGroups);
 
-    const auto openAndClose = [this] {
+    // Bytes in use more than before the first opening: while open and once closed.
+    const double before = double(HeapInUse());
+    const auto openAndClose = [this, before] {
         struct
         {
             int listed = -1;
-            double open = 0;   // bytes more than before, while it is open
-            double closed = 0; // and once it closed
+            double open = 0;
+            double closed = 0;
         } round;
-        const double before = double(HeapInUse());
         QTimer::singleShot(0, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* window = qobject_cast<TfrmLumoPrintQuery*>(modal))
@@ -378,13 +379,16 @@ TEST_F(PrintQuery, EveryStoredGroupListedTakesLittleMemoryAndClosingGivesItBack)
         round.closed = double(HeapInUse()) - before;
         return round;
     };
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "first" : "second");
-        const auto round = openAndClose();
+    const auto first = openAndClose();
+    const auto second = openAndClose();
+    for (const auto& round : {first, second}) {
         ASSERT_EQ(round.listed, kGroups) << "the default range lists every group of today";
         EXPECT_LT(round.open / kGroups, 2048) << "bytes a listed group";
-        EXPECT_LT(round.closed, 2e6) << "bytes kept after closing";
     }
+    // What the first opening leaves for good (the painting's caches) stays
+    // far below the list, and a second opening adds nothing to it.
+    EXPECT_LT(first.closed, 8e6);
+    EXPECT_LT(second.closed - first.closed, 5e5);
     EXPECT_EQ(dialog().calls, QStringList());
 }
 
