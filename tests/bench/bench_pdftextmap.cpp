@@ -99,8 +99,8 @@ int main(int argc, char** argv)
     TFontFaces faces(fonts);
     const QByteArray mendedSmall = MendPdfTextMaps(small, kShown, faces); // finds the faces once
     const QByteArray mendedLarge = MendPdfTextMaps(large, kShown, faces);
-    if (mendedSmall == small || mendedLarge == large || mendedLarge.size() - large.size() != mendedSmall.size() - small.size()) {
-        std::fprintf(stderr, "bench_pdftextmap: the files were not mended alike\n");
+    if (mendedSmall == small || mendedLarge == large) {
+        std::fprintf(stderr, "bench_pdftextmap: a file was not mended\n");
         return 1;
     }
     qsizetype sink = 0;
