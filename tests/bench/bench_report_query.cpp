@@ -44,6 +44,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTableWidget> // the grid was one, and the benchmark measures both
 #include <QTimer>
 #include <QWidget>
 
