@@ -113,7 +113,9 @@ struct TObjectRef
 class TPdfFile
 {
 public:
-    static std::optional<TPdfFile> Read(const QByteArray& pdf);
+    // The file's objects; nullopt, with what is not as expected in why,
+    // when the file is not laid out as QPdfWriter writes it.
+    static std::optional<TPdfFile> Read(const QByteArray& pdf, QString& why);
 
     QList<int> Objects() const { return m_offsets.keys(); }
     // The object's dictionary, "<<" to ">>"; empty when the object is not one.
@@ -139,20 +141,27 @@ private:
     QByteArray m_trailerEntries; // /Size, /Root, /Info and /ID as written
 };
 
-std::optional<TPdfFile> TPdfFile::Read(const QByteArray& pdf)
+std::optional<TPdfFile> TPdfFile::Read(const QByteArray& pdf, QString& why)
 {
     TPdfFile file(pdf);
     qsizetype pos = pdf.lastIndexOf("startxref");
-    if (pos < 0)
+    if (pos < 0) {
+        why = QStringLiteral("no startxref");
         return std::nullopt;
+    }
     pos += 9;
     const auto xref = ReadNumber(pdf, pos);
-    if (!xref || *xref >= pdf.size())
+    if (!xref || *xref >= pdf.size()) {
+        why = QStringLiteral("startxref points outside the file");
         return std::nullopt;
+    }
     file.m_xref = *xref;
     pos = *xref;
-    if (!ReadKeyword(pdf, pos, "xref"))
-        return std::nullopt; // a cross-reference stream
+    if (!ReadKeyword(pdf, pos, "xref")) {
+        why = QStringLiteral("no cross-reference table at startxref (a cross-reference stream?)");
+        return std::nullopt;
+    }
+    why = QStringLiteral("the cross-reference table cannot be read");
     for (;;) {
         qsizetype at = pos;
         if (ReadKeyword(pdf, at, "trailer")) {
@@ -181,20 +190,27 @@ std::optional<TPdfFile> TPdfFile::Read(const QByteArray& pdf)
     }
     SkipWhite(pdf, pos);
     const qsizetype end = DictionaryEnd(pdf, pos);
-    if (end < 0)
+    if (end < 0) {
+        why = QStringLiteral("the trailer dictionary does not close");
         return std::nullopt;
+    }
     const QString trailer = QString::fromLatin1(pdf.mid(pos, end - pos));
     // An earlier update, a cross-reference stream or encryption: not a file
     // as QPdfWriter writes it, left alone.
     static const QRegularExpression other(QStringLiteral(R"(/(Prev|XRefStm|Encrypt)(?![^\s/<>\[\]()]))"));
-    if (trailer.contains(other))
+    if (const QRegularExpressionMatch m = other.match(trailer); m.hasMatch()) {
+        why = QStringLiteral("the trailer has /%1").arg(m.captured(1));
         return std::nullopt;
+    }
     static const QRegularExpression entries(
         QStringLiteral(R"(/(Size\s+\d+|Root\s+\d+\s+\d+\s+R|Info\s+\d+\s+\d+\s+R|ID\s*\[[^\]]*\]))"));
     for (const QRegularExpressionMatch& m : entries.globalMatch(trailer))
         file.m_trailerEntries += m.captured(0).toLatin1() + '\n';
-    if (!file.m_trailerEntries.contains("/Root") || !file.m_trailerEntries.contains("/Size"))
+    if (!file.m_trailerEntries.contains("/Root") || !file.m_trailerEntries.contains("/Size")) {
+        why = QStringLiteral("the trailer has no /Root or no /Size");
         return std::nullopt;
+    }
+    why.clear();
     return file;
 }
 
@@ -254,24 +270,32 @@ std::optional<QByteArray> TPdfFile::StreamData(int number) const
 
 QByteArray TPdfFile::Updated(const QList<QPair<TObjectRef, QByteArray>>& streams) const
 {
-    QByteArray out = m_pdf;
-    if (!out.endsWith('\n'))
-        out += '\n';
+    // The update is made apart and the file copied once into room for both:
+    // appended piece by piece to the file's tens of megabytes, each piece
+    // could move them all.
+    const qsizetype base = m_pdf.size() + (m_pdf.endsWith('\n') ? 0 : 1);
+    QByteArray update;
     QMap<int, QPair<int, qsizetype>> written; // number: generation, offset
     for (const auto& [ref, data] : streams) {
-        written.insert(ref.number, {ref.generation, out.size()});
-        out += QByteArray::number(ref.number) + ' ' + QByteArray::number(ref.generation) + " obj\n<< /Length " +
-               QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+        written.insert(ref.number, {ref.generation, base + update.size()});
+        update += QByteArray::number(ref.number) + ' ' + QByteArray::number(ref.generation) + " obj\n<< /Length " +
+                  QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
     }
-    const qsizetype xref = out.size();
-    out += "xref\n";
+    const qsizetype xref = base + update.size();
+    update += "xref\n";
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        out += QByteArray::number(it.key()) + " 1\n";
-        out += QByteArray::number(it->second).rightJustified(10, '0') + ' ' +
-               QByteArray::number(it->first).rightJustified(5, '0') + " n \n"; // 20 bytes an entry
+        update += QByteArray::number(it.key()) + " 1\n";
+        update += QByteArray::number(it->second).rightJustified(10, '0') + ' ' +
+                  QByteArray::number(it->first).rightJustified(5, '0') + " n \n"; // 20 bytes an entry
     }
-    out += "trailer\n<<\n" + m_trailerEntries + "/Prev " + QByteArray::number(m_xref) + "\n>>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
+    update += "trailer\n<<\n" + m_trailerEntries + "/Prev " + QByteArray::number(m_xref) + "\n>>\nstartxref\n" +
+              QByteArray::number(xref) + "\n%%EOF\n";
+    QByteArray out;
+    out.reserve(base + update.size());
+    out += m_pdf;
+    if (out.size() < base)
+        out += '\n';
+    out += update;
     return out;
 }
 
@@ -551,11 +575,15 @@ TTextMap MendTextMap(const TTextMap& map, const QRawFont& face, const QSet<char3
 
 } // namespace
 
-QByteArray MendPdfTextMaps(const QByteArray& pdf, const QString& shown, TFontFaces& faces)
+QByteArray MendPdfTextMaps(const QByteArray& pdf, const QString& shown, TFontFaces& faces, const QString& fileName)
 {
-    const std::optional<TPdfFile> file = TPdfFile::Read(pdf);
-    if (!file)
+    QString why;
+    const std::optional<TPdfFile> file = TPdfFile::Read(pdf, why);
+    if (!file) {
+        qWarning("PDF %s: text maps not mended, the file is not laid out as expected: %s",
+                 qUtf8Printable(fileName), qUtf8Printable(why));
         return pdf;
+    }
     static const QRegularExpression type0(QStringLiteral(R"(/Subtype\s*/Type0(?![^\s/<>\[\]()]))"));
     static const QRegularExpression baseFont(QStringLiteral(R"(/BaseFont\s*/([^\s/<>\[\]()%{}]+))"));
     static const QRegularExpression toUnicode(QStringLiteral(R"(/ToUnicode\s+(\d+)\s+(\d+)\s+R)"));
@@ -578,8 +606,12 @@ QByteArray MendPdfTextMaps(const QByteArray& pdf, const QString& shown, TFontFac
         done.insert(mapNumber);
         const std::optional<QByteArray> data = file->StreamData(mapNumber);
         const std::optional<TTextMap> entries = data ? ParseTextMap(*data) : std::nullopt;
-        if (!entries)
+        if (!entries) {
+            qWarning("PDF %s: text map (object %d) of font %s not mended: %s", qUtf8Printable(fileName), mapNumber,
+                     qUtf8Printable(name.captured(1)),
+                     data ? "not a map of two-byte codes to UTF-16 text" : "not a plain stream without a filter");
             continue;
+        }
         // A PDF name: "#xx" stands for a byte; a subset's name has a tag ("ABCDEF+") before the font's.
         QByteArray faceName = QByteArray::fromPercentEncoding(name.captured(1).toLatin1(), '#');
         static const QRegularExpression subsetTag(QStringLiteral("^[A-Z]{6}\\+"));

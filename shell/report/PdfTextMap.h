@@ -23,5 +23,8 @@ class TFontFaces;
 // The new maps are appended as an update of the file (new versions of those
 // objects, a cross-reference section and a trailer); the pages are left as
 // they are. A file whose structure is not QPdfWriter's plain one (cross-
-// reference streams, earlier updates, encryption) is returned unchanged.
-QByteArray MendPdfTextMaps(const QByteArray& pdf, const QString& shown, TFontFaces& faces);
+// reference streams, earlier updates, encryption) is returned unchanged, and
+// so is a map that is not a plain stream of two-byte codes; either is said
+// in the program's log (qWarning), naming fileName.
+QByteArray MendPdfTextMaps(const QByteArray& pdf, const QString& shown, TFontFaces& faces,
+                           const QString& fileName = {});

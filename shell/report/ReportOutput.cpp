@@ -157,7 +157,7 @@ void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
     // them, a radical for many ideographs: mended so that each character
     // is found and copied as itself.
     TFontFaces faces(document.Fonts());
-    pdf = MendPdfTextMaps(pdf, document.ShownText(), faces);
+    pdf = MendPdfTextMaps(pdf, document.ShownText(), faces, fileName);
     if (file.write(pdf) != pdf.size() || !file.commit())
         throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
 }

@@ -6,6 +6,7 @@
 
 #include "plugins/testmethod/common/print/PrintDataLayout.h"
 #include "plugins/testmethod/common/print/PrintDataQuery.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/Screenshot.h"
 #include "plugins/testmethod/ui/print/TfrmLumoPrintQuery.h"
 #include "plugins/testmethod/ui/print/TfrmQueryFieldSettings.h"
@@ -16,13 +17,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
@@ -83,9 +87,19 @@ protected:
     {
         QStringList texts;
         const int column = window.ColumnOf(QString::fromLatin1(field));
-        for (int row = 0; row < window.Grid()->rowCount(); ++row)
-            texts << window.Grid()->item(row, column)->text();
+        const QAbstractItemModel* rows = window.Grid()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->index(row, column).data().toString();
         return texts;
+    }
+    static int GridRows(TfrmLumoPrintQuery& window) { return window.Grid()->model()->rowCount(); }
+    static QString Caption(const QTableView* grid, int column)
+    {
+        return grid->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    static void SetCurrent(TfrmLumoPrintQuery& window, int row, const char* field)
+    {
+        window.Grid()->setCurrentIndex(window.Grid()->model()->index(row, window.ColumnOf(QString::fromLatin1(field))));
     }
     // Four groups of this test and one of another test with the same number.
     void StoreFour()
@@ -130,7 +144,7 @@ TEST_F(PrintQuery, TheFilterIsBoundAndCompared)
     EXPECT_FALSE(OpenReportQuery(sys().DBRep(), query, "LUMO01", {}));
     EXPECT_FALSE(query.Active());
     TfrmLumoPrintQuery window(*test);
-    EXPECT_EQ(window.Grid()->rowCount(), 0);
+    EXPECT_EQ(GridRows(window), 0);
     EXPECT_EQ(dialog().calls, QStringList()) << "a query that cannot be opened leaves the grid empty, silently";
 }
 
@@ -156,7 +170,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     StoreFour();
     TfrmLumoPrintQuery window(*test);
     EXPECT_EQ(window.windowTitle(), U("报表查询"));
-    EXPECT_EQ(window.Grid()->rowCount(), 0) << "the default range is the last month";
+    EXPECT_EQ(GridRows(window), 0) << "the default range is the last month";
     window.SetFilter("", "", QDate(2026, 2, 1), QDate(2026, 3, 31));
     window.actQueryExecute();
     EXPECT_EQ(GridColumn(window, "zh"), QStringList({"2", "10", "1", "3"}));
@@ -165,7 +179,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     window.resize(1000, 400);
     SaveScreenshot(window, QStringLiteral("TfrmLumoPrintQuery"));
 
-    window.Grid()->setCurrentCell(1, window.ColumnOf("zh"));
+    SetCurrent(window, 1, "zh");
     window.actPrintExecute();
     EXPECT_EQ(system->window.ReportKinds(), QStringList({"preview"}));
     TDataSet* info = system->window.reportJob->DSList().Object(0);
@@ -180,7 +194,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     const QString code10 = GridColumn(window, "bm")[1];
     dialog().answers = {false, true};
     window.actDelExecute();
-    EXPECT_EQ(window.Grid()->rowCount(), 4) << "no: nothing deleted";
+    EXPECT_EQ(GridRows(window), 4) << "no: nothing deleted";
     window.actDelExecute();
     EXPECT_EQ(dialog().calls.last(), U("ask: 提示|确定删除一组试验 ") + code10 + U(" ?"));
     EXPECT_EQ(GridColumn(window, "zh"), QStringList({"2", "1", "3"}));
@@ -190,7 +204,7 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     window.actQueryExecute();
     window.actBatDelExecute();
     EXPECT_EQ(dialog().calls.last(), U("ask: 提示|确定删除以下全部试验?"));
-    EXPECT_EQ(window.Grid()->rowCount(), 0);
+    EXPECT_EQ(GridRows(window), 0);
     EXPECT_TRUE(window.Grid()->updatesEnabled());
     EXPECT_EQ(Listed({}), QStringList({"1"})) << "only the listed groups went";
     EXPECT_EQ(Value(sys().DBData(), "SELECT COUNT(*) FROM info WHERE \"key\"='LUMO02'").toInt(), 1);
@@ -213,14 +227,14 @@ TEST_F(PrintQuery, TheWindowOpensWideEnoughForItsColumnsAndTheirCaptions)
     TfrmLumoPrintQuery window(*test);
     window.show();
     QApplication::processEvents();
-    QTableWidget* grid = window.Grid();
+    QTableView* grid = window.Grid();
     const QHeaderView* header = grid->horizontalHeader();
     int shown = 0;
-    for (int i = 0; i < grid->columnCount(); ++i) {
+    for (int i = 0; i < grid->model()->columnCount(); ++i) {
         if (grid->isColumnHidden(i))
             continue;
         shown += header->sectionSize(i);
-        const QString caption = grid->horizontalHeaderItem(i)->text();
+        const QString caption = Caption(grid, i);
         EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin))
             << caption.toStdString();
     }
@@ -296,7 +310,8 @@ TEST_F(PrintQuery, AFailedDeleteNamesItsPartAndTheGridShowsWhatIsStored)
     EXPECT_TRUE(window.Grid()->updatesEnabled());
 }
 
-// The record code of a row comes from the row as it was listed, not from a grid cell.
+// The record code of a row comes from the row as it was listed, not from a
+// grid column: the code column moved to the other end and shown changes nothing.
 TEST_F(PrintQuery, ARowKeepsTheCodeItWasListedWith)
 {
     StoreGroup("1", "2026-03-01T10:00:00");
@@ -304,11 +319,15 @@ TEST_F(PrintQuery, ARowKeepsTheCodeItWasListedWith)
     TfrmLumoPrintQuery window(*test);
     window.SetFilter("", "", QDate(), QDate());
     window.actQueryExecute();
-    QTableWidget* grid = window.Grid();
-    const int bm = window.ColumnOf("bm");
-    for (int row = 0; row < grid->rowCount(); ++row)
-        delete grid->takeItem(row, bm);
-    grid->setCurrentCell(0, window.ColumnOf("zh"));
+    std::vector<TQueryColumn> rows = window.GridColumns();
+    for (TQueryColumn& row : rows) {
+        if (row.Field == "bm") {
+            row.ColIndex = int(rows.size());
+            row.Visible = true;
+        }
+    }
+    window.ApplyFieldSettings(rows);
+    SetCurrent(window, 0, "zh");
 
     window.actPrintExecute();
     TDataSet* info = system->window.reportJob->DSList().Object(0);
@@ -323,15 +342,65 @@ TEST_F(PrintQuery, ARowKeepsTheCodeItWasListedWith)
     EXPECT_EQ(GridColumn(window, "zh"), QStringList({"1"}));
 }
 
+// A laboratory's years of groups listed at once, 33,334 of them, through
+// the window the test's report query runs modally: the list holds each
+// group in a few hundred bytes (a grid item a cell held some twelve
+// kilobytes a group), and closing the window gives it all back.
+TEST_F(PrintQuery, EveryStoredGroupListedTakesLittleMemoryAndClosingGivesItBack)
+{
+    constexpr int kGroups = 33334;
+    const QString code = StoreGroup("1", QDateTime::currentDateTime().toString(Qt::ISODate));
+    IDB* data = sys().DBData();
+    data->ExecSQL(QStringLiteral("WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
+                                 "INSERT INTO info SELECT info.* FROM info, seq WHERE bm = ?"),
+                  {kGroups - 1, code});
+    data->ExecSQL(QStringLiteral("UPDATE info SET zh = rowid, bm = rowid || '@' || bm"));
+    ASSERT_EQ(Count(data, "info"), kGroups);
+
+    // Bytes in use more than before the first opening: while open and once closed.
+    const double before = double(HeapInUse());
+    const auto openAndClose = [this, before] {
+        struct
+        {
+            int listed = -1;
+            double open = 0;
+            double closed = 0;
+        } round;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* window = qobject_cast<TfrmLumoPrintQuery*>(modal))
+                round.listed = window->Grid()->model()->rowCount();
+            round.open = double(HeapInUse()) - before;
+            if (modal)
+                modal->close();
+        });
+        TfrmLumoPrintQuery::Execute(*test);
+        QApplication::processEvents();
+        round.closed = double(HeapInUse()) - before;
+        return round;
+    };
+    const auto first = openAndClose();
+    const auto second = openAndClose();
+    for (const auto& round : {first, second}) {
+        ASSERT_EQ(round.listed, kGroups) << "the default range lists every group of today";
+        EXPECT_LT(round.open / kGroups, 2048) << "bytes a listed group";
+    }
+    // What the first opening leaves for good (the painting's caches) stays
+    // far below the list, and a second opening adds nothing to it.
+    EXPECT_LT(first.closed, 8e6);
+    EXPECT_LT(second.closed - first.closed, 5e5);
+    EXPECT_EQ(dialog().calls, QStringList());
+}
+
 TEST_F(PrintQuery, TheColumnLayoutIsKeptInTheDefinition)
 {
     {
         TfrmLumoPrintQuery window(*test);
         EXPECT_FALSE(window.HasSavedLayout()) << "QUERYFIELD without children";
-        QTableWidget* grid = window.Grid();
-        EXPECT_EQ(grid->horizontalHeaderItem(window.ColumnOf("zh"))->text(), U("组号"));
-        EXPECT_EQ(grid->horizontalHeaderItem(window.ColumnOf("cp00"))->text(), U("环境温度(℃)"));
-        EXPECT_EQ(grid->horizontalHeaderItem(window.ColumnOf("yxqd"))->text(), U("试验结果(MPa)"));
+        QTableView* grid = window.Grid();
+        EXPECT_EQ(Caption(grid, window.ColumnOf("zh")), U("组号"));
+        EXPECT_EQ(Caption(grid, window.ColumnOf("cp00")), U("环境温度(℃)"));
+        EXPECT_EQ(Caption(grid, window.ColumnOf("yxqd")), U("试验结果(MPa)"));
         EXPECT_EQ(window.findChild<QLabel*>("lbl1")->text(), U("组号:"));
         EXPECT_FALSE(grid->isColumnHidden(window.ColumnOf("zh")));
         EXPECT_TRUE(grid->isColumnHidden(window.ColumnOf("gg"))) << "used 0";
@@ -365,9 +434,9 @@ TEST_F(PrintQuery, TheColumnLayoutIsKeptInTheDefinition)
 
     TfrmLumoPrintQuery reopened(*test);
     EXPECT_TRUE(reopened.HasSavedLayout());
-    QTableWidget* grid = reopened.Grid();
+    QTableView* grid = reopened.Grid();
     EXPECT_TRUE(grid->isColumnHidden(reopened.ColumnOf("zh")));
-    EXPECT_EQ(grid->horizontalHeaderItem(reopened.ColumnOf("zh"))->text(), U("组号"))
+    EXPECT_EQ(Caption(grid, reopened.ColumnOf("zh")), U("组号"))
         << "a saved caption is not applied on opening";
     EXPECT_EQ(grid->horizontalHeader()->logicalIndex(0), reopened.ColumnOf("syy"));
     EXPECT_EQ(grid->columnWidth(reopened.ColumnOf("syy")), 150);

@@ -1,11 +1,16 @@
 #include "plugins/testmethod/common/print/PrintDataQuery.h"
 
+#include "plugins/testmethod/common/print/ReportQueryRows.h"
+
 #include "plugins/testmethod/common/storage/TestStorage.h"
 #include "plugins/testmethod/common/TestText.h"
 
 #include "package/db/DataSet.h"
 #include "package/intf/DBIntf.h"
 #include "package/registry/SysException.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace TestMethod {
 
@@ -51,6 +56,26 @@ bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReport
         return true;
     query.Close();
     return false;
+}
+
+bool ReadReportQuery(IDB* db, const QString& key, const TReportFilter& filter, TReportQueryRows& rows)
+{
+    rows.Clear();
+    const QString connection = db ? db->ADOConnection() : QString();
+    if (connection.isEmpty() || !QSqlDatabase::contains(connection))
+        return false;
+    const QSqlDatabase database = QSqlDatabase::database(connection, false);
+    if (!database.isOpen())
+        return false;
+    // Forward only: a scrolling query would keep a copy of every row it read.
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    const TBoundStatement s = ReportQueryStatement(key, filter);
+    if (!query.prepare(s.Sql))
+        return false;
+    for (int i = 0; i < s.Values.size(); ++i)
+        query.bindValue(i, s.Values[i]);
+    return query.exec() && rows.Load(query);
 }
 
 void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code)

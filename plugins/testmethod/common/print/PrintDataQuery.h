@@ -9,6 +9,8 @@ class TDataSet;
 
 namespace TestMethod {
 
+class TReportQueryRows;
+
 // The filter of the report query: group numbers from .. to, compared as
 // texts (empty: no bound), and days of the test from .. to, the end day
 // included whole (invalid: no bound).
@@ -34,6 +36,11 @@ TBoundStatement ReportQueryStatement(const QString& key, const TReportFilter& fi
 // Opens the query on db with the statement; false, the data set left
 // closed and empty, when it cannot be opened.
 bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReportFilter& filter);
+
+// Reads the stored groups the filter lets through into rows, one row at a
+// time, as the report query's window lists them; false, rows left empty,
+// when the statement cannot be run or reading fails.
+bool ReadReportQuery(IDB* db, const QString& key, const TReportFilter& filter, TReportQueryRows& rows);
 
 // Removes the stored group (key, code): its data, param and info rows from
 // the data database (report), then its info row from the index database,

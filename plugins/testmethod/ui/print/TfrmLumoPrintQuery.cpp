@@ -11,12 +11,11 @@
 #include "package/intf/PrintIntf.h"
 #include "package/registry/Sys.h"
 
-#include <QDateTime>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 
 #include <algorithm>
@@ -31,21 +30,8 @@ constexpr int kCaptionPadding = 12; // pixels each side of a caption
 constexpr int kMinWindowWidth = 640; // pixels
 constexpr int kScreenShare = 95;     // percent of the screen's width the window may take
 
-// The data role of a row's first item holding the row's record code (bm) as
-// stored: the code does not depend on the grid's columns or their texts.
-constexpr int kCodeRole = Qt::UserRole + 1;
-
 // The earliest date of the date edits; an edit showing it is empty.
 const QDate kNoDate(1900, 1, 1);
-
-// The stored date and time as its day; another text as it is.
-QString DayOf(const QString& stored)
-{
-    QDateTime at = QDateTime::fromString(stored, Qt::ISODate);
-    if (!at.isValid())
-        at = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd")) : stored;
-}
 
 template <class Command>
 void Guarded(Command command)
@@ -90,6 +76,11 @@ TfrmLumoPrintQuery::TfrmLumoPrintQuery(TMethodTest& test, QWidget* parent)
     , m_columns(DefaultQueryColumns())
 {
     ui->setupUi(this);
+    QStringList fields;
+    for (const TQueryColumn& column : m_columns)
+        fields << column.Field;
+    m_rows.SetFields(fields);
+    ui->gtv1->setModel(&m_rows);
     PrepareDateEdit(ui->de1);
     PrepareDateEdit(ui->de2);
     BuildToolBar();
@@ -107,7 +98,7 @@ TfrmLumoPrintQuery::TfrmLumoPrintQuery(TMethodTest& test, QWidget* parent)
     connect(ui->actExit, &QAction::triggered, this, &QDialog::close);
     connect(ui->btnQuery, &QPushButton::clicked, ui->actQuery, &QAction::trigger);
     connect(ui->btnPrint, &QPushButton::clicked, ui->actPrint, &QAction::trigger);
-    connect(ui->gtv1, &QTableWidget::cellDoubleClicked, ui->actPrint, &QAction::trigger);
+    connect(ui->gtv1, &QAbstractItemView::doubleClicked, ui->actPrint, &QAction::trigger);
     Guarded([this] { ApplyLayout(); });
     ShowColumns();
     FitToColumns();
@@ -128,7 +119,7 @@ void TfrmLumoPrintQuery::Execute(TMethodTest& test)
     window.exec();
 }
 
-QTableWidget* TfrmLumoPrintQuery::Grid() const
+QTableView* TfrmLumoPrintQuery::Grid() const
 {
     return ui->gtv1;
 }
@@ -164,14 +155,14 @@ void TfrmLumoPrintQuery::ApplyLayout()
 
 void TfrmLumoPrintQuery::ShowColumns()
 {
-    QTableWidget* grid = ui->gtv1;
+    QTableView* grid = ui->gtv1;
     QHeaderView* header = grid->horizontalHeader();
-    grid->setColumnCount(int(m_columns.size()));
+    QStringList captions;
+    for (const TQueryColumn& c : m_columns)
+        captions << c.Caption;
+    m_rows.SetCaptions(captions);
     for (int i = 0; i < int(m_columns.size()); ++i) {
         const TQueryColumn& c = m_columns[size_t(i)];
-        auto* item = new QTableWidgetItem(c.Caption);
-        item->setData(Qt::UserRole, QStringLiteral("gbc") + c.Field);
-        grid->setHorizontalHeaderItem(i, item);
         grid->setColumnHidden(i, !c.Visible);
         const int captionWidth = header->fontMetrics().horizontalAdvance(c.Caption) + 2 * kCaptionPadding;
         grid->setColumnWidth(i, c.Width > 0 ? c.Width : std::max(kMinColumnWidth, captionWidth));
@@ -188,9 +179,9 @@ void TfrmLumoPrintQuery::ShowColumns()
 // screen has room; beyond that the grid scrolls.
 void TfrmLumoPrintQuery::FitToColumns()
 {
-    QTableWidget* grid = ui->gtv1;
+    QTableView* grid = ui->gtv1;
     int columns = 0;
-    for (int i = 0; i < grid->columnCount(); ++i) {
+    for (int i = 0; i < m_rows.columnCount(); ++i) {
         if (!grid->isColumnHidden(i))
             columns += grid->columnWidth(i);
     }
@@ -243,45 +234,29 @@ TReportFilter TfrmLumoPrintQuery::Filter() const
 
 void TfrmLumoPrintQuery::actQueryExecute()
 {
-    QTableWidget* grid = ui->gtv1;
-    grid->setRowCount(0);
-    if (!OpenReportQuery(sys().DBRep(), m_query, m_key, Filter()))
-        return;
-    grid->setRowCount(m_query.RecordCount());
-    const bool hasCode = m_query.FieldIndex(QStringLiteral("bm")) >= 0;
-    int row = 0;
-    for (m_query.First(); !m_query.Eof(); m_query.Next(), ++row) {
-        for (int column = 0; column < int(m_columns.size()); ++column) {
-            const QString& field = m_columns[size_t(column)].Field;
-            QString text;
-            if (m_query.FieldIndex(field) >= 0)
-                text = OleToStr(m_query.FieldValue(field));
-            if (field.compare(QStringLiteral("syrq"), Qt::CaseInsensitive) == 0)
-                text = DayOf(text);
-            grid->setItem(row, column, new QTableWidgetItem(text));
-        }
-        if (hasCode)
-            grid->item(row, 0)->setData(kCodeRole, OleToStr(m_query.FieldValue(QStringLiteral("bm"))));
-    }
-    if (grid->rowCount() > 0)
-        grid->setCurrentCell(0, std::max(0, ColumnOf(QStringLiteral("zh"))));
+    ReadReportQuery(sys().DBRep(), m_key, Filter(), m_rows);
+    if (m_rows.rowCount() > 0)
+        ui->gtv1->setCurrentIndex(m_rows.index(0, std::max(0, ColumnOf(QStringLiteral("zh")))));
+}
+
+int TfrmLumoPrintQuery::CurrentRow() const
+{
+    return std::max(ui->gtv1->currentIndex().row(), 0);
 }
 
 QString TfrmLumoPrintQuery::RowCode(int row) const
 {
-    const QTableWidgetItem* item = ui->gtv1->item(row, 0);
-    return item ? item->data(kCodeRole).toString() : QString();
+    return m_rows.Code(row);
 }
 
 QString TfrmLumoPrintQuery::CurrentCode() const
 {
-    const QTableWidget* grid = ui->gtv1;
-    return grid->rowCount() == 0 ? QString() : RowCode(std::max(grid->currentRow(), 0));
+    return m_rows.rowCount() == 0 ? QString() : RowCode(CurrentRow());
 }
 
 void TfrmLumoPrintQuery::actPrintExecute()
 {
-    if (ui->gtv1->rowCount() == 0)
+    if (m_rows.rowCount() == 0)
         return;
     const std::shared_ptr<TPrintData> job = m_test.BuildPrintData(sys().DBRep(), CurrentCode());
     if (TextToBool(m_test.TestParamValue(QStringLiteral("TP12")), true))
@@ -292,18 +267,18 @@ void TfrmLumoPrintQuery::actPrintExecute()
 
 void TfrmLumoPrintQuery::actSettingsExecute()
 {
-    if (ui->gtv1->rowCount() > 0)
+    if (m_rows.rowCount() > 0)
         sys().PrintReport()->Design(m_test.BuildPrintData(sys().DBRep(), CurrentCode()));
 }
 
 void TfrmLumoPrintQuery::actDelExecute()
 {
-    if (ui->gtv1->rowCount() == 0)
+    if (m_rows.rowCount() == 0)
         return;
     const QString code = CurrentCode();
     if (!sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除一组试验 %1 ?").arg(code)))
         return;
-    const int row = std::max(ui->gtv1->currentRow(), 0);
+    const int row = CurrentRow();
     try {
         DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, code);
     } catch (const std::exception&) {
@@ -311,23 +286,23 @@ void TfrmLumoPrintQuery::actDelExecute()
         actQueryExecute();
         throw;
     }
-    ui->gtv1->removeRow(row);
+    m_rows.removeRows(row, 1);
 }
 
 void TfrmLumoPrintQuery::actBatDelExecute()
 {
-    QTableWidget* grid = ui->gtv1;
-    if (grid->rowCount() == 0 || !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除以下全部试验?")))
+    QTableView* grid = ui->gtv1;
+    if (m_rows.rowCount() == 0 || !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除以下全部试验?")))
         return;
     const TUpdatesSuspended suspended(grid);
-    while (grid->rowCount() > 0) {
+    while (m_rows.rowCount() > 0) {
         try {
             DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, RowCode(0));
         } catch (const std::exception&) {
             actQueryExecute();
             throw;
         }
-        grid->removeRow(0);
+        m_rows.removeRows(0, 1);
     }
 }
 

@@ -2,14 +2,14 @@
 
 #include "plugins/testmethod/common/print/PrintDataLayout.h"
 #include "plugins/testmethod/common/print/PrintDataQuery.h"
+#include "plugins/testmethod/common/print/ReportQueryRows.h"
 
-#include "package/db/DataSet.h"
 #include "package/ui/BaseForm.h"
 
 #include <memory>
 #include <vector>
 
-class QTableWidget;
+class QTableView;
 
 namespace Ui {
 class TfrmLumoPrintQuery;
@@ -38,7 +38,9 @@ public:
     // Shows the window over the test modally until it closes.
     static void Execute(TMethodTest& test);
 
-    QTableWidget* Grid() const;
+    QTableView* Grid() const;
+    // The rows the grid lists.
+    const TReportQueryRows& Rows() const { return m_rows; }
     // The grid column of the field ("gbc" + field), -1 when none.
     int ColumnOf(const QString& field) const;
     // The columns in the grid's order, as the layout would save them.
@@ -65,10 +67,12 @@ private:
     void ApplyLayout();
     void ShowColumns();
     void FitToColumns();
-    // The record code (bm) a row was listed with; empty for no row.
+    // The record code (bm) a row was listed with, whatever its cells show; empty for no row.
     QString RowCode(int row) const;
     // The code of the current row; empty on an empty grid.
     QString CurrentCode() const;
+    // The current row; 0 when none is current.
+    int CurrentRow() const;
     QString DefinitionFile() const;
 
     std::unique_ptr<Ui::TfrmLumoPrintQuery> ui;
@@ -76,7 +80,7 @@ private:
     QString m_key;
     std::vector<TQueryColumn> m_columns; // grid column i shows m_columns[i]
     bool m_savedLayout = false;
-    TDataSet m_query; // qry1
+    TReportQueryRows m_rows; // what the grid lists (qry1)
 };
 
 } // namespace TestMethod
