@@ -1,7 +1,9 @@
 # Run by CTest (from a program's include file of GTestSuites.cmake): lists
 # the program's suites and writes one test per suite into OSTRANA_TESTS_FILE.
 # Inputs: OSTRANA_PROGRAM, OSTRANA_PREFIX, OSTRANA_WORKING_DIRECTORY,
-# OSTRANA_ENVIRONMENT (a list of var=value), OSTRANA_TIMEOUT.
+# OSTRANA_ENVIRONMENT (a list of var=value), OSTRANA_TIMEOUT, OSTRANA_RUN_SUITE
+# (RunSuite.sh, which runs a suite) and OSTRANA_RESULTS_DIR (where it keeps
+# the suites' reports).
 
 # The listing starts the program, which makes its QApplication: offscreen.
 set(ENV{QT_QPA_PLATFORM} offscreen)
@@ -26,8 +28,11 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^([^ #][^ ]*)\\.( |$)")
     set(suite "${CMAKE_MATCH_1}")
     set(name "${OSTRANA_PREFIX}/${suite}")
+    # A parameterised suite's name holds "/" ("Cases/Suite").
+    string(REPLACE "/" "-" report "${suite}")
     string(APPEND content
-      "add_test([==[${name}]==] [==[${OSTRANA_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${name}]==] [==[${OSTRANA_RUN_SUITE}]==] [==[${OSTRANA_RESULTS_DIR}/${report}.xml]==]"
+      " [==[${OSTRANA_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${OSTRANA_WORKING_DIRECTORY}]==]")
     if(OSTRANA_ENVIRONMENT)
       string(APPEND content " ENVIRONMENT")

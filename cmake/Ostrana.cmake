@@ -69,6 +69,21 @@ function(ostrana_add_test target)
     BUILD_RPATH "${OSTRANA_PROGRAM_DIR}"
     UNITY_BUILD ${OSTRANA_UNITY_TESTS}
     UNITY_BUILD_BATCH_SIZE 8)
+  # In a batch each test file is #included, and GCC takes an included file
+  # for a header: a class there that derives from or holds a type of an
+  # anonymous namespace (TEST_F's class derives from its fixture, which most
+  # test files keep in one) draws -Wsubobject-linkage, since in a header
+  # included by several sources such a class would differ from one source to
+  # the next. A test file is included by one batch of one program only, as
+  # when it is compiled on its own (where GCC does not warn): harmless here.
+  # Silenced around the batched files alone: a header they include is still
+  # checked where a source includes it outside a batch, and every source is
+  # with OSTRANA_UNITY_TESTS=OFF.
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD_CODE_BEFORE_INCLUDE
+      "#if defined(__GNUC__) && !defined(__clang__)\n#pragma GCC diagnostic push\n#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n#endif"
+    UNITY_BUILD_CODE_AFTER_INCLUDE
+      "#if defined(__GNUC__) && !defined(__clang__)\n#pragma GCC diagnostic pop\n#endif")
   # One CTest test per suite (GTestSuites.cmake). Listing the tests of a
   # sanitizer build takes longer than a few seconds on a busy machine; a
   # listing cut off fails the whole run.

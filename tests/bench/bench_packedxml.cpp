@@ -2,7 +2,10 @@
 // calls it stands on.
 //
 // A definition-like document (elements with Chinese and English texts and
-// numbers) is saved as a packed file of about the size asked for. The raw
+// numbers) is saved as a packed file of about the size asked for, by default
+// the largest a document of the system may be: as many elements as reading
+// and writing take (kXmlElementLimit). A larger size is refused, since
+// neither side could then save or load it. The raw
 // side is what one would write by hand for this one file: read it, decode
 // the Base64 lines with a lookup table straight into an uninitialised
 // buffer, uncompress into an uninitialised buffer of the known size, one
@@ -10,10 +13,11 @@
 // that buffer in place. Both sides run alternately; the median of each
 // counts, in CPU time of the thread.
 //
-//   bench_packedxml [packed MB] [runs]      (defaults 1 and 31)
+//   bench_packedxml [packed MB] [runs]      (defaults: the largest file within the bound, 31)
 #include "tests/bench/ThreadClock.h"
 
 #include "package/files/PackedXml.h"
+#include "package/files/XmlAttribute.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -36,16 +40,19 @@ const char* const kNames[] = {"加荷速度", "试件尺寸", "破坏荷载", "�
 const char* const kEnglish[] = {"Loading speed", "Specimen size", "Failure load", "Elastic modulus",
                                 "Compressive strength", "Age", "Curing"};
 
-// A document whose packed file is about packedBytes long.
-void MakeDocument(pugi::xml_document& doc, qint64 packedBytes)
+// About this many packed bytes per item with these texts and numbers.
+constexpr qint64 kPackedBytesPerItem = 16;
+// The most items under the document element: with it, the elements a document may hold.
+constexpr qint64 kMostItems = kXmlElementLimit - 1;
+
+// A document of the given number of items under its document element.
+void MakeDocument(pugi::xml_document& doc, qint64 items)
 {
     pugi::xml_node root = doc.append_child("TEST");
     root.append_attribute("key").set_value("T01");
     root.append_attribute("chs").set_value("混凝土弹性模量");
     quint32 seed = 12345;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    // About 16 packed bytes per item with these texts and numbers.
-    const qint64 items = packedBytes / 16;
     for (qint64 i = 0; i < items; ++i) {
         pugi::xml_node item = root.append_child("PARAM");
         item.append_attribute("key").set_value(("P" + QByteArray::number(i)).constData());
@@ -190,19 +197,25 @@ double Median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 1.0;
+    const qint64 items = argc > 1 ? qint64(std::atof(argv[1]) * 1024 * 1024) / kPackedBytesPerItem : kMostItems;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
+    if (items < 1 || items > kMostItems) {
+        std::fprintf(stderr, "bench_packedxml: a document holds 1 to %d elements: packed size up to about %.2f MB\n",
+                     kXmlElementLimit, double(kMostItems * kPackedBytesPerItem) / (1024 * 1024));
+        return 2;
+    }
     try {
         QTemporaryDir dir;
         const QString path = dir.filePath("bench.xml");
         {
             pugi::xml_document doc;
-            MakeDocument(doc, qint64(megabytes * 1024 * 1024));
-            SaveXMLFile(doc, path);
+            MakeDocument(doc, items);
+            if (!SaveXMLFile(doc, path))
+                throw std::runtime_error("cannot save the bench file");
         }
         const RawSizes sizes = Measure(path);
-        std::printf("packed file %.2f MB, unpacked %.2f MB\n", double(QFile(path).size()) / (1024 * 1024),
-                    double(sizes.gbk) / (1024 * 1024));
+        std::printf("packed file %.2f MB of %lld elements, unpacked %.2f MB\n",
+                    double(QFile(path).size()) / (1024 * 1024), items + 1, double(sizes.gbk) / (1024 * 1024));
 
         std::vector<double> system, raw, unpack;
         RawSteps steps;
@@ -211,8 +224,10 @@ int main(int argc, char** argv)
             {
                 pugi::xml_document doc;
                 timer.start();
-                LoadXMLFile(doc, path);
+                const bool loaded = LoadXMLFile(doc, path);
                 system.push_back(timer.ms());
+                if (!loaded)
+                    throw std::runtime_error("LoadXMLFile refused the bench file");
             }
             {
                 const QByteArray packed = ReadFile(path);

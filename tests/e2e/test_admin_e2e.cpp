@@ -118,8 +118,9 @@ TEST_F(AdminEndToEnd, SilentControllerOpensTheConnectionDialogAtStartUp)
     });
     Window().FormCreate();
     EXPECT_EQ(title, "联机设置");
-    if (!page.isEmpty())
+    if (!page.isEmpty()) {
         EXPECT_EQ(page, sys().DeviceManager()->GetDeviceInfo(0)->GetDisplay()) << "the device's page";
+    }
     EXPECT_FALSE(sys().DeviceManager()->GetDevice(0)->GetConnect()->IsConnected());
 }
 

@@ -212,8 +212,9 @@ protected:
             EXPECT_TRUE(!status.contains(U("保护")) || status.endsWith(QStringLiteral("254"))
                         || status.endsWith(QStringLiteral("255")))
                 << qPrintable(op.statuses.join(','));
-        if (how == TLinkLoss::PairHeld)
+        if (how == TLinkLoss::PairHeld) {
             EXPECT_EQ(Status(1), U("联机状态:保护254"));
+        }
         EXPECT_EQ(sys().TestState(), tsNone);
         EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0) << "the block was not kept";
     }

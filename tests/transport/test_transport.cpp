@@ -4,7 +4,9 @@
 #include "tests/support/TransportLibrary.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -96,6 +98,67 @@ uint16_t LibraryPort(TransportLibrary& lib, uint32_t handle, const Peer& device)
     return ntohs(from.sin_port);
 }
 
+// The UDP socket of this process bound to the port (the library runs in
+// this process, so its socket is one of ours), or -1.
+int SocketOnPort(uint16_t port)
+{
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        int type = 0;
+        socklen_t typeSize = sizeof type;
+        if (entry->d_name[0] != '.' && fd != ::dirfd(fds)
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0 && size == sizeof a
+            && a.sin_family == AF_INET && ntohs(a.sin_port) == port
+            && ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) == 0 && type == SOCK_DGRAM) {
+            found = fd;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return found;
+}
+
+// The memory the kernel holds for the datagrams waiting at a socket. A
+// datagram of a given size takes the same at any socket on loopback.
+uint32_t WaitingMemory(int fd)
+{
+    uint32_t info[SK_MEMINFO_VARS]{};
+    socklen_t size = sizeof info;
+    return ::getsockopt(fd, SOL_SOCKET, SO_MEMINFO, info, &size) == 0 ? info[SK_MEMINFO_RMEM_ALLOC] : 0;
+}
+
+// Waits (about 2 s at most) until the datagrams sent to the library's port
+// all wait at its socket, so that a read faces all of them. What each one
+// takes there is learnt from a scratch socket that receives it alone.
+bool AllWaiting(uint16_t libraryPort, const std::vector<Bytes>& datagrams)
+{
+    const int socket = SocketOnPort(libraryPort);
+    if (socket < 0)
+        return false;
+    uint32_t all = 0;
+    for (const Bytes& datagram : datagrams) {
+        const Peer sender;
+        const Peer scratch;
+        sender.SendTo(scratch.port, datagram);
+        pollfd p{scratch.fd, POLLIN, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            return false;
+        all += WaitingMemory(scratch.fd);
+    }
+    for (int i = 0; i < 400; ++i) {
+        if (WaitingMemory(socket) >= all)
+            return true;
+        ::usleep(5000);
+    }
+    return false;
+}
+
 // A UDP port of 127.0.0.1 that is free now.
 uint16_t FreePort()
 {
@@ -154,7 +217,7 @@ TEST(UdpTransport, IgnoresOtherSendersAndKeepsWhatDoesNotFit)
     stranger.SendTo(libraryPort, {9, 9, 9});
     device.SendTo(libraryPort, {1, 2, 3, 4});
     device.SendTo(libraryPort, {5, 6, 7, 8});
-    ::usleep(50000);
+    ASSERT_TRUE(AllWaiting(libraryPort, {{1, 2, 3, 4}, {5, 6, 7, 8}}));
     EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{1, 2, 3, 4})) << "the second datagram does not fit into 6 bytes";
     EXPECT_EQ(ReadSome(lib, handle, 6), (Bytes{5, 6, 7, 8}));
     lib.Free(handle);
@@ -217,7 +280,7 @@ TEST(UdpTransport, AReadHandsOverOneDatagram)
     const Bytes tail(18, 0x42);
     device.SendTo(libraryPort, head);
     device.SendTo(libraryPort, tail);
-    ::usleep(50000);
+    ASSERT_TRUE(AllWaiting(libraryPort, {head, tail}));
     EXPECT_EQ(ReadSome(lib, handle), head);
     EXPECT_EQ(ReadSome(lib, handle), tail);
     lib.Free(handle);

@@ -63,8 +63,9 @@ TEST(TextRun, ALineIsAsWideAsALabelMeasuresIt)
             const QString text = QString::fromUtf8(c.text);
             run.Lay(text);
             EXPECT_NEAR(run.Width(), metrics.horizontalAdvance(text), 0.01) << qPrintable(font.family() + " " + text);
-            if (font.family().startsWith(QLatin1String("DejaVu Sans Condensed")))
+            if (font.family().startsWith(QLatin1String("DejaVu Sans Condensed"))) {
                 EXPECT_EQ(run.FromGlyphs(), c.fromGlyphs) << c.text;
+            }
             if (run.FromGlyphs()) {
                 ASSERT_EQ(run.Positions().size(), text.size());
                 EXPECT_EQ(run.Positions().first(), QPointF(0, 0));

@@ -56,8 +56,9 @@ public:
         EXPECT_TRUE(db.open());
         QSqlQuery q(db);
         EXPECT_TRUE(q.exec(exclusive ? QStringLiteral("BEGIN EXCLUSIVE") : QStringLiteral("BEGIN")));
-        if (!exclusive)
+        if (!exclusive) {
             EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM info")) && q.next());
+        }
     }
     ~FileLock()
     {
