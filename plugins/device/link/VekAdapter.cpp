@@ -237,7 +237,9 @@ qint64 TVekAdapter::StepMs(qint32 before, qint32 time) const
 
 quint64 TVekAdapter::GapLimit() const
 {
-    constexpr quint64 kSpacingRoom = 4;
+    // Room for a controller held up now and then (a busy machine), well
+    // short of a pause that loses what the machine did.
+    constexpr quint64 kSpacingRoom = 10;
     if (m_stepCount == 0)
         return m_timing.DS14;
     std::array<quint64, 8> steps = m_steps;

@@ -142,7 +142,7 @@ public:
     // the call. A new link or a switch of the upload starts afresh.
     bool TakeGap();
     // The longest step in the controller's time between two frames that is
-    // no gap, ms: DS14, or four times the controller's own frame spacing
+    // no gap, ms: DS14, or ten times the controller's own frame spacing
     // (the median of its last eight steps) when that is longer. A controller
     // sending every 20 ms is no broken link at a keep-alive interval of
     // 10 ms; a pause longer than both still is. The spacing is learnt anew

@@ -498,11 +498,11 @@ TEST_F(VekAdapterTest, AReadingBeyondTheLimitInStepWithTheFramesIsHeardButIsNoRe
     adapter.SetCodeLimit(1, 1000);
     qint32 time = 0;
     for (int i = 0; i < 4; ++i) {
-        clock.Advance(100);
-        link.Deliver(RealtimeAt(500, 0, time += 100));
+        clock.Advance(10);
+        link.Deliver(RealtimeAt(500, 0, time += 10));
         ASSERT_TRUE(adapter.ReadRealtime());
     }
-    ASSERT_EQ(adapter.GapLimit(), 400u);
+    ASSERT_EQ(adapter.GapLimit(), 100u);
     struct Case
     {
         qint32 code0;
@@ -511,10 +511,9 @@ TEST_F(VekAdapterTest, AReadingBeyondTheLimitInStepWithTheFramesIsHeardButIsNoRe
         quint8 error;
         int beyond;   // BeyondChannels after it; -1: garbled
     } cases[] = {
-        // Told once the frames have been beyond for 400 ms (the gap limit).
-        {5000, 0, 100, 0, 0},          {0, -3000, 100, 0, 0},     {0, -3000, 100, 0, 0},
-        {0, -3000, 100, 0, 0},         {0, -3000, 100, 0, 2},     {-4000, 4000, 100, 3, 3},
-        {268435456, 0, -100, 0, -1},   {0, 268435456, 100000, 0, -1}, {-4000, 4000, 100, 3, 3},
+        // Told once the frames have been beyond for 100 ms (the gap limit).
+        {5000, 0, 100, 0, 0},        {0, -3000, 100, 0, 2},          {-4000, 4000, 100, 3, 3},
+        {268435456, 0, -100, 0, -1}, {0, 268435456, 100000, 0, -1}, {-4000, 4000, 100, 3, 3},
     };
     quint64 garbled = adapter.GarbledCount();
     const quint64 breaks = adapter.GapCount();
@@ -563,10 +562,10 @@ TEST_F(VekAdapterTest, AReadingBeyondTheLimitInStepWithTheFramesIsHeardButIsNoRe
     EXPECT_EQ(adapter.BeyondChannels(), 1);
 }
 
-// What counts as a gap widens beyond DS14 to four times the controller's
+// What counts as a gap widens beyond DS14 to ten times the controller's
 // own frame spacing: at a keep-alive interval of 10 ms a controller that
-// sends every 20 ms breaks nothing, a frame or two lost neither; a step
-// longer than four spacings does, and a pause never widens the spacing.
+// sends every 20 ms breaks nothing, a few frames lost neither; a step
+// longer than ten spacings does, and a pause never widens the spacing.
 TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
 {
     Retime(adapter, [](TVekTiming& t) {
@@ -577,8 +576,9 @@ TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
     {
         qint32 step;  // ms of the controller's time after the frame before
         bool gap;
-    } cases[] = {{20, false}, {20, false}, {21, false}, {19, false}, {60, false},  {80, false}, {81, true},
-                 {1000, true}, {1000, true}, {20, false}, {2, false}, {20, false}, {81, true},  {-1, true}};
+    } cases[] = {{20, false}, {20, false}, {21, false},  {19, false}, {60, false},  {200, false},
+                 {201, true}, {1000, true}, {1000, true}, {20, false}, {2, false},   {20, false},
+                 {201, true}, {-1, true}};
     qint32 time = 0;
     link.Deliver(RealtimeAt(0, 0, time));
     ASSERT_TRUE(adapter.ReadRealtime());
@@ -588,7 +588,7 @@ TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
         ASSERT_TRUE(adapter.ReadRealtime());
         EXPECT_EQ(adapter.TakeGap(), c.gap) << c.step;
     }
-    EXPECT_EQ(adapter.GapLimit(), 80u);
+    EXPECT_EQ(adapter.GapLimit(), 200u);
     // A new link may lead to another controller: its spacing is learnt anew.
     ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
     EXPECT_EQ(adapter.GapLimit(), 10u);
@@ -597,7 +597,7 @@ TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
         ASSERT_TRUE(adapter.ReadRealtime());
         EXPECT_FALSE(adapter.TakeGap()) << t;
     }
-    EXPECT_EQ(adapter.GapLimit(), 200u);
+    EXPECT_EQ(adapter.GapLimit(), 500u);
 }
 
 TEST_F(VekAdapterStreamTest, ReceiveOverflowDropsWhatCameBefore)
