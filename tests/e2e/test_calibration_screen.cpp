@@ -5,6 +5,7 @@
 // curve rises in it while the machine loads, and the tick goes on under the
 // calibration-table correction opened when the last point is captured.
 #include "tests/support/E2EProgram.h"
+#include "tests/support/DeviceTables.h"
 #include "tests/support/ModalOperator.h"
 
 #include "tests/support/Screenshot.h"
@@ -304,3 +305,86 @@ TEST_F(CalibrationScreen, TheTickGoesOnUnderTheCorrectionOpenedAfterTheLastPoint
     EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
 }
 
+namespace {
+
+// A new load cell on the 3000 kN channel whose calibration table gives a
+// quarter of its codes (the force shown four times too high): the
+// calibration that mends the table must run to its last point, above what
+// the table carried on to the machine's largest force with its room allows
+// (1500 kN).
+class CalibrationNewSensor : public CalibrationScreen
+{
+protected:
+    void SetUp() override
+    {
+        SetUpProgram({"device/Vek.so", "UDPDLL.so", "device/index/Vek.mdb", "device/data/Vek.mdb", "test/Lumo.so",
+                      "test/xml/LUMO01.xml", "test/index/Lumo.mdb", "test/data/Lumo.mdb"},
+                     QStringList{"--failure-load", "0", "--console"} + SimTableOption("SP01", 0.25),
+                     DeviceDefinition::Source);
+        ASSERT_NO_FATAL_FAILURE(ScaleCaliTable(Path("device/xml/VEK01.xml"), "SP01", 0.25));
+        afterTick = [this] { deviceStatus << Window().StatusPanels().PanelText(1); };
+    }
+};
+
+} // namespace
+
+// About 20 s: three check points, 500, 1000 and 2000 kN, loaded at 200 kN/s
+// and captured; the last one reads 2010 kN (the slow approach goes 10 kN
+// past). The correction opened then is closed after 1 s.
+TEST_F(CalibrationNewSensor, ATableAtAQuarterOfItsLoadCellCalibratesToItsLastPoint)
+{
+    TestWindow& w = Window();
+    w.grpMain()->resize(1280, 800);
+    w.FormCreate();
+    ASSERT_EQ(dialog.calls, QStringList()) << "nothing reported: the controller holds the same table";
+    QAction* entry = CalibrationEntry("VEK01@SP01");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_NE(sys().Test(), nullptr);
+    QWidget* panel = w.TestScreen()->SlotWidget("LT0");
+    ASSERT_NE(panel, nullptr);
+    panel->findChild<QComboBox*>("pTEST00")->setCurrentIndex(1);
+    for (const auto& [key, value] :
+         {std::pair{"pTEST01", "1"}, {"pTEST02", "200"}, {"pTEST03", "200"}, {"pTEST04", "1"}})
+        panel->findChild<QLineEdit*>(QString::fromLatin1(key))->setText(QString::fromLatin1(value));
+    auto* points = panel->findChild<QTableWidget*>("g1");
+    ASSERT_NE(points, nullptr);
+    const QStringList checks = {"500", "1000", "2000"};
+    for (int row = 0; row < points->rowCount(); ++row)
+        points->item(row, 1)->setText(row < checks.size() ? checks[row] : QString());
+    panel->findChild<QAction*>("actClearSpace")->trigger();
+    ASSERT_EQ(points->rowCount(), 3);
+    TickUntil([] { return false; }, 400);
+    panel->findChild<QAction*>("actRun")->trigger();
+    ASSERT_EQ(sys().TestState(), tsBefore) << qPrintable(dialog.calls.join('\n'));
+
+    ModalOperator op(*sim, [&w] { return w.StatusPanels().PanelText(1); }, 1000);
+    QAction* capture = panel->findChild<QAction*>("actENTER");
+    QElapsedTimer captured;
+    for (const QString& check : checks) {
+        // The force shown is four times the load.
+        const double shown = 4 * check.toDouble() * 1000;
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                return (!captured.isValid() || captured.elapsed() > 2500)
+                       && ChannelValue(QStringLiteral("VEK01.EC01")) >= shown;
+            },
+            30000))
+            << qPrintable(check) << " kN: " << int(sys().TestState()) << " "
+            << ChannelValue(QStringLiteral("VEK01.EC01")) << qPrintable(dialog.calls.join('\n'));
+        ASSERT_EQ(sys().TestState(), tsTest);
+        capture->trigger();
+        captured.start();
+    }
+    EXPECT_TRUE(TickUntil([&op] { return sys().TestState() == tsNone && !op.windows.isEmpty() && op.AllClosed(); },
+                          30000))
+        << int(sys().TestState()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_EQ(points->rowCount(), 3);
+    const double last = points->item(2, 3)->text().toDouble();
+    EXPECT_NEAR(last, 2010000, 20000) << "the last point's code, 1 a newton";
+    EXPECT_EQ(dialog.calls, QStringList()) << "nothing reported";
+    deviceStatus.removeDuplicates();
+    EXPECT_TRUE(deviceStatus.filter(QString::fromUtf8("保护")).isEmpty()
+                && deviceStatus.filter(QString::fromUtf8("脱机")).isEmpty())
+        << qPrintable(deviceStatus.join(','));
+}

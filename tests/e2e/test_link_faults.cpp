@@ -3,8 +3,10 @@
 // (its frames come again across a gap), frames split over two datagrams,
 // and a flood of garbage from the controller's own address and port.
 #include "tests/support/E2EProgram.h"
+#include "tests/support/DeviceTables.h"
 
 #include "shell/services/StatusPanels.h"
+#include "shell/services/TfrmShowState.h"
 
 #include <QEventLoop>
 #include <QScopeGuard>
@@ -73,7 +75,7 @@ protected:
     // block not kept. The simulator's specimen never breaks by itself: a
     // tick that comes late under load cannot let the run meet the break
     // before the pause.
-    void PauseBeforeTheBreak(ITest& test, double force)
+    void PauseBeforeTheBreak(ITest& test, double force, int pauseMs = 5000)
     {
         dialog.answers = {false};  // the block is not kept when asked
         ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
@@ -81,9 +83,9 @@ protected:
         ASSERT_EQ(sys().TestState(), tsTest);
         Signal(SIGSTOP);
         sim->Command(QStringLiteral("break"));
-        TickUntil([] { return sys().TestState() != tsTest; }, 5000);
+        TickUntil([] { return sys().TestState() != tsTest; }, pauseMs);
         Signal(SIGCONT);
-        ASSERT_EQ(sys().TestState(), tsTest) << "5 s of silence is not yet a lost link";
+        ASSERT_EQ(sys().TestState(), tsTest) << "silence shorter than the lost-contact time is not yet a lost link";
         ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 10000));
         EXPECT_TRUE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
         EXPECT_TRUE(dialog.calls.contains(U("ask: 提示|是否保存试验数据?"))) << qPrintable(dialog.calls.join('\n'));
@@ -121,6 +123,18 @@ protected:
             << qPrintable(Status(1)) << " " << qPrintable(Status(2)) << " at " << Force() << " N";
     }
     QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
+    // A strength block at a keep-alive interval of 10 ms, vek-sim sending a
+    // frame every rateMs: it runs to the specimen's break at 150 kN.
+    void RunToTheBreakAtAKeepAliveIntervalOf10ms(const char* rateMs)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--rate-ms", rateMs}));
+        ASSERT_NO_FATAL_FAILURE(SetKeepAlive(Path("device/xml/VEK01.xml"), 10));
+        ITest& test = Start();
+        ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+        ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 30000)) << int(sys().TestState());
+        EXPECT_EQ(Errors(), QStringList());
+        EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, 1.5) << "the true break, kN";
+    }
 };
 
 } // namespace
@@ -141,6 +155,67 @@ TEST_F(LinkFaults, AModulusBlockPausedInItsLastRiseEndsAsALostLinkNotABreak)
     ASSERT_NO_FATAL_FAILURE(SetUpModulus({"--console", "--failure-load", "0"}));
     ITest& test = Start();
     PauseBeforeTheBreak(test, 125000);
+}
+
+// A keep-alive interval (DS14) of 10 ms against a controller that sends a
+// frame every 20 ms, and every 50 ms (vek-sim's own rate): its frames are
+// further apart than the interval but in step with its own spacing, no gap;
+// the block runs to its break. About 15 s each.
+TEST_F(LinkFaults, AControllerSendingEvery20msRunsABlockToItsBreakAtAKeepAliveIntervalOf10ms)
+{
+    RunToTheBreakAtAKeepAliveIntervalOf10ms("20");
+}
+
+TEST_F(LinkFaults, AControllerSendingEvery50msRunsABlockToItsBreakAtAKeepAliveIntervalOf10ms)
+{
+    RunToTheBreakAtAKeepAliveIntervalOf10ms("50");
+}
+
+// About 15 s: at the same keep-alive interval a pause of 1 s, longer than
+// both it and the controller's spacing (20 ms), is a gap as before.
+TEST_F(LinkFaults, ASecondsPauseAtAKeepAliveIntervalOf10msStillEndsTheBlockAsALostLink)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--console", "--failure-load", "0"}));
+    ASSERT_NO_FATAL_FAILURE(SetKeepAlive(Path("device/xml/VEK01.xml"), 10));
+    ITest& test = Start();
+    PauseBeforeTheBreak(test, 170000, 1000);
+}
+
+// About 15 s: a new load cell on the 3000 kN channel whose table gives a
+// quarter of its codes (the force shown four times too high). A load of
+// 1600 kN by hand reads beyond the table carried on to the machine's
+// largest force with its room (1500 kN): no reading, and the operator is
+// told which channel, in the run's message and in the device-status report
+// of status panel 1, never a lost contact.
+TEST_F(LinkFaults, ReadingsBeyondTheChannelsTableEndTheBlockNamingTheChannel)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        SetUpStrength(QStringList{"--console", "--failure-load", "0"} + SimTableOption("SP01", 0.25)));
+    ASSERT_NO_FATAL_FAILURE(ScaleCaliTable(Path("device/xml/VEK01.xml"), "SP01", 0.25));
+    ITest& test = Start();
+    QStringList panel;
+    afterTick = [&panel, this] {
+        if (panel.isEmpty() || panel.last() != Status(1))
+            panel << Status(1);
+    };
+    dialog.answers = {false};  // the block is not kept when asked
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return Force() >= 100000; }, 30000)) << int(sys().TestState());
+    ASSERT_EQ(sys().TestState(), tsTest);
+    sim->Command(QStringLiteral("force 1600000"));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000)) << int(sys().TestState());
+    const char* cause = "3000kN通道: 读数超出校准表范围";
+    EXPECT_TRUE(ErrorSays(cause)) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_FALSE(ErrorSays("与控制器失去联系")) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM param").toInt(), 0);
+    TickUntil([] { return false; }, 500);
+    EXPECT_TRUE(panel.filter(U("脱机")).isEmpty()) << qPrintable(panel.join(','));
+    EXPECT_EQ(Status(1), U("联机状态:保护253"));
+
+    emit Window().StatusPanels().PanelDoubleClicked(1);
+    const QStringList lines = Window().StateWindow().Lines();
+    EXPECT_EQ(lines.filter(U("保护状态[253]") + U(cause)).size(), 1) << qPrintable(lines.join('\n'));
+    EXPECT_EQ(lines.filter(U("丢包(s):0")).size(), 1) << qPrintable(lines.join('\n'));
 }
 
 // The event loop turned (as under a modal box: the main window's timer is

@@ -161,6 +161,8 @@ QString TVekCaliRun::LinkLost()
     const QString lost = VekStatusText(kStatusContactLost);
     if (!device.IsConnected() || status == kStatusContactLost || m_watch.Silent(now) || m_watch.Broken())
         return QStringLiteral("试验停止:") + lost;
+    if (status == kStatusBeyondTable)
+        return QStringLiteral("试验停止:") + device.GetErrorText(status);
     if (unconfirmed >= m_watch.LostContactMs())
         return QStringLiteral("试验停止:") + lost + QStringLiteral(" (") + VekStatusText(status) + QStringLiteral(")");
     return QString();

@@ -56,7 +56,8 @@ public:
     bool Stop(const QString& reason = QString());
     // The reason why the run's link counts as lost (not connected, no frame
     // for the lost-contact time, frames again after a break, commands
-    // unconfirmed as long); empty when it does not.
+    // unconfirmed as long) or the run gets no readings (a channel's beyond
+    // its table even with the calibration's room); empty when neither.
     QString LinkLost();
 
     // The charts showing the run's samples.

@@ -9,6 +9,11 @@
 
 namespace {
 
+bool WithinLimit(qint64 code, qint64 limit)
+{
+    return limit == 0 || (code <= limit && code >= -limit);
+}
+
 constexpr quint32 kPollInterval = 10;  // sleep between two reads while waiting, ms
 constexpr quint32 kLongestTiming = 60000;  // upper bound of every timing value, ms
 // Datagrams taken by one read of a datagram link at most: a flood waits in
@@ -181,6 +186,9 @@ void TVekAdapter::ForgetRecord()
     m_extremes = TFrameExtremes();
     BreakRun();
     m_gap = false;
+    // Another link may lead to another controller, with a spacing of its own.
+    m_stepCount = 0;
+    m_stepNext = 0;
 }
 
 void TVekAdapter::UploadSwitched()
@@ -194,6 +202,10 @@ void TVekAdapter::BreakRun()
     if (m_timeKnown)
         ++m_gapCount;
     m_timeKnown = false;
+    m_refKnown = false;
+    m_beyondChain = false;
+    m_beyondHeld = false;
+    m_beyond = 0;
 }
 
 bool TVekAdapter::TakeGap()
@@ -214,8 +226,34 @@ qint64 TVekAdapter::CodeLimit(int channel) const
 
 bool TVekAdapter::WithinLimits(const TRealtimeRecord& record) const
 {
-    const auto within = [](qint64 code, qint64 limit) { return limit == 0 || (code <= limit && code >= -limit); };
-    return within(record.Code0, m_codeLimit[0]) && within(record.Code1, m_codeLimit[1]);
+    return WithinLimit(record.Code0, m_codeLimit[0]) && WithinLimit(record.Code1, m_codeLimit[1]);
+}
+
+qint64 TVekAdapter::StepMs(qint32 before, qint32 time) const
+{
+    // The controller's count runs on modulo 2^32.
+    const qint64 counts = qint32(quint32(time) - quint32(before));
+    return counts < 0 ? -1 : counts * qint64(m_timing.DS00);
+}
+
+quint64 TVekAdapter::GapLimit() const
+{
+    // Room for a controller held up now and then (a busy machine), well
+    // short of a pause that loses what the machine did.
+    constexpr quint64 kSpacingRoom = 10;
+    if (m_stepCount == 0)
+        return m_timing.DS14;
+    std::array<quint64, 8> steps = m_steps;
+    const auto end = steps.begin() + std::ptrdiff_t(m_stepCount);
+    // The lower median: one late or early frame moves it not at all.
+    const auto median = steps.begin() + std::ptrdiff_t((m_stepCount - 1) / 2);
+    std::nth_element(steps.begin(), median, end);
+    return std::max<quint64>(m_timing.DS14, kSpacingRoom * *median);
+}
+
+bool TVekAdapter::InStep(qint64 stepMs) const
+{
+    return stepMs >= 0 && (m_stepCount == 0 || quint64(stepMs) <= GapLimit());
 }
 
 void TVekAdapter::FollowTime(const TRealtimeRecord& record)
@@ -224,15 +262,60 @@ void TVekAdapter::FollowTime(const TRealtimeRecord& record)
     // own clock would take a pause of ours (frames waiting in the socket)
     // for one of the controller's, so no gap is judged then.
     if (m_timeKnown && m_timing.DS00 > 0) {
-        // The controller's count runs on modulo 2^32.
-        const qint64 counts = qint32(quint32(record.Time) - quint32(m_lastTime));
-        if (counts < 0 || quint64(counts) * m_timing.DS00 > m_timing.DS14) {
-            m_gap = true;
+        const qint64 step = StepMs(m_lastTime, record.Time);
+        if (!InStep(step)) {
+            // Readings are missing in between either way. When the
+            // controller's frames beyond the code limits bridged the time,
+            // it was heard all along: a break, but no lost link.
+            if (!(m_beyondChain && InStep(StepMs(m_beyondTime, record.Time))))
+                m_gap = true;
             ++m_gapCount;
+        } else if (step > 0) {
+            // Only steps without a gap teach the spacing: pauses never
+            // widen what counts as one.
+            m_steps[m_stepNext] = quint64(step);
+            m_stepNext = (m_stepNext + 1) % m_steps.size();
+            m_stepCount = std::min(m_stepCount + 1, m_steps.size());
         }
     }
     m_timeKnown = true;
     m_lastTime = record.Time;
+    m_refKnown = true;
+    m_refTime = record.Time;
+    m_refTick = Now();
+    m_beyondChain = false;
+    m_beyondHeld = false;
+    m_beyond = 0;
+}
+
+bool TVekAdapter::ControllersOwn(const TRealtimeRecord& record)
+{
+    // Without a time factor nothing tells it from a forged frame.
+    if (m_timing.DS00 == 0)
+        return false;
+    const quint64 now = Now();
+    if (!m_refKnown) {
+        // The first frame of the run, beyond from the start (the machine
+        // loaded when the link opened): those after it must follow it.
+        m_refKnown = true;
+        m_refTime = record.Time;
+        m_refTick = now;
+        m_beyondChain = true;
+        m_beyondTime = record.Time;
+        return false;
+    }
+    // In step with the frame before it ...
+    if (!InStep(StepMs(m_beyondChain ? m_beyondTime : m_refTime, record.Time)))
+        return false;
+    // ... and no later than our own clock allows since the frame of
+    // reference (with the lost-contact time for frames that waited in the
+    // socket): a forged count that happens to follow cannot run ahead.
+    const qint64 ahead = StepMs(m_refTime, record.Time);
+    if (ahead < 0 || quint64(ahead) > now - m_refTick + std::max<quint64>(m_timing.DS15, GapLimit()))
+        return false;
+    m_beyondChain = true;
+    m_beyondTime = record.Time;
+    return true;
 }
 
 int TVekAdapter::BuildFrameHeader(int payloadLength, quint16 command)
@@ -537,6 +620,7 @@ bool TVekAdapter::TakeFrames()
 {
     const quint8* buffer = m_receiveBuffer.get();
     int newest = -1;
+    int newestBeyond = -1;  // the controller's newest frame beyond the code limits
     int consumed = 0;  // bytes up to the end of the last real-time frame seen
     for (int at = Vek::NextControllerFrame(buffer, m_receiveLength, 0, Vek::kRealtimeLength, Vek::Cmd::RealtimeData);
          at >= 0;
@@ -544,31 +628,58 @@ bool TVekAdapter::TakeFrames()
                                        Vek::Cmd::RealtimeData)) {
         const TRealtimeRecord record = Vek::DecodeRealtime(buffer + at);
         consumed = at + Vek::kRealtimeFrameSize;
-        // A reading the channel cannot give is no reading: the frame is garbled.
         if (!WithinLimits(record)) {
-            ++m_garbled;
+            // No reading. In step with the controller's frames it is the
+            // controller's own, read through a table that does not fit its
+            // sensor: the controller is heard (and, once that lasts, its
+            // state taken and the channels told). Out of step it is garbled.
+            if (!ControllersOwn(record)) {
+                ++m_garbled;
+                continue;
+            }
+            ++m_beyondCount;
+            if (!m_beyondHeld) {
+                m_beyondHeld = true;
+                m_beyondSince = Now();
+            }
+            newestBeyond = at;
             continue;
         }
         FollowTime(record);
         m_extremes.Add(record);
         newest = at;
+        newestBeyond = -1;
     }
+    if (newest >= 0) {
+        const TRealtimeRecord record = Vek::DecodeRealtime(buffer + newest);
+        // A frame the same as the one before in every field is the controller
+        // repeating itself, not a new reading.
+        if (m_recordSeq == 0 || !(record == m_record))
+            m_recordSeq = ++m_frameCount;
+        m_record = record;
+    }
+    // Told once the readings have stayed beyond for longer than a gap: a
+    // few stray frames among the readings are not the controller's state.
+    if (newestBeyond >= 0 && Now() - m_beyondSince >= GapLimit()) {
+        // The controller's state is that of its newest frame: its faults
+        // and its confirmation of the commands hold whatever it measures.
+        const TRealtimeRecord beyond = Vek::DecodeRealtime(buffer + newestBeyond);
+        m_beyond = (WithinLimit(beyond.Code0, m_codeLimit[0]) ? 0 : 1) | (WithinLimit(beyond.Code1, m_codeLimit[1]) ? 0 : 2);
+        m_record.ErrorCode = beyond.ErrorCode;
+        m_record.SeqEcho = beyond.SeqEcho;
+        m_record.CheckEcho = beyond.CheckEcho;
+    }
+    if (newest >= 0 || newestBeyond >= 0)
+        m_receiveTick = Now();
     if (newest < 0) {
-        // Only garbled frames: they go, what may follow them stays.
+        // No reading: what was read goes, what may follow it stays.
         if (consumed > 0) {
             std::memmove(m_receiveBuffer.get(), buffer + consumed, size_t(m_receiveLength - consumed));
             m_receiveLength -= consumed;
         }
         return false;
     }
-    const TRealtimeRecord record = Vek::DecodeRealtime(buffer + newest);
-    // A frame the same as the one before in every field is the controller
-    // repeating itself, not a new reading.
-    if (m_recordSeq == 0 || !(record == m_record))
-        m_recordSeq = ++m_frameCount;
-    m_record = record;
     m_receiveLength = 0;
-    m_receiveTick = Now();
     return true;
 }
 

@@ -148,24 +148,49 @@ public:
     // still does not reflect the current pair.
     bool AckPending();
     // True once after real-time frames came across a gap: between two of
-    // them more than DS14 ms passed by the controller's Time x DS00, or its
-    // time ran backwards (with DS00 = 0 no gap is judged).
+    // them more time passed by the controller's Time x DS00 than GapLimit(),
+    // or its time ran backwards (with DS00 = 0 no gap is judged).
     // What happened in such a gap (a peak, a break) is unknown. Cleared by
     // the call. A new link or a switch of the upload starts afresh.
     bool TakeGap();
+    // The longest step in the controller's time between two frames that is
+    // no gap, ms: DS14, or ten times the controller's own frame spacing
+    // (the median of its last eight steps) when that is longer. A controller
+    // sending every 20 ms is no broken link at a keep-alive interval of
+    // 10 ms; a pause longer than both still is. The spacing is learnt anew
+    // on every new link; the first step of a link teaches it and is judged
+    // only for time running backwards.
+    quint64 GapLimit() const;
     // Breaks in the run of real-time frames so far: each gap TakeGap reports,
     // and each new link or switch of the upload after a frame came. A reader
     // that took a frame at one count and finds another one now knows that
     // frames are missing in between, however long ago the break was seen.
     quint64 GapCount() const { return m_gapCount; }
-    // The largest raw reading (its magnitude) each channel (0, 1) can give:
-    // a frame with a code beyond it is garbled, counted and otherwise left
-    // alone (no record, no extremes). 0: no limit.
+    // The largest raw reading (its magnitude) each channel (0, 1) can give
+    // as a reading. A frame with a code beyond it is never a reading (no
+    // record, no extremes, nor a step of the run of readings). When its time
+    // follows the controller's frames without a gap and runs no faster than
+    // our clock, it is the controller's frame all the same, a channel whose
+    // table does not fit its sensor: the controller is heard, and once that
+    // lasts BeyondChannels tells which channel and the frame's state and
+    // echo pair go into the record. Readings after such frames count a break
+    // (GapCount) but no gap (TakeGap) when the frames between bridged the
+    // time. Otherwise (and always with DS00 = 0, no time to judge by) it is
+    // garbled, as a forged frame is. 0: no limit.
     void SetCodeLimit(int channel, qint64 limit);
     qint64 CodeLimit(int channel) const;
     // Datagrams that held bytes outside any whole frame, datagrams too large
-    // to read, and frames whose readings lie beyond the code limits.
+    // to read, and frames beyond the code limits that are not in step with
+    // the controller's frames.
     quint64 GarbledCount() const { return m_garbled; }
+    // The channels (bit 0: channel 0, bit 1: channel 1) whose readings lay
+    // beyond their code limits in the controller's newest frame, once its
+    // frames have been beyond for GapLimit() ms of our clock without a
+    // reading; 0 when the newest frame was a reading (or none came since
+    // the link was reset).
+    int BeyondChannels() const { return m_beyond; }
+    // The controller's frames taken beyond the code limits so far.
+    quint64 BeyondCount() const { return m_beyondCount; }
 
     // ms since the last valid frame came from the controller: a real-time
     // frame, an echo or a query's reply (or since the protocol was reset).
@@ -209,6 +234,15 @@ private:
     bool WithinLimits(const TRealtimeRecord& record) const;
     // Notes a gap between the frame before and this one.
     void FollowTime(const TRealtimeRecord& record);
+    // The controller's time from the frame before (time) to this one, ms;
+    // -1 when it ran backwards.
+    qint64 StepMs(qint32 before, qint32 time) const;
+    // A step that is no gap.
+    bool InStep(qint64 stepMs) const;
+    // A frame beyond the code limits in step with the controller's frames
+    // (see SetCodeLimit); with DS00 = 0 there is no time to judge by and
+    // none does.
+    bool ControllersOwn(const TRealtimeRecord& record);
     // The frames to come start a new run: a break counted when one came before.
     void BreakRun();
     // Every real-time frame in the receive buffer to the extremes, the newest
@@ -265,5 +299,24 @@ private:
     quint8 m_postedBaseSeq = 0;
     quint8 m_postedBaseCheck = 0;
     bool m_postedConfirmed = false;
+    // The controller's last steps between frames, ms (a ring; none yet on a new link).
+    std::array<quint64, 8> m_steps{};
+    size_t m_stepCount = 0;
+    size_t m_stepNext = 0;
+    int m_beyond = 0;             // BeyondChannels
+    quint64 m_beyondCount = 0;
+    // The frame of reference for frames beyond the code limits: the newest
+    // reading (or the first frame of the run when none), and when we took it.
+    bool m_refKnown = false;
+    qint32 m_refTime = 0;
+    quint64 m_refTick = 0;
+    // The newest frame beyond the limits since the newest reading, which
+    // the next one must follow.
+    bool m_beyondChain = false;
+    qint32 m_beyondTime = 0;
+    // Frames of the controller beyond the limits came since the newest
+    // reading, the first of them at m_beyondSince (our clock).
+    bool m_beyondHeld = false;
+    quint64 m_beyondSince = 0;
 };
 

@@ -276,6 +276,11 @@ void TController::PollController(QObject* sender)
         m_status = kStatusContactLost;
     } else {
         m_status = m_adapter->GetRealtimeRecord().ErrorCode;
+        // The controller is heard but what a channel measures is beyond its
+        // table: no reading, and the operator is told which channel (with a
+        // protection the controller reports beside it, GetErrorText).
+        if (m_adapter->BeyondChannels() != 0)
+            m_status = kStatusBeyondTable;
         // The acknowledgement travels in the real-time frames; a stop still
         // due is a command not confirmed whatever they say.
         if (m_status == 0 && ((m_adapter->UploadOn() && m_adapter->AckPending()) || m_stopPending))

@@ -35,6 +35,7 @@ private:
 };
 
 // Device status codes beside the controller's own 1 .. 7.
+inline constexpr int kStatusBeyondTable = 253;      // the controller is heard, a channel's readings lie beyond its table
 inline constexpr int kStatusCommandMismatch = 254;  // the controller has not confirmed the last command
 inline constexpr int kStatusContactLost = 255;      // no real-time frame for DS15 ms, or frames across a gap
 

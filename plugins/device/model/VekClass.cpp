@@ -88,9 +88,8 @@ double CodeToValue(const TCaliPoints& points, qint32 code)
     return double(sign * f);
 }
 
-qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce)
+qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce, double room)
 {
-    constexpr double kRoom = 2;  // the limit over the full-scale code
     const int n = qMin<int>(points.Count, Vek::kCaliPoints);
     double topCode = 0;
     double topForce = 0;
@@ -101,6 +100,6 @@ qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce)
     if (topCode <= 0 || topForce <= 0)
         return 0;
     const double span = std::isfinite(maxForce) ? std::max(topForce, std::fabs(maxForce)) : topForce;
-    const double limit = std::ceil(kRoom * topCode * span / topForce);
+    const double limit = std::ceil(room * topCode * span / topForce);
     return limit < double(std::numeric_limits<qint32>::max()) ? qint64(limit) : 0;
 }

@@ -38,6 +38,7 @@ double CodeToValue(const TCaliPoints& points, qint32 code);
 // The largest magnitude of a raw reading the channel can give: the code of
 // the larger of its table's highest force and maxForce (N; 0: the table
 // alone), scaled from the table's highest point, with room for as much
-// again (an overload, a zero taken under load). 0 (no limit) for a table
-// without a point of non-zero code and force, or a limit beyond 32 bits.
-qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce);
+// again (an overload, a zero taken under load); room: that factor over
+// the full-scale code instead of 2. 0 (no limit) for a table without a
+// point of non-zero code and force, or a limit beyond 32 bits.
+qint64 ChannelCodeLimit(const TCaliPoints& points, double maxForce, double room = 2);

@@ -43,6 +43,7 @@ QString VekStatusText(int code)
     case 5: return QStringLiteral("传感器断开");
     case 6: return QStringLiteral("通信断开");
     case 7: return QStringLiteral("传感器接反");
+    case kStatusBeyondTable: return QStringLiteral("读数超出校准表范围, 请校准该通道");
     case kStatusCommandMismatch: return QStringLiteral("与控制器指令不一致");
     case kStatusContactLost: return QStringLiteral("与控制器失去联系");
     default: return {};

@@ -189,6 +189,7 @@ private:
     std::vector<IVekBarPanel*> m_bars;
 };
 
-// The text of a device status code: the controller's 1 .. 7, 254 and 255;
-// empty for 0 and any other code.
+// The text of a device status code: the controller's 1 .. 7, 253, 254 and
+// 255; empty for 0 and any other code. The device's GetErrorText names the
+// channels for 253.
 QString VekStatusText(int code);

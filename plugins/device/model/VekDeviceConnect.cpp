@@ -59,7 +59,29 @@ int TVekDevice::GetErrorCode()
 
 QString TVekDevice::GetErrorText(int code)
 {
-    return VekStatusText(code);
+    if (code != kStatusBeyondTable)
+        return VekStatusText(code);
+    // The channels whose readings lie beyond their tables now, by name.
+    const int beyond = m_controller->Adapter().BeyondChannels();
+    QStringList names;
+    for (int i = 0; i < m_samples.Count(); ++i) {
+        TSampleParam* channel = m_samples.Channel(i);
+        try {
+            const int index = channel->GetDataIndex();
+            if (index >= 0 && index < 2 && (beyond & (1 << index)) != 0)
+                names << channel->GetDisplay();
+        } catch (const std::exception&) {
+            // A channel without a readable data index has no readings to name.
+        }
+    }
+    QString text = names.isEmpty() ? VekStatusText(code)
+                                   : names.join(QStringLiteral("、")) + QStringLiteral(": ") + VekStatusText(code);
+    // A protection the controller reports meanwhile acts on its own
+    // measurement, whatever the table: said beside it.
+    const int machine = m_controller->GetRealtimeRecord().ErrorCode;
+    if (machine >= 1 && machine <= 7)
+        text += QStringLiteral(" (") + VekStatusText(machine) + QLatin1Char(')');
+    return text;
 }
 
 int TVekDevice::GetLostTime()

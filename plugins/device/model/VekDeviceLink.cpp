@@ -1,6 +1,7 @@
 #include "plugins/device/model/VekDeviceLink.h"
 
 #include "package/files/SysFunction.h"
+#include "plugins/device/calibration/VekTest.h"
 #include "plugins/device/link/VekClock.h"
 #include "plugins/device/model/Controller.h"
 #include "plugins/device/model/ParamCheck.h"
@@ -187,6 +188,15 @@ void TVekDeviceLink::ApplyCodeLimits(TVekAdapter& link)
     // limit is its table carried on to the largest force of the machine (the
     // top of any table, any channel's maximum force), with the margin of
     // ChannelCodeLimit: a real reading never reaches it, a forged one does.
+    //
+    // A channel being calibrated is the one whose table is in question (a
+    // new sensor): its readings count up to eight times further, so a table
+    // off by a factor of up to eight still lets its calibration reach the
+    // machine's largest force. Forged readings lie further still (beyond any
+    // load cell), and beyond the other channel's limit.
+    constexpr double kCalibrationRoom = 16;
+    const TVekTest* calibration = m_device.CalibrationRun();
+    const TSampleParam* calibrated = calibration ? calibration->Channel() : nullptr;
     std::array<const TSampleParam*, 2> byIndex{};
     double machineForce = 0;
     TSampleList& channels = m_device.Samples();
@@ -212,7 +222,9 @@ void TVekDeviceLink::ApplyCodeLimits(TVekAdapter& link)
         }
     }
     for (size_t i = 0; i < byIndex.size(); ++i)
-        link.SetCodeLimit(int(i), byIndex[i] ? ChannelCodeLimit(byIndex[i]->CaliPoints(), machineForce) : 0);
+        link.SetCodeLimit(int(i), byIndex[i] ? ChannelCodeLimit(byIndex[i]->CaliPoints(), machineForce,
+                                                                byIndex[i] == calibrated ? kCalibrationRoom : 2)
+                                             : 0);
 }
 
 void TVekDeviceLink::Poll(QObject* sender)

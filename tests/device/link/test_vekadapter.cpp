@@ -49,10 +49,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("COM"), 1, QStringLiteral("x"))); }
 };
 
-// A real-time frame with these readings and time count.
-Bytes RealtimeAt(qint32 code0, qint32 code1, qint32 time)
+// A real-time frame with these readings and time count (and error code).
+Bytes RealtimeAt(qint32 code0, qint32 code1, qint32 time, quint8 error = 0)
 {
-    Bytes data{0, 0, 0, 0, 0, 0, 0};
+    Bytes data{error, 0, 0, 0, 0, 0, 0};
     for (qint32 value : {code0, code1}) {
         for (int shift = 24; shift >= 0; shift -= 8)
             data.push_back(static_cast<quint8>(static_cast<quint32>(value) >> shift));
@@ -480,6 +480,124 @@ TEST_F(VekAdapterTest, FramesAcrossAGapInTheControllersTimeAreReported)
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_FALSE(adapter.TakeGap());
     EXPECT_EQ(adapter.GapCount(), breaks);
+}
+
+// A frame beyond the code limits that follows the controller's frames in
+// its time, no faster than our clock, is the controller's own, read through
+// a table that does not fit its sensor: no reading, but the controller is
+// heard and, once that lasts longer than a gap, its error code is taken and
+// the channel told. One out of step with them is garbled, as a forged frame
+// is. A frame every 100 ms of both clocks.
+TEST_F(VekAdapterTest, AReadingBeyondTheLimitInStepWithTheFramesIsHeardButIsNoReading)
+{
+    Retime(adapter, [](TVekTiming& t) {
+        t.DS00 = 1;
+        t.DS14 = 100;
+    });
+    adapter.SetCodeLimit(0, 1000);
+    adapter.SetCodeLimit(1, 1000);
+    qint32 time = 0;
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(10);
+        link.Deliver(RealtimeAt(500, 0, time += 10));
+        ASSERT_TRUE(adapter.ReadRealtime());
+    }
+    ASSERT_EQ(adapter.GapLimit(), 100u);
+    struct Case
+    {
+        qint32 code0;
+        qint32 code1;
+        qint32 step;  // ms of the controller's time after the frame before
+        quint8 error;
+        int beyond;   // BeyondChannels after it; -1: garbled
+    } cases[] = {
+        // Told once the frames have been beyond for 100 ms (the gap limit).
+        {5000, 0, 100, 0, 0},        {0, -3000, 100, 0, 2},          {-4000, 4000, 100, 3, 3},
+        {268435456, 0, -100, 0, -1}, {0, 268435456, 100000, 0, -1}, {-4000, 4000, 100, 3, 3},
+    };
+    quint64 garbled = adapter.GarbledCount();
+    const quint64 breaks = adapter.GapCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code0 << " " << c.code1 << " +" << c.step);
+        const int told = adapter.BeyondChannels();
+        const quint64 silent = adapter.SinceLastReceive();
+        clock.Advance(100);
+        link.Deliver(RealtimeAt(c.code0, c.code1, time + c.step, c.error));
+        EXPECT_FALSE(adapter.ReadRealtime()) << "no reading";
+        EXPECT_EQ(adapter.GetRealtimeRecord().Code0, 500);
+        if (c.beyond < 0) {
+            EXPECT_EQ(adapter.GarbledCount(), ++garbled);
+            EXPECT_EQ(adapter.BeyondChannels(), told);
+            EXPECT_EQ(adapter.SinceLastReceive(), silent + 100) << "not heard";
+            continue;
+        }
+        time += c.step;
+        EXPECT_EQ(adapter.GarbledCount(), garbled);
+        EXPECT_EQ(adapter.BeyondChannels(), c.beyond);
+        EXPECT_EQ(adapter.SinceLastReceive(), 0u) << "heard";
+        EXPECT_EQ(adapter.GetRealtimeRecord().ErrorCode, c.beyond == 0 ? 0 : c.error);
+    }
+    // Readings again: the frames beyond bridged the time, so no gap, but
+    // the readings broke.
+    clock.Advance(100);
+    link.Deliver(RealtimeAt(700, 0, time += 100));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    EXPECT_EQ(adapter.BeyondChannels(), 0);
+    EXPECT_EQ(adapter.GetRealtimeRecord().ErrorCode, 0);
+    EXPECT_FALSE(adapter.TakeGap());
+    EXPECT_EQ(adapter.GapCount(), breaks + 1);
+    const TFrameExtremes extremes = adapter.TakeExtremes();
+    EXPECT_EQ(extremes.Codes[0].High, 700) << "nothing beyond among the extremes";
+    EXPECT_EQ(extremes.Codes[1].Low, 0);
+
+    // Beyond from the first frame of a new link on (the machine loaded as
+    // it opened): the first follows none, those in step with it are heard.
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+    for (int i = 0; i < 3; ++i) {
+        clock.Advance(100);
+        link.Deliver(RealtimeAt(5000, 0, time += 100));
+        EXPECT_FALSE(adapter.ReadRealtime());
+        EXPECT_EQ(adapter.SinceLastReceive(), i == 0 ? 100u : 0u) << i;
+    }
+    EXPECT_EQ(adapter.BeyondChannels(), 1);
+}
+
+// What counts as a gap widens beyond DS14 to ten times the controller's
+// own frame spacing: at a keep-alive interval of 10 ms a controller that
+// sends every 20 ms breaks nothing, a few frames lost neither; a step
+// longer than ten spacings does, and a pause never widens the spacing.
+TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
+{
+    Retime(adapter, [](TVekTiming& t) {
+        t.DS00 = 1;
+        t.DS14 = 10;
+    });
+    struct Case
+    {
+        qint32 step;  // ms of the controller's time after the frame before
+        bool gap;
+    } cases[] = {{20, false}, {20, false}, {21, false},  {19, false}, {60, false},  {200, false},
+                 {201, true}, {1000, true}, {1000, true}, {20, false}, {2, false},   {20, false},
+                 {201, true}, {-1, true}};
+    qint32 time = 0;
+    link.Deliver(RealtimeAt(0, 0, time));
+    ASSERT_TRUE(adapter.ReadRealtime());
+    for (const Case& c : cases) {
+        time += c.step;
+        link.Deliver(RealtimeAt(0, 0, time));
+        ASSERT_TRUE(adapter.ReadRealtime());
+        EXPECT_EQ(adapter.TakeGap(), c.gap) << c.step;
+    }
+    EXPECT_EQ(adapter.GapLimit(), 200u);
+    // A new link may lead to another controller: its spacing is learnt anew.
+    ASSERT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+    EXPECT_EQ(adapter.GapLimit(), 10u);
+    for (qint32 t : {0, 50, 100, 150}) {
+        link.Deliver(RealtimeAt(0, 0, t));
+        ASSERT_TRUE(adapter.ReadRealtime());
+        EXPECT_FALSE(adapter.TakeGap()) << t;
+    }
+    EXPECT_EQ(adapter.GapLimit(), 500u);
 }
 
 TEST_F(VekAdapterStreamTest, ReceiveOverflowDropsWhatCameBefore)

@@ -193,7 +193,8 @@ TEST_F(VekType, StatusCodesHaveTheirTexts)
         const char* text;
     } cases[] = {{0, ""}, {1, "空闲保护"}, {2, "速度保护"}, {3, "最大力值保护"}, {4, "最大阀口保护"},
                  {5, "传感器断开"}, {6, "通信断开"}, {7, "传感器接反"}, {8, ""},
-                 {254, "与控制器指令不一致"}, {255, "与控制器失去联系"}};
+                 {252, ""}, {253, "读数超出校准表范围, 请校准该通道"}, {254, "与控制器指令不一致"},
+                 {255, "与控制器失去联系"}};
     for (const auto& c : cases)
         EXPECT_EQ(device->GetErrorText(c.code), QString::fromUtf8(c.text)) << c.code;
 }

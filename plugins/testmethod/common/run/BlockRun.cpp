@@ -14,6 +14,7 @@ namespace TestMethod {
 namespace {
 constexpr int kStatusContactLost = 255;     // a controller that stopped answering
 constexpr int kStatusCommandMismatch = 254; // a controller that does not confirm the commands
+constexpr int kStatusBeyondTable = 253;     // a controller heard whose readings lie beyond a channel's table
 
 qint64 NowMs()
 {
@@ -267,6 +268,10 @@ bool TBlockRun::LinkLost(QString& text)
         const bool connected = link->IsConnected();
         const int code = connected ? link->GetErrorCode() : kStatusContactLost;
         const qint64 held = unconfirmed.Note(code, kStatusCommandMismatch, now);
+        if (code == kStatusBeyondTable) {
+            text = Utf8("试验停止:") + device->GetDisplay() + QLatin1Char(' ') + link->GetErrorText(code);
+            return true;
+        }
         // A break in the load channel's frames ends the run as silence does,
         // whenever the run gets to see it (a dialog may have held it up).
         const bool silent = device == load && (m_watch.Silent(now) || m_watch.Broken());

@@ -52,6 +52,9 @@ public:
     // frame of the load channel for the lost-contact time, its frames come
     // again after a break (TFrameWatch::Broken), or the controller
     // not confirming the commands (error code 254) for as long; text: why.
+    // A device heard whose readings lie beyond a channel's calibration table
+    // (error code 253) gives no readings either: the run ends at once, with
+    // the device's text naming the channel.
     // Other codes (1, idle protection, which the test clears itself) end nothing.
     bool LinkLost(QString& text);
 
