@@ -1,15 +1,21 @@
 #include "package/files/FileFailure.h"
 
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <algorithm>
 
 namespace {
-QString Failure(const QString& file, const QString& cause, const QString& systemText)
+QString WithText(const QString& cause, const QString& systemText)
 {
     const QString text = systemText.trimmed();
-    return file + QStringLiteral(": ") + cause + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + u')');
+    return cause + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + u')');
+}
+
+QString Failure(const QString& file, const QString& cause, const QString& systemText)
+{
+    return file + QStringLiteral(": ") + WithText(cause, systemText);
 }
 } // namespace
 
@@ -30,6 +36,11 @@ QString FileReadFailure(const QString& file, const QString& systemText)
 
 QString FileWriteFailure(const QString& file, const QString& systemText, qint64 bytes)
 {
+    return file + QStringLiteral(": ") + FileWriteCause(file, systemText, bytes);
+}
+
+QString FileWriteCause(const QString& file, const QString& systemText, qint64 bytes)
+{
     const QFileInfo info(file);
     // The medium of the file, or of its folder when the file is not there.
     const QStorageInfo medium(info.exists() ? info.absoluteFilePath() : info.absolutePath());
@@ -42,5 +53,17 @@ QString FileWriteFailure(const QString& file, const QString& systemText, qint64 
         cause = QStringLiteral("磁盘已满");
     else
         cause = QStringLiteral("无法写入文件");
-    return Failure(file, cause, systemText);
+    return WithText(cause, systemText);
+}
+
+QString ReplaceFileWhole(const QString& file, const QByteArray& bytes)
+{
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && out.commit())
+        return {};
+    // The cause is looked for while the temporary file still holds what it
+    // took of the medium.
+    const QString cause = FileWriteCause(file, out.errorString(), bytes.size());
+    out.cancelWriting();
+    return cause;
 }

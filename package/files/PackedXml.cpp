@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -402,12 +401,9 @@ bool SaveXMLFile(const pugi::xml_document& document, const QString& fileName)
 
     const QByteArray packed = XTToCompressSoapPacket(GbkFromUtf8(XmlTextInGbk(document)));
 
-    // Flushed before the commit and checked: QSaveFile's commit does not see
-    // a write that failed as the buffer was flushed (a full disk) and would
-    // put the empty temporary file in the place of the file.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(packed) != packed.size() || !file.flush() || !file.commit())
-        throw EFCreateError(FileWriteFailure(fileName, file.errorString(), packed.size()));
+    const QString cause = ReplaceFileWhole(fileName, packed);
+    if (!cause.isEmpty())
+        throw EFCreateError(fileName + QStringLiteral(": ") + cause);
     return true;
 }
 namespace {

@@ -4,6 +4,7 @@
 #include "shell/report/FontFaces.h"
 #include "shell/report/PdfTextMap.h"
 #include "shell/report/TemplateLimits.h"
+#include "package/files/FileFailure.h"
 #include "package/ui/BaseForm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QUrl>
@@ -137,9 +137,6 @@ int PaintReport(const TRenderedReport& report, QPagedPaintDevice& device)
 void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
 {
     report.CheckComplete();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
     QByteArray pdf;
     TReportDocument document(report);
     {
@@ -158,8 +155,9 @@ void ExportReportPdf(const TRenderedReport& report, const QString& fileName)
     // is found and copied as itself.
     TFontFaces faces(document.Fonts());
     pdf = MendPdfTextMaps(pdf, document.ShownText(), faces, fileName);
-    if (file.write(pdf) != pdf.size() || !file.commit())
-        throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, file.errorString()));
+    const QString cause = ReplaceFileWhole(fileName, pdf);
+    if (!cause.isEmpty())
+        throw EReportError(QStringLiteral("PDF文件[%1]无法写入: %2").arg(fileName, cause));
 }
 
 QImage RenderReportPage(const TRenderedReport& report, int index, int dpi)

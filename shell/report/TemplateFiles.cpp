@@ -1,5 +1,6 @@
 #include "shell/report/TemplateFiles.h"
 
+#include "package/files/FileFailure.h"
 #include "package/files/FileRoutines.h"
 #include "shell/report/ReportTemplate.h"
 #include "shell/report/TemplateLimits.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -35,9 +35,9 @@ QString ReadTemplateFile(const QString& fileName)
 
 void WriteTemplateFile(const QString& fileName, const QString& text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw EFCreateError(QStringLiteral("报表模板[%1]无法保存: %2").arg(fileName, file.errorString()));
+    const QString cause = ReplaceFileWhole(fileName, text.toUtf8());
+    if (!cause.isEmpty())
+        throw EFCreateError(QStringLiteral("报表模板[%1]无法保存: %2").arg(fileName, cause));
 }
 
 void CreateMissingTemplate(const QString& fileName)

@@ -1,5 +1,6 @@
 #include "plugins/device/calibration/VekCaliTable.h"
 
+#include "package/files/FileFailure.h"
 #include "package/files/FileRoutines.h"
 #include "package/files/Format.h"
 #include "package/files/SysFunction.h"
@@ -7,7 +8,6 @@
 #include "package/registry/SysException.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -178,14 +178,12 @@ QStringList VekCaliFile::Lines(const QString& channelKey, const QString& channel
 
 void VekCaliFile::Write(const QString& fileName, const QStringList& lines)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("文件无法写入: %1").arg(fileName));
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("文件无法写入: %1").arg(fileName));
+    const QString cause = ReplaceFileWhole(fileName, bytes);
+    if (!cause.isEmpty())
+        throw Exception(QStringLiteral("文件无法写入: %1").arg(fileName) + QStringLiteral(": ") + cause);
 }
 
 VekCaliFile::TImport VekCaliFile::Read(const QString& fileName, float unitFactor)

@@ -15,18 +15,44 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr int kRecordSize = 16;  // bytes of one stored sample
 
 // Copies the template when the file is missing; false when it cannot.
-bool MakeFromTemplate(const QString& file, const QString& templateFile)
+// made: whether the file was copied now.
+bool MakeFromTemplate(const QString& file, const QString& templateFile, bool& made)
 {
+    made = false;
     if (QFileInfo::exists(file))
         return true;
     QDir().mkpath(QFileInfo(file).absolutePath());
-    return QFile::copy(templateFile, file);
+    made = QFile::copy(templateFile, file);
+    return made;
+}
+
+// The file that did not connect and why ("<file>: 文件已损坏 (...)").
+QString Cause(const QString& file)
+{
+    const QString problem = DatabaseFileProblem(file);
+    return problem.isEmpty() ? file + QStringLiteral(": 无法打开文件") : problem;
+}
+
+// The headline, the file and the cause of a failed connection. A copy made
+// now from the template carries the template's fault: the template is
+// named, and the copy goes, so that the next opening copies the template
+// again instead of finding a file that seems the channel's own records.
+QString ConnectFailure(const QString& headline, std::initializer_list<IDB*> connections, const QString& file,
+                       const QString& templateFile, bool made)
+{
+    if (!made)
+        return headline + QLatin1Char(' ') + Cause(file);
+    for (IDB* db : connections)
+        db->DisConnect();
+    QFile::remove(file);
+    return headline + QLatin1Char(' ') + Cause(templateFile);
 }
 
 QString TimeCode()
@@ -83,14 +109,17 @@ void TVekRecordStore::Open(const QString& appPath, const QString& definitionFile
     m_dataFile = FileInFolder(appPath + QStringLiteral("data"), name);
 
     TSys& s = sys();
-    if (!MakeFromTemplate(m_indexFile, appPath + QStringLiteral("device/index/") + templateName))
+    const QString indexTemplate = appPath + QStringLiteral("device/index/") + templateName;
+    bool made = false;
+    if (!MakeFromTemplate(m_indexFile, indexTemplate, made))
         throw Exception(QStringLiteral("试验索引文件无法创建!"));
     if (!s.DBIndex()->Connect(GetAccessStrConn(m_indexFile)))
-        throw Exception(QStringLiteral("连接试验索引文件失败!"));
-    if (!MakeFromTemplate(m_dataFile, appPath + QStringLiteral("device/data/") + templateName))
+        throw Exception(ConnectFailure(QStringLiteral("连接试验索引文件失败!"), {s.DBIndex()}, m_indexFile, indexTemplate, made));
+    const QString dataTemplate = appPath + QStringLiteral("device/data/") + templateName;
+    if (!MakeFromTemplate(m_dataFile, dataTemplate, made))
         throw Exception(QStringLiteral("试验文件无法创建!"));
     if (!s.DBData()->Connect(GetAccessStrConn(m_dataFile)) || !s.DBRep()->Connect(GetAccessStrConn(m_dataFile)))
-        throw Exception(QStringLiteral("连接试验文件失败!"));
+        throw Exception(ConnectFailure(QStringLiteral("连接试验文件失败!"), {s.DBData(), s.DBRep()}, m_dataFile, dataTemplate, made));
 }
 
 bool TVekRecordStore::RecordExists(const QString& code)

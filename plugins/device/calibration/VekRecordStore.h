@@ -29,7 +29,10 @@ public:
     // device/data/<type>.mdb (type: the definition root's value with its
     // extension changed to ".mdb") when missing and connects them. Raises
     // "获取配置文件时失败!", "试验索引文件无法创建!", "连接试验索引文件失败!",
-    // "试验文件无法创建!" or "连接试验文件失败!".
+    // "试验文件无法创建!" or "连接试验文件失败!"; the last two followed by the
+    // file and the cause ("<file>: 文件已损坏 (...)"). A file copied from its
+    // template now that does not connect is deleted, and the template is the
+    // file named.
     void Open(const QString& appPath, const QString& definitionFile, const QString& channelKey);
     QString IndexFile() const { return m_indexFile; }
     QString DataFile() const { return m_dataFile; }

@@ -1,12 +1,12 @@
 #include "shell/admin/devices/DeviceFiles.h"
 
+#include "package/files/FileFailure.h"
 #include "package/files/FileRoutines.h"
 #include "package/files/PackedXml.h"
 #include "package/files/SysFunction.h"
 #include "package/registry/SysException.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace DeviceFiles {
@@ -26,12 +26,13 @@ QByteArray ReadAll(const QString& file)
     return bytes;
 }
 
-// Replaces the target with the bytes through a temporary file.
+// Replaces the target with the bytes through a temporary file; a target
+// that cannot be written keeps what it held.
 void WriteWhole(const QString& target, const QByteArray& bytes)
 {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw Exception(QStringLiteral("无法写入文件:") + target);
+    const QString cause = ReplaceFileWhole(target, bytes);
+    if (!cause.isEmpty())
+        throw Exception(QStringLiteral("无法写入文件:") + target + QStringLiteral(": ") + cause);
 }
 
 } // namespace

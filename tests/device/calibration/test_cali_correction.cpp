@@ -8,6 +8,7 @@
 #include "package/files/PackedXml.h"
 #include "plugins/device/model/Controller.h"
 #include "plugins/device/model/SampleParam.h"
+#include "tests/support/FullMedium.h"
 
 #include <QTemporaryDir>
 
@@ -192,6 +193,31 @@ TEST_F(CaliCorrection, ExchangeFileRoundTripsAndMalformedFilesChangeNothing)
     many.write(sixteen.toUtf8());
     many.close();
     EXPECT_THROW(VekCaliFile::Read(name, 1000), Exception);
+}
+
+// An exchange file written over one on a full disk: the old file keeps its
+// bytes (none is cut to nothing) and the message names the file and why.
+TEST(CaliExchangeFile, AFileOnAFullDiskKeepsItsBytesAndNamesTheCause)
+{
+    QTemporaryDir dir;
+    const QByteArray old = "SP00=300kN通道\r\n60000=600000\r\n";
+    fakes::FullMedium full(dir.filePath(QStringLiteral("full")), [&old](const QString& folder) {
+        QFile file(folder + QStringLiteral("/SP00.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    });
+    if (!full.Mounted())
+        GTEST_SKIP() << "this machine does not let the test mount";
+    const QString name = dir.filePath(QStringLiteral("full/SP00.txt"));
+    try {
+        VekCaliFile::Write(name, {QStringLiteral("SP00=300kN通道"), QStringLiteral("120500=1200000")});
+        ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("文件无法写入: %1: 磁盘已满 (").arg(name))) << qPrintable(e.Message());
+    }
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
 }
 
 TEST_F(CaliCorrection, ABadTableIsNeitherSavedNorSent)

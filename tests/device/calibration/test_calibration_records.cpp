@@ -156,4 +156,61 @@ TEST_F(CalibrationRecords, AMissingTemplateRefusesTheRun)
     EXPECT_EQ(device->CalibrationRun(), nullptr);
 }
 
+// A damaged template (other bytes) that a missing file is copied from: the
+// opening names the template as the damaged file and keeps no copy, so the
+// template once mended serves the next opening; a damaged file that was
+// there before is named itself and left alone.
+TEST_F(CalibrationRecords, ADamagedTemplateIsNamedAndItsCopyIsNotKept)
+{
+    const QString typeFile = QFileInfo(GetDeviceTypeKey()).completeBaseName() + QStringLiteral(".mdb");
+    const QString indexTemplate = programFolder.filePath(QStringLiteral("device/index/") + typeFile);
+    const QString dataTemplate = programFolder.filePath(QStringLiteral("device/data/") + typeFile);
+    const QByteArray garbage = QByteArray("no database here, only other bytes. ").repeated(100);
+    const auto replace = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        EXPECT_EQ(out.write(bytes), bytes.size());
+    };
+    const auto read = [](const QString& file) {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray goodIndex = read(indexTemplate);
+    const QByteArray goodData = read(dataTemplate);
+    ASSERT_FALSE(goodIndex.isEmpty());
+    ASSERT_FALSE(goodData.isEmpty());
+    Open(TSimOptions());
+    const auto failure = [this]() {
+        try {
+            device->GetTest(QStringLiteral("VEK01@SP00"));
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QStringLiteral("loaded");
+    };
+
+    replace(indexTemplate, garbage);
+    QString message = failure();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("连接试验索引文件失败! %1: 文件已损坏 (").arg(indexTemplate))) << qPrintable(message);
+    EXPECT_FALSE(QFileInfo::exists(IndexFile())) << "no copy of the damaged template is left";
+
+    replace(indexTemplate, goodIndex);
+    replace(dataTemplate, garbage);
+    message = failure();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("连接试验文件失败! %1: 文件已损坏 (").arg(dataTemplate))) << qPrintable(message);
+    EXPECT_FALSE(QFileInfo::exists(DataFile())) << "no copy of the damaged template is left";
+    EXPECT_TRUE(QFileInfo(IndexFile()).isFile()) << "copied from the mended template";
+
+    replace(dataTemplate, goodData);
+    replace(DataFile(), garbage);
+    message = failure();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("连接试验文件失败! %1: 文件已损坏 (").arg(DataFile()))) << qPrintable(message);
+    EXPECT_EQ(read(DataFile()), garbage) << "a file that was there is the channel's own and stays";
+
+    ASSERT_TRUE(QFile::remove(DataFile()));
+    EXPECT_EQ(failure(), QStringLiteral("loaded"));
+    EXPECT_TRUE(QFileInfo(DataFile()).isFile()) << "copied from the mended template";
+    EXPECT_NE(device->CalibrationRun(), nullptr);
+}
+
 } // namespace

@@ -49,7 +49,7 @@ public:
     {
         m_log.calls << "save";
         if (m_log.saveRaises)
-            throw EFCreateError(QStringLiteral("Cannot create file \"/p/test/xml/T1.xml\""));
+            throw EFCreateError(QStringLiteral("/p/test/xml/T1.xml: 磁盘已满 (No space left on device)"));
         return m_log.saveAnswer;
     }
     bool CheckData() override
@@ -132,7 +132,7 @@ TEST_F(UIContainer, OkClosesOnlyOnValidDataAndAFailedSaveIsReported)
     const TCase cases[] = {
         {"saved", true, false, true, {}},
         {"save fails", false, false, true, {"error: 保存参数时失败!"}}, // closed with OK all the same
-        {"save raises", true, true, true, {"error: 保存参数时失败!\nCannot create file \"/p/test/xml/T1.xml\""}},
+        {"save raises", true, true, true, {"error: 保存参数时失败!\n/p/test/xml/T1.xml: 磁盘已满 (No space left on device)"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);

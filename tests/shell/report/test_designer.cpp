@@ -161,12 +161,12 @@ TEST_F(Designer, AFailingSaveShowsItsErrorAndKeepsTheChanges)
 {
     TfrmReportDesigner other;
     other.Open(*source, "/p/x.fr3", TReportTemplate::EmptyTemplateText(), [](bool, const QString&) -> bool {
-        throw EFCreateError(QStringLiteral("报表模板[/p/x.fr3]无法保存: denied"));
+        throw EFCreateError(QStringLiteral("报表模板[/p/x.fr3]无法保存: 文件只读 (Permission denied)"));
     });
     other.SetText(TReportTemplate::EmptyTemplateText() + " ");
     other.findChild<QPlainTextEdit*>("edtSource")->document()->setModified(true);
     EXPECT_FALSE(other.Save(false));
-    EXPECT_EQ(dialogs.calls, QStringList({"error: 报表模板[/p/x.fr3]无法保存: denied"}));
+    EXPECT_EQ(dialogs.calls, QStringList({"error: 报表模板[/p/x.fr3]无法保存: 文件只读 (Permission denied)"}));
     EXPECT_TRUE(other.IsModified());
 }
 

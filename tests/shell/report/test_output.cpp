@@ -2,17 +2,22 @@
 // written whole or not at all, and documents that load nothing from outside.
 #include "tests/shell/report/ReportJobs.h"
 
+#include "tests/support/FullMedium.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/ReadOnlyMount.h"
 
 #include "shell/report/ReportOutput.h"
 #include "shell/report/ReportSource.h"
+#include "shell/report/TemplateFiles.h"
 #include "shell/report/TemplateLimits.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,60 @@ TEST(ReportOutput, APdfThatCannotBeWrittenRaises)
     TPrintData job;
     const TRenderedReport report = Render(job, TReportTemplate::EmptyTemplateText());
     EXPECT_THROW(ExportReportPdf(report, "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+// A PDF or a template that cannot be written keeps the bytes it had, no
+// empty file takes its place or appears beside it, and the message names
+// the file and the cause after its own words.
+TEST(ReportOutput, AFileThatCannotBeWrittenKeepsItsBytesAndNamesTheCause)
+{
+    QTemporaryDir dir;
+    TPrintData job;
+    const TRenderedReport report = Render(job, TReportTemplate::EmptyTemplateText());
+    const QString readOnly = dir.filePath("locked.fr3");
+    reportjobs::WriteFile(readOnly, "locked template");
+    fakes::ReadOnlyMount mount(readOnly);
+    fakes::FullMedium full(dir.filePath("full"), [](const QString& folder) {
+        reportjobs::WriteFile(folder + "/old.pdf", "old content");
+        reportjobs::WriteFile(folder + "/old.fr3", "old template");
+    });
+    if (!full.Mounted() || !mount.Mounted())
+        GTEST_SKIP() << "this machine does not let the test mount";
+    const QString fullFolder = dir.filePath("full");
+    const QStringList before = QDir(fullFolder).entryList(QDir::Files | QDir::Hidden);
+
+    const auto pdf = [&report](const QString& file) { ExportReportPdf(report, file); };
+    const auto fr3 = [](const QString& file) { WriteTemplateFile(file, TReportTemplate::EmptyTemplateText()); };
+    struct Case
+    {
+        const char* what;
+        QString file;
+        std::function<void(const QString&)> write;
+        const char* headline;
+        QString old; // what the file held, empty when there was none
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a PDF over a file on a full disk", fullFolder + "/old.pdf", pdf, "PDF文件[%1]无法写入: ", "old content", "磁盘已满"},
+        {"a new PDF on a full disk", fullFolder + "/new.pdf", pdf, "PDF文件[%1]无法写入: ", "", "磁盘已满"},
+        {"a template over a file on a full disk", fullFolder + "/old.fr3", fr3, "报表模板[%1]无法保存: ", "old template", "磁盘已满"},
+        {"a read-only template", readOnly, fr3, "报表模板[%1]无法保存: ", "locked template", "文件只读"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.write(c.file);
+            ADD_FAILURE() << "written";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.headline).arg(c.file) + QString::fromUtf8(c.cause) + " ("))
+                << qPrintable(e.Message());
+        }
+        if (c.old.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(c.file));
+        else
+            EXPECT_EQ(reportjobs::ReadFile(c.file), c.old);
+    }
+    EXPECT_EQ(QDir(fullFolder).entryList(QDir::Files | QDir::Hidden), before) << "no file is left beside them";
 }
 
 TEST(ReportOutput, TheDocumentLoadsNoFileOrAddress)

@@ -4,6 +4,7 @@
 #include "tests/support/ShellFixture.h"
 
 #include "tests/support/AdminFixture.h"
+#include "tests/support/FullMedium.h"
 #include "tests/support/Screenshot.h"
 #include "shell/admin/devices/DeviceFiles.h"
 #include "shell/admin/errors/TfrmDError.h"
@@ -89,6 +90,27 @@ TEST_F(DeviceManage, ExportedDefinitionImportsBackAndTheEditorRereadsIt)
     EXPECT_EQ(TakeLog(), QStringList({"CloseUI DeviceSettings_DEV1"}))
         << "the editor of the old definition is closed and made again from the new one";
     EXPECT_NE(manage.findChild<QWidget*>("DeviceSettings_DEV1"), nullptr);
+}
+
+// An export over a file on a full disk: the file keeps its bytes (it is
+// not cut to nothing) and the message names it and the cause.
+TEST_F(DeviceManage, AnExportOntoAFullDiskKeepsTheOldFileAndNamesTheCause)
+{
+    fakes::FullMedium full(Path("full"), [](const QString& folder) {
+        QFile file(folder + "/DEV1-copy.xml");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old export");
+    });
+    if (!full.Mounted())
+        GTEST_SKIP() << "this machine does not let the test mount";
+    const QString target = Path("full/DEV1-copy.xml");
+    try {
+        DeviceFiles::Export(Path("device/xml/DEV1.xml"), target);
+        ADD_FAILURE() << "exported";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith("无法写入文件:" + target + ": 磁盘已满 (")) << qPrintable(e.Message());
+    }
+    EXPECT_EQ(Bytes("full/DEV1-copy.xml"), "old export");
 }
 
 TEST_F(DeviceManage, BrokenImportIsRefusedAndTheOldDefinitionStays)
