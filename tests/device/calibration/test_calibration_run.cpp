@@ -219,7 +219,11 @@ TEST_F(CalibrationRun, WithoutNewFramesNothingIsRecordedOrCapturedAndTheRunEndsA
 // at a lost link.
 TEST_F(CalibrationRun, NoPointIsCapturedAcrossAGapInTheFrames)
 {
-    OpenRun(TSimOptions(), Mode(1), kPoints);
+    // A gap is a pause longer than the keep-alive interval and ten of the
+    // controller's own frame steps: 10 ms frames, so 0.4 s is one.
+    TSimOptions options;
+    options.RateMs = 10;
+    OpenRun(options, Mode(1), kPoints);
     TVekAdapter& adapter = device->ControllerObject().Adapter();
     TVekTiming timing = adapter.Timing();
     timing.DS14 = 200;
