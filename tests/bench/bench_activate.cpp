@@ -19,6 +19,7 @@
 // level's median over it.
 //
 //   bench/bench_activate [openings]      (default 9)
+#include "tests/bench/GroupFill.h"
 #include "tests/bench/ThreadClock.h"
 #include "tests/testmethod/TestSystem.h"
 
@@ -40,89 +41,9 @@
 
 namespace {
 
-constexpr int kBlocksPerGroup = 3;
+using namespace benchfill;
+
 constexpr int kLevels[] = {0, 1000, 10000, 100000}; // blocks stored
-
-void Check(bool ok, const char* what)
-{
-    if (!ok)
-        throw std::runtime_error(what);
-}
-
-// The strength test with its activation and its blocks open to the benchmark.
-class BenchTest : public TestMethod::TKeltTest
-{
-public:
-    using TKeltTest::TKeltTest;
-    using TestMethod::TMethodTest::ActivateTest;
-    using TestMethod::TMethodTest::BlockData;
-    using TestMethod::TMethodTest::DisconnectTest;
-    using TestMethod::TMethodTest::SetBlockCount;
-};
-
-// One complete group stored through the test's storage, as a run stores it.
-void StoreOneGroup(BenchTest& test)
-{
-    test.ParamItem(QStringLiteral("ZH"))->SetValue(QStringLiteral("G0"));
-    for (int b = 0; b < kBlocksPerGroup; ++b) {
-        test.InitRecord(TestMethod::TBreakSettings{}, 0);
-        for (int i = 0; i <= 10; ++i)
-            test.ProcessSample(float(i), 20000.0f * float(i));
-        for (int i = 1; i <= 5; ++i)
-            test.ProcessSample(float(10 + i), 200000.0f * (1 - 0.15f * float(i)));
-        test.BlockData(b) = TestMethod::TQDData{QStringLiteral("1"), QString::number(30 + b), false};
-        test.SetBlockCount(b + 1);
-        const TestMethod::TBlockSave saved = test.Store().StoreBlockRecords(true);
-        Check(saved.Stored && saved.Failures.isEmpty(), "a block was not stored");
-    }
-}
-
-// The column list of a table with the group number's columns (bm, zh) put
-// as the expressions given.
-QString Columns(QSqlDatabase& db, const char* table, bool select)
-{
-    QSqlQuery query(db);
-    Check(query.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(QLatin1String(table))),
-          "cannot read a table's columns");
-    QStringList names;
-    while (query.next()) {
-        const QString name = query.value(0).toString();
-        if (!select)
-            names << QLatin1Char('"') + name + QLatin1Char('"');
-        else if (name.compare(QLatin1String("bm"), Qt::CaseInsensitive) == 0
-                 || name.compare(QLatin1String("zh"), Qt::CaseInsensitive) == 0)
-            names << QStringLiteral("'G' || n");
-        else if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-            names << QStringLiteral("NULL");
-        else
-            names << QLatin1Char('"') + name + QLatin1Char('"');
-    }
-    return names.join(QLatin1Char(','));
-}
-
-// Copies of group G0's rows under the group numbers G1 .. G<groups − 1>.
-void CopyGroups(const QString& file, const std::vector<const char*>& tables, int groups)
-{
-    const QString name = QStringLiteral("bench.fill");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        Check(db.open(), "cannot open a test database");
-        QSqlQuery query(db);
-        Check(query.exec(QStringLiteral("BEGIN")), "cannot begin");
-        for (const char* table : tables) {
-            const QString sql = QStringLiteral("WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq "
-                                               "WHERE n < ?) INSERT INTO %1 (%2) SELECT %3 FROM %1, seq WHERE bm = (SELECT bm FROM info LIMIT 1)")
-                                    .arg(QLatin1String(table), Columns(db, table, false), Columns(db, table, true));
-            Check(query.prepare(sql), "cannot prepare the copy");
-            query.addBindValue(groups - 1);
-            if (!query.exec())
-                throw std::runtime_error(query.lastError().text().toStdString());
-        }
-        Check(query.exec(QStringLiteral("COMMIT")), "cannot commit");
-    }
-    QSqlDatabase::removeDatabase(name);
-}
 
 int Count(const QString& file, const char* table)
 {
@@ -167,8 +88,8 @@ TLevel Measure(int blocks, int openings)
     }
     const int groups = blocks / kBlocksPerGroup;
     if (groups > 1) {
-        CopyGroups(dataFile, {"info", "param", "data"}, groups);
-        CopyGroups(indexFile, {"info"}, groups);
+        CopyGroups(dataFile, {"info", "param", "data"}, groups, QStringLiteral("'G' || n"));
+        CopyGroups(indexFile, {"info"}, groups, QStringLiteral("'G' || n"));
     }
     Check(Count(dataFile, "param") == groups * kBlocksPerGroup && Count(indexFile, "info") == groups,
           "the databases do not hold the level");
