@@ -107,11 +107,11 @@ TEST(BuildWarnings, AWarningStaysUntilItsStepIsBuiltAgainWithoutIt)
 
     const TToolRun first = buildAndCheck();
     EXPECT_EQ(first.ExitCode, 1) << qPrintable(first.Output);
-    EXPECT_TRUE(first.Output.contains("unused variable 'unused'")) << qPrintable(first.Output);
+    EXPECT_TRUE(first.Output.contains("[-Wunused-variable]")) << qPrintable(first.Output);
 
     const TToolRun unchanged = buildAndCheck();
     EXPECT_EQ(unchanged.ExitCode, 1) << "nothing was built again: the warning still stands\n" << qPrintable(unchanged.Output);
-    EXPECT_TRUE(unchanged.Output.contains("unused variable 'unused'")) << qPrintable(unchanged.Output);
+    EXPECT_TRUE(unchanged.Output.contains("[-Wunused-variable]")) << qPrintable(unchanged.Output);
 
     WriteText(dir.filePath("quiet.cpp"), "int Quiet() { return 3; }\n");
     const TToolRun other = buildAndCheck();
