@@ -52,3 +52,72 @@ TEST(BuildWarnings, ListsEveryWarningOfTheBuildAndNothingElse)
             << c.output << "\n" << qPrintable(output);
     }
 }
+
+namespace {
+struct TToolRun
+{
+    int ExitCode = -1;
+    QString Output;
+};
+
+TToolRun RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    TToolRun run;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        run.ExitCode = process.exitCode();
+    run.Output = QString::fromUtf8(process.readAll());
+    return run;
+}
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+} // namespace
+
+// As scripts/test builds: the build's output kept in <build>/build.log and
+// checked, the warnings of each step kept in <build>/build.warnings. A
+// warning stays listed for as long as the step that printed it is not built
+// again, so a build with nothing to do still fails on it.
+TEST(BuildWarnings, AWarningStaysUntilItsStepIsBuiltAgainWithoutIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath("CMakeLists.txt"),
+              "cmake_minimum_required(VERSION 3.20)\nproject(w CXX)\nadd_library(w STATIC quiet.cpp loud.cpp)\n"
+              "target_compile_options(w PRIVATE -Wall)\n");
+    WriteText(dir.filePath("quiet.cpp"), "int Quiet() { return 1; }\n");
+    WriteText(dir.filePath("loud.cpp"), "int Loud() { int unused; return 2; }\n");
+    const QString build = dir.filePath("build");
+    ASSERT_EQ(RunTool(CMAKE_PROGRAM, {"-S", dir.path(), "-B", build, "-G", "Ninja"}).ExitCode, 0);
+    const auto buildAndCheck = [&] {
+        const TToolRun made = RunTool(CMAKE_PROGRAM, {"--build", build});
+        EXPECT_EQ(made.ExitCode, 0) << qPrintable(made.Output);
+        QFile log(build + "/build.log");
+        EXPECT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        log.write(made.Output.toUtf8());
+        log.close();
+        return RunTool(BUILD_WARNINGS_SCRIPT, {log.fileName(), build + "/build.warnings"});
+    };
+
+    const TToolRun first = buildAndCheck();
+    EXPECT_EQ(first.ExitCode, 1) << qPrintable(first.Output);
+    EXPECT_TRUE(first.Output.contains("[-Wunused-variable]")) << qPrintable(first.Output);
+
+    const TToolRun unchanged = buildAndCheck();
+    EXPECT_EQ(unchanged.ExitCode, 1) << "nothing was built again: the warning still stands\n" << qPrintable(unchanged.Output);
+    EXPECT_TRUE(unchanged.Output.contains("[-Wunused-variable]")) << qPrintable(unchanged.Output);
+
+    WriteText(dir.filePath("quiet.cpp"), "int Quiet() { return 3; }\n");
+    const TToolRun other = buildAndCheck();
+    EXPECT_EQ(other.ExitCode, 1) << "another source built again\n" << qPrintable(other.Output);
+
+    WriteText(dir.filePath("loud.cpp"), "int Loud() { return 2; }\n");
+    const TToolRun mended = buildAndCheck();
+    EXPECT_EQ(mended.ExitCode, 0) << qPrintable(mended.Output);
+}
