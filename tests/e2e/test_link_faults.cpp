@@ -10,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -216,6 +217,48 @@ TEST_F(LinkFaults, ReadingsBeyondTheChannelsTableEndTheBlockNamingTheChannel)
     const QStringList lines = Window().StateWindow().Lines();
     EXPECT_EQ(lines.filter(U("保护状态[253]") + U(cause)).size(), 1) << qPrintable(lines.join('\n'));
     EXPECT_EQ(lines.filter(U("丢包(s):0")).size(), 1) << qPrintable(lines.join('\n'));
+}
+
+// About 20 s: the same new load cell, and the controller stops listening
+// (vek-sim "deaf": its frames go on, nothing the host sends is taken, no
+// watchdog of its own) before the load passes the table. The block ends on
+// the readings beyond it and the stop that ends it goes unanswered. The
+// controller is heard all the while by those frames, so once it listens
+// again the stop still due must reach it, though no reading comes.
+TEST_F(LinkFaults, AStopDueWhileTheReadingsLieBeyondTheTableReachesTheControllerOnceItListens)
+{
+    ASSERT_NO_FATAL_FAILURE(SetUpStrength(QStringList{"--console", "--failure-load", "0", "--watchdog-ms", "0"}
+                                          + SimTableOption("SP01", 0.25)));
+    ASSERT_NO_FATAL_FAILURE(ScaleCaliTable(Path("device/xml/VEK01.xml"), "SP01", 0.25));
+    ITest& test = Start();
+    dialog.answers = {false};  // the block is not kept when asked
+    ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return Force() >= 100000; }, 30000)) << int(sys().TestState());
+    ASSERT_EQ(sys().TestState(), tsTest);
+    // The stops vek-sim took since the last look.
+    const auto stopsTaken = [this] {
+        QStringList lines;
+        for (int quiet = 0; quiet < 3;) {
+            const QStringList more = sim->ReadLines();
+            quiet = more.isEmpty() ? quiet + 1 : 0;
+            lines += more;
+            QThread::msleep(20);
+        }
+        return lines.filter(QStringLiteral("HOST 0005")).size();
+    };
+    sim->Command(QStringLiteral("deaf"));
+    ASSERT_TRUE(Ticks(5));
+    stopsTaken();
+    sim->Command(QStringLiteral("force 1600000"));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000)) << int(sys().TestState());
+    TickUntil([] { return false; }, 1500);
+    ASSERT_EQ(Status(1), U("联机状态:保护253"));
+    ASSERT_EQ(stopsTaken(), 0) << "the controller took nothing";
+
+    sim->Command(QStringLiteral("listen"));
+    TickUntil([] { return false; }, 3000);
+    EXPECT_GT(stopsTaken(), 0) << "the stop reached it";
+    EXPECT_EQ(Status(1), U("联机状态:保护253")) << "its readings still lie beyond the table";
 }
 
 // The event loop turned (as under a modal box: the main window's timer is

@@ -607,10 +607,11 @@ bool TVekAdapter::ReadRealtime()
     try {
         // Frames an exchange left in the buffer count as well as the new bytes.
         ReadOnce();
-        if (!TakeFrames())
-            return false;
-        NotePostedStop();
-        return true;
+        const bool reading = TakeFrames();
+        // Frames beyond the code limits carry the controller's echo too.
+        if (reading || (m_heard && m_beyond != 0))
+            NotePostedStop();
+        return reading;
     } catch (...) {
         return false;
     }
@@ -669,7 +670,8 @@ bool TVekAdapter::TakeFrames()
         m_record.SeqEcho = beyond.SeqEcho;
         m_record.CheckEcho = beyond.CheckEcho;
     }
-    if (newest >= 0 || newestBeyond >= 0)
+    m_heard = newest >= 0 || newestBeyond >= 0;
+    if (m_heard)
         m_receiveTick = Now();
     if (newest < 0) {
         // No reading: what was read goes, what may follow it stays.

@@ -136,6 +136,9 @@ public:
     // towards the extremes and the newest becomes the record; the received
     // bytes are then dropped. False when no frame was there.
     bool ReadRealtime();
+    // The last read took a frame of the controller: a reading, or one
+    // beyond the code limits in step with its frames (SetCodeLimit).
+    bool Heard() const { return m_heard; }
     // The number of the frame in the record: each frame taken that differs
     // from the one before gets the next number; 0 while the record holds no
     // frame since the link was reset or (re)opened (then it is all zeros).
@@ -304,6 +307,7 @@ private:
     size_t m_stepCount = 0;
     size_t m_stepNext = 0;
     int m_beyond = 0;             // BeyondChannels
+    bool m_heard = false;         // Heard
     quint64 m_beyondCount = 0;
     // The frame of reference for frames beyond the code limits: the newest
     // reading (or the first frame of the run when none), and when we took it.

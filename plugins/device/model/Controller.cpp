@@ -269,8 +269,9 @@ void TController::PollController(QObject* sender)
     }
     NoteGap();
     // A stop sent while the controller was silent may never have reached it:
-    // the machine would go on with its step. Once it is heard, the stop again.
-    if (heard)
+    // the machine would go on with its step. Once it is heard, the stop again,
+    // also while its readings lie beyond a table (the machine loading on).
+    if (heard || m_adapter->Heard())
         RepeatStop();
     if (m_gapHeld || m_lostSeconds >= m_adapter->Timing().DS15 * 0.001) {
         m_status = kStatusContactLost;

@@ -369,6 +369,60 @@ TEST_F(ControllerTest, AStopWithoutEchoIsWrittenAgainWithoutWaitingUntilTheFrame
     EXPECT_EQ(stops(), after);
 }
 
+// A stop still due while what the load cell measures lies beyond its table
+// (a table off by a factor, the machine loading on past it): the controller
+// is heard all the same, so the stop is written again, and it counts as
+// confirmed once those frames reflect the pair it announced.
+TEST_F(ControllerTest, AStopStillDueIsWrittenAgainWhileTheReadingsLieBeyondTheTable)
+{
+    TVekTiming timing = controller->Adapter().Timing();
+    timing.DS00 = 1;
+    controller->Adapter().SetTiming(timing);
+    controller->Adapter().SetCodeLimit(0, 10000);
+    ASSERT_TRUE(controller->Adapter().ContinuousUpload(false));
+    quint8 seq = controller->Adapter().SendSeq();
+    quint8 check = controller->Adapter().SendCheck();
+    qint32 time = 100;
+    const auto frame = [&](qint32 code0) {
+        Bytes payload{0, seq, check};
+        PutWord(payload, 0);
+        PutWord(payload, code0);
+        PutWord(payload, 0);
+        payload.push_back(1);
+        PutWord(payload, time);
+        time += 20;
+        link.Deliver(ControllerFrame(0x000C, payload));
+        clock.Advance(20);
+        controller->PollController(nullptr);
+    };
+    const auto stops = [this] {
+        const std::vector<quint16> codes = Commands();
+        return std::count(codes.begin(), codes.end(), quint16(0x0005));
+    };
+    clock.Advance(1000);  // past DS13: the pair is compared
+    frame(5000);
+    frame(5000);
+    ASSERT_EQ(controller->Status(), 0);
+
+    link.OnWrite = nullptr;  // the stop's echo does not come
+    EXPECT_FALSE(controller->Stop());
+    ASSERT_TRUE(controller->StopPending());
+    const auto written = stops();
+    for (int i = 0; i < 60; ++i)  // 1.2 s of frames beyond the table
+        frame(50000);
+    EXPECT_EQ(controller->Status(), kStatusBeyondTable);
+    ASSERT_GT(stops(), written) << "the controller is heard: the stop is written again";
+
+    // The controller takes it: its frames reflect that stop's trailer.
+    const auto last = std::find_if(link.Writes.rbegin(), link.Writes.rend(),
+                                   [](const Bytes& w) { return ((w[3] << 8) | w[4]) == 0x0005; });
+    seq = (*last)[last->size() - 2];
+    check = last->back();
+    frame(50000);
+    frame(50000);
+    EXPECT_FALSE(controller->StopPending());
+}
+
 // The upload switched back on after a parameter send got no echo: the
 // controller may have gone with it, so its silence is a lost link from then
 // on, as when the upload is on, never an upload that is off.
