@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include "tests/support/MountCommand.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ public:
         : m_folder(folder)
     {
         QDir().mkpath(m_folder);
-        m_mounted = Run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=256k"),
+        m_mounted = RunMount({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=256k"),
                          QStringLiteral("tmpfs"), m_folder});
         if (!m_mounted)
             return;
@@ -48,13 +50,6 @@ public:
     bool Mounted() const { return m_mounted; }
 
 private:
-    static bool Run(const QStringList& arguments)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), arguments);
-        return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
-    }
-
     QString m_folder;
     bool m_mounted = false;
 };

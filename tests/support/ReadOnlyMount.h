@@ -6,6 +6,8 @@
 // stop). Undone when the object goes. Needs the right to mount (the tests
 // run as root); Mounted() says whether it took.
 
+#include "tests/support/MountCommand.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,9 @@ public:
     explicit ReadOnlyMount(const QString& file)
         : m_file(file)
     {
-        if (Run({QStringLiteral("--bind"), m_file, m_file})) {
+        if (RunMount({QStringLiteral("--bind"), m_file, m_file})) {
             m_bound = true;
-            m_mounted = Run({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_file});
+            m_mounted = RunMount({QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), m_file});
         }
     }
     ~ReadOnlyMount()
@@ -35,13 +37,6 @@ public:
     bool Mounted() const { return m_mounted; }
 
 private:
-    static bool Run(const QStringList& arguments)
-    {
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), arguments);
-        return mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
-    }
-
     QString m_file;
     bool m_bound = false;
     bool m_mounted = false;
