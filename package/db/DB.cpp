@@ -3,6 +3,7 @@
 #include "package/db/DataSet.h"
 #include "package/files/SysFunction.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -146,6 +147,19 @@ TDatabaseFileLook LookIntoDatabaseFile(const QString& fileName)
 QString DatabaseFileProblem(const QString& fileName)
 {
     return LookIntoDatabaseFile(fileName).Problem;
+}
+
+QString ConnectFailureCause(std::initializer_list<IDB*> connections, const QString& file, const QString& copiedFrom)
+{
+    QString named = file;
+    if (!copiedFrom.isEmpty()) {
+        for (IDB* db : connections)
+            db->DisConnect();
+        QFile::remove(file);
+        named = copiedFrom;
+    }
+    const QString problem = DatabaseFileProblem(named);
+    return problem.isEmpty() ? named + QStringLiteral(": 无法打开文件") : problem;
 }
 
 bool DatabaseReadOnly(const QString& connectionName)

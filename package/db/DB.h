@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 class QSqlDriver;
 class QSqlError;
 
@@ -46,6 +48,16 @@ struct TDatabaseFileLook
 QUENDA_EXPORT TDatabaseFileLook LookIntoDatabaseFile(const QString& fileName);
 // LookIntoDatabaseFile's Problem.
 QUENDA_EXPORT QString DatabaseFileProblem(const QString& fileName);
+
+// The file that did not connect and why: DatabaseFileProblem's finding
+// ("<file>: 文件已损坏 (file is not a database ...)"), else "<file>: 无法打开文件".
+// copiedFrom: the template the file was copied from just now, else empty.
+// Such a copy carries the template's fault: the connections are closed and
+// the copy is deleted, so that the next opening copies the template again
+// instead of finding a file that seems the caller's own, and the template
+// is the file named.
+QUENDA_EXPORT QString ConnectFailureCause(std::initializer_list<IDB*> connections, const QString& file,
+                                          const QString& copiedFrom);
 
 // True when the open connection's main database cannot be written (a
 // read-only file or medium: SQLite opened it for reading only).

@@ -1,5 +1,6 @@
 #include "package/files/FileFailure.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
@@ -7,9 +8,21 @@
 #include <algorithm>
 
 namespace {
+// The system's own text of the failure; empty where it has none: Qt reads
+// "Unknown error" (translated where a translation is loaded) for a device
+// whose failure was given no text, which says no more than the cause.
+QString OwnText(const QString& systemText)
+{
+    static const char* const kNone = "Unknown error";
+    const QString text = systemText.trimmed();
+    if (text == QLatin1String(kNone) || text == QCoreApplication::translate("QIODevice", kNone))
+        return {};
+    return text;
+}
+
 QString WithText(const QString& cause, const QString& systemText)
 {
-    const QString text = systemText.trimmed();
+    const QString text = OwnText(systemText);
     return cause + (text.isEmpty() ? QString() : QStringLiteral(" (") + text + u')');
 }
 

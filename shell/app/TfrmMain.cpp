@@ -382,10 +382,11 @@ void TfrmMain::ReportTickError(const QString& message)
     // open a box inside the box at its next failing tick, each with a timer
     // of its own for the ticks under it, without end. So one box at a time:
     // an error that comes while it is open waits, and the newest of them is
-    // shown once it closed.
+    // shown once it closed, even when it reads as the one in the box: that
+    // one went (a tick went through, or another error came) and came back
+    // since, and an older error waiting would tell of what no longer holds.
     if (m_tickErrorOpen) {
-        if (message != m_tickErrorShown)
-            m_tickErrorNext = message;
+        m_tickErrorNext = message;
         return;
     }
     m_tickErrorOpen = true;
@@ -395,9 +396,8 @@ void TfrmMain::ReportTickError(const QString& message)
     });
     std::optional<QString> next = message;
     do {
-        m_tickErrorShown = *next;
         m_tickErrorNext.reset();
-        ReportError(m_tickErrorShown);
+        ReportError(*next);
         next = std::exchange(m_tickErrorNext, std::nullopt);
     } while (next && !m_terminated && !m_destroyed);
 }

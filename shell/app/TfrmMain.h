@@ -184,8 +184,7 @@ private:
     bool m_inStep = false; // the test's step is running (a dialog it opened may tick under it)
     QString m_lastTickError;                 // the fault of the ticks, until one goes through
     bool m_tickErrorOpen = false;            // a tick's error box is open
-    QString m_tickErrorShown;                // the message it shows
-    std::optional<QString> m_tickErrorNext;  // the newest other error that came while it was open
+    std::optional<QString> m_tickErrorNext;  // the newest error that came while it was open
     bool m_packagesLoading = false; // AfterLoadPackage was called
     bool m_sysDBConnected = false;
     bool m_terminated = false;

@@ -200,8 +200,14 @@ int main(int argc, char** argv)
     const qint64 items = argc > 1 ? qint64(std::atof(argv[1]) * 1024 * 1024) / kPackedBytesPerItem : kMostItems;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
     if (items < 1 || items > kMostItems) {
-        std::fprintf(stderr, "bench_packedxml: a document holds 1 to %d elements: packed size up to about %.2f MB\n",
-                     kXmlElementLimit, double(kMostItems * kPackedBytesPerItem) / (1024 * 1024));
+        // The sizes taken, as the check above makes items of them: no size
+        // rounded for the reader may lie beyond them. The bound in MB is a
+        // multiple of 2^-20 and prints exactly with eleven digits.
+        const qint64 below = (kMostItems + 1) * kPackedBytesPerItem;
+        std::fprintf(stderr,
+                     "bench_packedxml: a document holds 1 to %d elements: a packed size of %lld bytes or more and "
+                     "below %lld bytes (%.11g MB)\n",
+                     kXmlElementLimit, kPackedBytesPerItem, below, double(below) / (1024 * 1024));
         return 2;
     }
     try {

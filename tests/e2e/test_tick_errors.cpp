@@ -112,5 +112,27 @@ TEST_F(TickErrors, AStepFailingOnAlternateTicksWithNewMessagesShowsOneBoxAtATime
     EXPECT_TRUE(Window().tmr1()->isActive());
 }
 
+// The first box's error went, another came, and the first came back while
+// the box was open: the box that follows shows the newest error, though it
+// reads as the one before, and not the other one, which no longer holds.
+TEST_F(TickErrors, AnErrorThatCameBackUnderItsBoxIsShownAfterItAndNotTheOlderOne)
+{
+    StartProgram();
+    ASSERT_NE(sys().Test(), nullptr);
+    TDialogs boxes;
+    dialog.shows = &boxes;
+    const auto noBoxes = qScopeGuard([this] { dialog.shows = nullptr; });
+    ModalOperator op(*sim, [] { return QString(); }, 3000);
+    // The failing steps' messages in turn; the steps go through after them.
+    QFile fault(Fault());
+    ASSERT_TRUE(fault.open(QIODevice::WriteOnly));
+    fault.write(QStringLiteral("通道1超出标定表\n控制器未应答\n通道1超出标定表\n").toUtf8());
+    fault.close();
+    const auto noFault = qScopeGuard([this] { QFile::remove(Fault()); });
+    EXPECT_TRUE(TickUntil([&] { return op.windows.size() >= 2 && op.AllClosed(); }, 20000)) << qPrintable(op.Story());
+    EXPECT_EQ(op.Texts(), QStringList({"通道1超出标定表", "通道1超出标定表"})) << qPrintable(op.Story());
+    EXPECT_TRUE(Window().tmr1()->isActive());
+}
+
 } // namespace
 } // namespace e2etest

@@ -1,7 +1,10 @@
-// scripts/build-warnings over build output as GCC, lld, moc, CMake and ninja print it.
+// scripts/build-warnings over build output as GCC, lld, moc, CMake and ninja
+// print it, and as scripts/test runs it over its configure and build.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -34,6 +37,7 @@ TEST(BuildWarnings, ListsEveryWarningOfTheBuildAndNothingElse)
          "/work/x/b.h:0: Note: No relevant classes found. No output generated.\n",
          1},
         {"CMake Warning (dev) at CMakeLists.txt:3 (project):\n", 1},
+        {"CMake Deprecation Warning at CMakeLists.txt:1 (cmake_minimum_required):\n", 1},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -60,10 +64,12 @@ struct TToolRun
     QString Output;
 };
 
-TToolRun RunTool(const QString& program, const QStringList& arguments)
+TToolRun RunTool(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     TToolRun run;
     if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
@@ -120,4 +126,84 @@ TEST(BuildWarnings, AWarningStaysUntilItsStepIsBuiltAgainWithoutIt)
     WriteText(dir.filePath("loud.cpp"), "int Loud() { return 2; }\n");
     const TToolRun mended = buildAndCheck();
     EXPECT_EQ(mended.ExitCode, 0) << qPrintable(mended.Output);
+}
+
+// scripts/test over a small project in place of the system's (its set-up
+// step a stand-in that finds everything there): the configure's output is
+// in the build's log and its warnings fail the run, and a build whose
+// compiler and Ninja were told to colour their output fails on its warnings.
+TEST(BuildWarnings, TheTestScriptFailsOnTheConfiguresWarningsAndOnColouredOnes)
+{
+    const struct
+    {
+        const char* what;
+        const char* configureText; // put into CMakeLists.txt
+        const char* source;
+        bool coloured;
+        int warnings; // listed
+        const char* listed; // in each listed line
+    } cases[] = {
+        {"a quiet build", "", "int Quiet() { return 1; }\n", true, 0, ""},
+        {"the configure warns", "message(WARNING \"a setting is out of date\")\n", "int Quiet() { return 1; }\n",
+         false, 1, "CMake Warning at CMakeLists.txt"},
+        {"two warnings in colour", "", "int Loud() { int first; int second; return 2; }\n", true, 2,
+         "warning: unused variable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString root = dir.path();
+        ASSERT_TRUE(QDir(root).mkdir("scripts"));
+        for (const char* script : {TEST_SCRIPT, BUILD_WARNINGS_SCRIPT, LIST_SKIPPED_SCRIPT}) {
+            const QString copy = root + "/scripts/" + QFileInfo(script).fileName();
+            ASSERT_TRUE(QFile::copy(script, copy));
+        }
+        WriteText(root + "/scripts/setup", "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(root + "/scripts/setup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The options scripts/test configures with are read, as the system's build reads them.
+        WriteText(root + "/CMakeLists.txt",
+                  QByteArray("cmake_minimum_required(VERSION 3.20)\nproject(w C CXX)\n"
+                             "if(OSTRANA_SANITIZE OR OSTRANA_TESTS)\nendif()\n")
+                      + c.configureText
+                      + "add_library(w STATIC w.cpp)\ntarget_compile_options(w PRIVATE -Wall)\n");
+        WriteText(root + "/w.cpp", c.source);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("OSTRANA_RELEASE_TESTS");
+        environment.remove("OSTRANA_TEST_BUILD_DIR");
+        environment.remove("CLICOLOR_FORCE");
+        environment.remove("CMAKE_COLOR_DIAGNOSTICS");
+        environment.insert("CCACHE_DISABLE", "1"); // the compiler's own output, not a cached one
+        if (c.coloured) {
+            environment.insert("CLICOLOR_FORCE", "1");
+            environment.insert("CMAKE_COLOR_DIAGNOSTICS", "ON");
+        }
+        const TToolRun run = RunTool(root + "/scripts/test", {}, environment);
+        const QString log = [&] {
+            QFile file(root + "/build/test/build.log");
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        }();
+        EXPECT_TRUE(log.contains("-- Configuring done")) << "the configure's output is logged\n" << qPrintable(log);
+        if (c.coloured && c.warnings)
+            EXPECT_TRUE(log.contains("\x1b[")) << "the build's output is coloured\n" << qPrintable(log);
+        EXPECT_EQ(run.ExitCode, c.warnings ? 1 : 0) << qPrintable(run.Output);
+        const qsizetype listing = run.Output.indexOf("warning(s) in ");
+        EXPECT_EQ(listing >= 0, c.warnings > 0) << qPrintable(run.Output);
+        if (listing < 0)
+            continue;
+        EXPECT_TRUE(run.Output.contains(QStringLiteral("== %1 warning(s)").arg(c.warnings))) << qPrintable(run.Output);
+        // The listed lines: those after the heading, up to the next heading.
+        const QStringList after = run.Output.mid(listing).split(u'\n').mid(1);
+        int found = 0;
+        for (const QString& line : after) {
+            if (line.startsWith("=="))
+                break;
+            if (line.contains(c.listed)) {
+                ++found;
+                EXPECT_FALSE(line.contains(u'\x1b')) << "listed without escape codes: " << qPrintable(line);
+            }
+        }
+        EXPECT_EQ(found, c.warnings) << qPrintable(run.Output);
+    }
 }

@@ -33,26 +33,12 @@ bool MakeFromTemplate(const QString& file, const QString& templateFile, bool& ma
     return made;
 }
 
-// The file that did not connect and why ("<file>: 文件已损坏 (...)").
-QString Cause(const QString& file)
-{
-    const QString problem = DatabaseFileProblem(file);
-    return problem.isEmpty() ? file + QStringLiteral(": 无法打开文件") : problem;
-}
-
-// The headline, the file and the cause of a failed connection. A copy made
-// now from the template carries the template's fault: the template is
-// named, and the copy goes, so that the next opening copies the template
-// again instead of finding a file that seems the channel's own records.
+// The headline, the file and the cause of a failed connection; made: the
+// file was copied from the template now (it goes, and the template is named).
 QString ConnectFailure(const QString& headline, std::initializer_list<IDB*> connections, const QString& file,
                        const QString& templateFile, bool made)
 {
-    if (!made)
-        return headline + QLatin1Char(' ') + Cause(file);
-    for (IDB* db : connections)
-        db->DisConnect();
-    QFile::remove(file);
-    return headline + QLatin1Char(' ') + Cause(templateFile);
+    return headline + QLatin1Char(' ') + ConnectFailureCause(connections, file, made ? templateFile : QString());
 }
 
 QString TimeCode()

@@ -29,6 +29,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 using namespace shelltest;
 
@@ -51,6 +52,59 @@ QString CurrentTest()
 
 class StartUp : public ShellTest
 {
+protected:
+    struct Ticked : IOnTime
+    {
+        int count = 0;
+        void OnTime(QObject*) override { ++count; }
+    };
+
+    // Starts the program with a test whose step fails on every other tick,
+    // with the messages given in turn (numbered ones without any). The first
+    // error box stays open, its event loop turning as a modal box's does,
+    // until three ticks went through under it (underTick runs after each of
+    // them with their count); any other box closes at once.
+    void HoldFirstErrorBox(const QStringList& messages, std::function<void(int)> underTick = {})
+    {
+        InstallTestPlugin();
+        WriteTest("T1", "一号试验", "", {{"execute", "flicker"}});
+        QFile fault(Path("flicker"));
+        ASSERT_TRUE(fault.open(QIODevice::WriteOnly));
+        fault.write(messages.join(u'\n').toUtf8());
+        fault.close();
+        AutoLogin();
+        Window().FormCreate();
+        ASSERT_EQ(CurrentTest(), "T1");
+        m_listening = AppendOnTime(sys().OnTimeManager(), &ticked);
+        dialog.whileError = [this, underTick](const QString&) {
+            mostOpen = std::max(mostOpen, ++m_open);
+            const auto closed = qScopeGuard([this] { --m_open; });
+            if (m_open > 1 || dialog.calls.size() > 1)
+                return;
+            const int before = ticked.count;
+            int seen = 0;
+            QEventLoop box;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, &box, [&] {
+                for (; seen < ticked.count - before; ++seen) {
+                    if (underTick)
+                        underTick(seen + 1);
+                }
+                if (seen >= 3)
+                    box.quit();
+            });
+            look.start(5);
+            QTimer::singleShot(3000, &box, &QEventLoop::quit);
+            box.exec();
+        };
+    }
+
+    Ticked ticked;
+    int mostOpen = 0; // the most error boxes open at once
+
+private:
+    TRegistration m_listening;
+    int m_open = 0;
 };
 
 TEST_F(StartUp, StoredAutomaticLoginShowsTheOperatorWithoutDialog)
@@ -578,50 +632,40 @@ TEST_F(StartUp, TickErrorIsReportedOncePerDistinctMessageAndTheTimerGoesOn)
 
 TEST_F(StartUp, ErrorsOfAStepFailingOnAlternateTicksOpenOneBoxAtATimeTheNewestShownAfterIt)
 {
-    InstallTestPlugin();
-    WriteTest("T1", "一号试验", "", {{"execute", "flicker"}});
-    QFile fault(Path("flicker"));
-    ASSERT_TRUE(fault.open(QIODevice::WriteOnly));
-    fault.close();
-    AutoLogin();
-    TestWindow& w = Window();
-    w.FormCreate();
-    ASSERT_EQ(CurrentTest(), "T1");
-
-    // The first error box stays open, its event loop turning as a modal
-    // box's does, until three ticks under it went through; any other box
-    // closes at once.
-    struct Ticked : IOnTime
-    {
-        int count = 0;
-        void OnTime(QObject*) override { ++count; }
-    } ticked;
-    TRegistration listening = AppendOnTime(sys().OnTimeManager(), &ticked);
-    int open = 0;
-    int mostOpen = 0;
-    dialog.whileError = [&](const QString&) {
-        mostOpen = std::max(mostOpen, ++open);
-        const auto closed = qScopeGuard([&open] { --open; });
-        if (open > 1 || dialog.calls.size() > 1)
-            return;
-        const int before = ticked.count;
-        QEventLoop box;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, &box, [&] {
-            if (ticked.count - before >= 3)
-                box.quit();
-        });
-        look.start(5);
-        QTimer::singleShot(3000, &box, &QEventLoop::quit);
-        box.exec();
-    };
+    ASSERT_NO_FATAL_FAILURE(HoldFirstErrorBox({}));
     // Steps 2 to 6 ran under the first box: 3 and 5 failed.
     ASSERT_TRUE(TicksUntil([this] { return !dialog.calls.isEmpty(); }, 10000));
     EXPECT_EQ(mostOpen, 1) << "no box inside the box";
     EXPECT_EQ(dialog.calls, QStringList({"error: step failed 1", "error: step failed 5"}))
         << "of the errors that came under the box, the newest is shown once it closed";
     EXPECT_EQ(ticked.count, 3);
-    EXPECT_TRUE(w.tmr1()->isActive());
+    EXPECT_TRUE(Window().tmr1()->isActive());
+}
+
+// The error in the box went, another came, and the first came back: the
+// one shown after the box is the newest, though it reads as the one shown
+// in it, and not the other, which no longer holds.
+TEST_F(StartUp, AnErrorThatCameBackUnderItsOwnBoxIsTheNewestAndIsShownAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldFirstErrorBox({"通道1超出标定表", "控制器未应答", "通道1超出标定表"}));
+    ASSERT_TRUE(TicksUntil([this] { return !dialog.calls.isEmpty(); }, 10000));
+    ASSERT_TRUE(Ticks(2));
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_EQ(dialog.calls, QStringList({"error: 通道1超出标定表", "error: 通道1超出标定表"}));
+}
+
+// Told to end while an error box is open (the login failed): the error that
+// came under the box is not shown once it closed.
+TEST_F(StartUp, NoErrorBoxFollowsOnceTheProgramWasToldToEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(HoldFirstErrorBox({}, [this](int ticks) {
+        if (ticks == 2) // after step 4: step 3's error waits
+            Window().Terminate();
+    }));
+    ASSERT_TRUE(TicksUntil([this] { return !dialog.calls.isEmpty(); }, 10000));
+    ASSERT_TRUE(Window().Terminated());
+    EXPECT_EQ(dialog.calls, QStringList({"error: step failed 1"}));
+    EXPECT_EQ(ticked.count, 3) << "the box was held open until the third tick under it";
 }
 
 TEST_F(StartUp, ShutdownSavesTheSkinAndTheLastTestAndUnloadsInOrder)

@@ -20,13 +20,6 @@ QString WithMdb(const QString& fileName)
     const int dot = int(fileName.lastIndexOf(QLatin1Char('.')));
     return (dot > 0 ? fileName.left(dot) : fileName) + QStringLiteral(".mdb");
 }
-
-// The file that did not connect and why ("<file>: 文件已损坏 (...)").
-QString Cause(const QString& file)
-{
-    const QString problem = DatabaseFileProblem(file);
-    return problem.isEmpty() ? file + Utf8(": 无法打开文件") : problem;
-}
 } // namespace
 
 TTestDatabases::TTestDatabases(const QString& appPath, const QString& definitionFile)
@@ -85,7 +78,7 @@ void TTestDatabases::Open(IDB* index, IDB* data, IDB* report) const
             throw Exception(Utf8("试验索引文件无法创建!"));
     }
     if (!index->Connect(GetAccessStrConn(indexFile)))
-        throw Exception(Utf8("连接试验索引文件失败!") + QLatin1Char(' ') + ConnectFailure({index}, indexFile, indexTemplate));
+        throw Exception(Utf8("连接试验索引文件失败!") + QLatin1Char(' ') + ConnectFailureCause({index}, indexFile, indexTemplate));
     const QString dataFile = DataFile();
     QString dataTemplate;
     if (!QFileInfo::exists(dataFile)) {
@@ -95,22 +88,7 @@ void TTestDatabases::Open(IDB* index, IDB* data, IDB* report) const
     }
     const QString connection = GetAccessStrConn(dataFile);
     if (!data->Connect(connection) || (report != data && !report->Connect(connection)))
-        throw Exception(Utf8("连接试验文件失败!") + QLatin1Char(' ') + ConnectFailure({data, report}, dataFile, dataTemplate));
-}
-
-QString TTestDatabases::ConnectFailure(std::initializer_list<IDB*> connections, const QString& file,
-                                       const QString& templateFile)
-{
-    if (templateFile.isEmpty())
-        return Cause(file);
-    // A copy that does not connect carries the template's fault: the
-    // template is named, and the copy goes, so that the next opening
-    // copies the template again instead of finding a file that seems the
-    // test's own.
-    for (IDB* db : connections)
-        db->DisConnect();
-    QFile::remove(file);
-    return Cause(templateFile);
+        throw Exception(Utf8("连接试验文件失败!") + QLatin1Char(' ') + ConnectFailureCause({data, report}, dataFile, dataTemplate));
 }
 
 } // namespace TestMethod

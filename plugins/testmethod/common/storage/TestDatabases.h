@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <initializer_list>
-
 class IDB;
 
 namespace TestMethod {
@@ -37,11 +35,6 @@ public:
 
 private:
     QString TypeKeyOfDefinition() const;
-    // The file and the cause of a failed connection; with the template a
-    // copy was made from now, the connections are closed, the copy deleted
-    // and the template named.
-    static QString ConnectFailure(std::initializer_list<IDB*> connections, const QString& file,
-                                  const QString& templateFile);
     static bool CopyTemplate(const QString& templateFile, const QString& file);
 
     QString m_appPath;
