@@ -74,9 +74,9 @@ QString TVekDevice::GetErrorText(int code)
             // A channel without a readable data index has no readings to name.
         }
     }
-    const QString beyondText = names.isEmpty() ? VekStatusText(kStatusBeyondTable)
-                                               : names.join(QStringLiteral("、")) + QStringLiteral(": ")
-            + VekStatusText(kStatusBeyondTable);
+    QString beyondText = VekStatusText(kStatusBeyondTable);
+    if (!names.isEmpty())
+        beyondText = names.join(QStringLiteral("、")) + QStringLiteral(": ") + beyondText;
     QString text;
     if (code == kStatusBeyondTable) {
         text = beyondText;
