@@ -252,7 +252,7 @@ TEST_F(LinkFaults, AStopDueWhileTheReadingsLieBeyondTheTableReachesTheController
     sim->Command(QStringLiteral("force 1600000"));
     ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000)) << int(sys().TestState());
     TickUntil([] { return false; }, 1500);
-    ASSERT_EQ(Status(1), U("联机状态:保护253"));
+    ASSERT_EQ(Status(1), U("联机状态:保护254")) << "the stop still due";
     ASSERT_EQ(stopsTaken(), 0) << "the controller took nothing";
 
     sim->Command(QStringLiteral("listen"));

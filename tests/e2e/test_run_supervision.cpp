@@ -1,9 +1,11 @@
 // The main program supervising the loading machine on vek-sim (its console
 // shows what the host sent) through UDPDLL.so: closing while a run waits for
 // its entry force stops the machine, the tick goes on under a question asked
-// inside a tick and under the system's own boxes opened by a lost link, and
-// a test unloaded after a block uses nothing that was freed before it (the
-// sanitizer build checks).
+// inside a tick and under the system's own boxes opened by a lost link, a
+// test unloaded after a block uses nothing that was freed before it (the
+// sanitizer build checks), and a stop that a controller which does not
+// listen leaves due reaches it once it listens, told before all else meanwhile.
+#include "tests/support/DeviceTables.h"
 #include "tests/support/E2EProgram.h"
 #include "tests/support/ModalOperator.h"
 
@@ -13,6 +15,7 @@
 #include "shell/display/TfrmUIDisplay.h"
 #include "shell/screen/TfrmUILayoutShow.h"
 #include "shell/services/StatusPanels.h"
+#include "shell/services/TfrmShowState.h"
 #include "package/startup/OnTimeManager.h"
 #include "package/ui/Dialogs.h"
 
@@ -420,4 +423,72 @@ TEST_F(RunSupervision, AStopDueToAControllerThatDoesNotListenHoldsNoTickAndReach
     const double stopped = Force();
     TickUntil([] { return false; }, 1000);
     EXPECT_NEAR(Force(), stopped, 100) << "the machine stands";
+}
+
+// About 35 s: a new load cell on the 3000 kN channel whose table gives a
+// quarter of its codes, and a controller that stops listening (vek-sim
+// "deaf", no watchdog of its own) during a strength block at 1 MPa/s. A load
+// of 1550 kN by hand lies beyond the table (1500 kN with its room): the run
+// ends on 253 and the stop it sends goes unanswered, the machine loading on.
+// The stop still due is what panel 1 tells, "保护254", the channel named
+// beside it in the device's state; once the controller listens the stop
+// reaches it and the readings beyond the table read "保护253" while the
+// machine is loaded beyond it; " 复  位 " unloads it and 253 clears by itself
+// once the readings are back within the table: "联机".
+TEST_F(RunSupervision, AStopDueAfterReadingsBeyondTheTableReads254UntilItIsConfirmedThen253UntilUnloaded)
+{
+    sim.reset();
+    ASSERT_NO_FATAL_FAILURE(StartSim(QStringList{"--rate-ms", "20"} + DefaultInstallationSimOptions()
+                                     + QStringList{"--console", "--watchdog-ms", "0", "--failure-load", "0"}
+                                     + SimTableOption("SP01", 0.25)));
+    ASSERT_NO_FATAL_FAILURE(PointDeviceAt(sim->UdpPort(), DeviceDefinition::Built, 6000));
+    ASSERT_NO_FATAL_FAILURE(ScaleCaliTable(Path("device/xml/VEK01.xml"), "SP01", 0.25));
+    WriteStrengthTest("1");
+    StartProgram();
+    ITest* test = Choose(QStringLiteral("KELT01"));
+    ASSERT_NE(test, nullptr);
+    dialog.answers = {false};  // the block is not kept when asked
+    ASSERT_TRUE(test->Run()) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsTest && Force() >= 100000; }, 30000))
+        << int(sys().TestState());
+
+    sim->Command(QStringLiteral("deaf"));
+    ASSERT_TRUE(Ticks(5));
+    sim->Command(QStringLiteral("force 1550000"));
+    ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 20000)) << int(sys().TestState());
+    const char* cause = "3000kN通道: 读数超出校准表范围";
+    EXPECT_TRUE(ErrorSays(cause)) << qPrintable(dialog.calls.join('\n'));
+    EXPECT_TRUE(ErrorSays("停止失败")) << qPrintable(dialog.calls.join('\n'));
+    ASSERT_TRUE(Ticks(1));
+    // Panel 1 from the end of the run on, each change once.
+    QStringList panel;
+    afterTick = [&panel, this] {
+        if (panel.isEmpty() || panel.last() != Status(1))
+            panel << Status(1);
+    };
+    TickUntil([] { return false; }, 1500);
+    EXPECT_EQ(panel, QStringList({U("联机状态:保护254")}));
+    emit Window().StatusPanels().PanelDoubleClicked(1);
+    QStringList lines = Window().StateWindow().Lines();
+    EXPECT_EQ(lines.filter(U("保护状态[254]与控制器指令不一致; ") + U(cause)).size(), 1) << qPrintable(lines.join('\n'));
+    HostFrames();
+
+    sim->Command(QStringLiteral("listen"));
+    EXPECT_TRUE(TickUntil([this] { return Status(1) == U("联机状态:保护253"); }, 5000)) << qPrintable(Status(1));
+    EXPECT_TRUE(HostFrames().contains(QStringLiteral("HOST 0005"))) << "the stop reached it";
+    TickUntil([] { return false; }, 1000);
+    EXPECT_EQ(Status(1), U("联机状态:保护253")) << "loaded beyond the table";
+    emit Window().StatusPanels().PanelDoubleClicked(1);
+    lines = Window().StateWindow().Lines();
+    EXPECT_EQ(lines.filter(U("保护状态[253]") + U(cause)).size(), 1) << qPrintable(lines.join('\n'));
+
+    QAction* reset = Window().Ribbon().Button(QStringLiteral("bbtnReset"));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->isEnabled());
+    reset->trigger();
+    // Unloading at 10 kN/s from about 1600 kN to within the table.
+    EXPECT_TRUE(TickUntil([this] { return Status(1) == U("联机状态:联机"); }, 30000)) << qPrintable(Status(1));
+    afterTick = nullptr;
+    EXPECT_EQ(panel, QStringList({U("联机状态:保护254"), U("联机状态:保护253"), U("联机状态:联机")}));
+    EXPECT_TRUE(HostFrames().contains(QStringLiteral("HOST 0006"))) << "the reset reached it";
 }

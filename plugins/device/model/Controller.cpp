@@ -282,10 +282,18 @@ void TController::PollController(QObject* sender)
         // protection the controller reports beside it, GetErrorText).
         if (m_adapter->BeyondChannels() != 0)
             m_status = kStatusBeyondTable;
-        // The acknowledgement travels in the real-time frames; a stop still
-        // due is a command not confirmed whatever they say.
-        if (m_status == 0 && ((m_adapter->UploadOn() && m_adapter->AckPending()) || m_stopPending))
+        if (m_stopPending) {
+            // A stop still due is a command not confirmed whatever the
+            // frames say: the machine may be loading on (a run that readings
+            // beyond a table end sends one), and getting it to stop comes
+            // before all else, a reconnection (CheckReady, ClearError), not
+            // a clearing of the controller's errors. What the frames say is
+            // named beside it (GetErrorText).
             m_status = kStatusCommandMismatch;
+        } else if (m_status == 0 && m_adapter->UploadOn() && m_adapter->AckPending()) {
+            // The acknowledgement travels in the real-time frames.
+            m_status = kStatusCommandMismatch;
+        }
     }
     if (m_monitors)
         m_monitors->Refresh(sender);

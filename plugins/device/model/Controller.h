@@ -69,7 +69,7 @@ public:
     // time the poll hears the controller (DS13 ms apart at most once) until
     // the real-time frames reflect the pair it announced or a later command
     // of the machine (a step, reset, rise, positioning) is confirmed in its
-    // place; meanwhile the status reads 254 at least.
+    // place; meanwhile the status reads 254 (255 while the link is lost).
     bool Stop() override;
     // A stop the controller has not confirmed yet (Stop).
     bool StopPending() const { return m_stopPending; }
@@ -108,10 +108,11 @@ public:
     // newest real-time frame, then the status: 255 after DS15 ms without a
     // frame of any kind from the controller (real-time, echo or reply) and
     // in the poll that took real-time frames across a gap (TakeGap), else
-    // the frame's error code, or 254 while the controller has not reflected
-    // the last acknowledged command (DS13 ms after its echo) or a stop is
-    // still due (sent again here once the controller is heard); open monitor
-    // windows are refreshed.
+    // 254 while a stop is still due (sent again here once the controller is
+    // heard), whatever the frames say; else 253 while a channel's readings
+    // lie beyond its table, else the frame's error code, or 254 when that is
+    // 0 and the controller has not reflected the last acknowledged command
+    // (DS13 ms after its echo); open monitor windows are refreshed.
     void PollController(QObject* sender);
     // Before a new run: waits until 3000 ms after the last acknowledged stop
     // in ten steps of a tenth of the remaining time, sending keep-alives,

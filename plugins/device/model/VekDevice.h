@@ -104,6 +104,9 @@ public:
     bool IsConnected() override { return m_link.IsConnected(); }
     int GetErrorCode() override;
     bool ClearError(bool sendClear, bool reconnect) override { return m_link.ClearError(sendClear, reconnect); }
+    // VekStatusText; 253 names the channels whose readings lie beyond their
+    // tables, 254 names them beside it (a stop still due hides 253), and
+    // both name a protection the controller reports meanwhile in brackets.
     QString GetErrorText(int code) override;
     int GetLostTime() override;
 
@@ -191,5 +194,5 @@ private:
 
 // The text of a device status code: the controller's 1 .. 7, 253, 254 and
 // 255; empty for 0 and any other code. The device's GetErrorText names the
-// channels for 253.
+// channels for 253 and beside 254.
 QString VekStatusText(int code);

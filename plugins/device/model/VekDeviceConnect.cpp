@@ -59,7 +59,7 @@ int TVekDevice::GetErrorCode()
 
 QString TVekDevice::GetErrorText(int code)
 {
-    if (code != kStatusBeyondTable)
+    if (code != kStatusBeyondTable && code != kStatusCommandMismatch)
         return VekStatusText(code);
     // The channels whose readings lie beyond their tables now, by name.
     const int beyond = m_controller->Adapter().BeyondChannels();
@@ -74,8 +74,19 @@ QString TVekDevice::GetErrorText(int code)
             // A channel without a readable data index has no readings to name.
         }
     }
-    QString text = names.isEmpty() ? VekStatusText(code)
-                                   : names.join(QStringLiteral("、")) + QStringLiteral(": ") + VekStatusText(code);
+    QString beyondText = VekStatusText(kStatusBeyondTable);
+    if (!names.isEmpty())
+        beyondText = names.join(QStringLiteral("、")) + QStringLiteral(": ") + beyondText;
+    QString text;
+    if (code == kStatusBeyondTable) {
+        text = beyondText;
+    } else {
+        // A stop still due reads 254 over readings beyond a table: the
+        // channel is named beside it, for once the stop is confirmed.
+        text = VekStatusText(code);
+        if (!names.isEmpty())
+            text += QStringLiteral("; ") + beyondText;
+    }
     // A protection the controller reports meanwhile acts on its own
     // measurement, whatever the table: said beside it.
     const int machine = m_controller->GetRealtimeRecord().ErrorCode;

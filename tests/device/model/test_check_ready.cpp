@@ -23,6 +23,31 @@ void SilenceFor(CheckReady& test, TSimCommunication& link, int seconds)
     link.Down = false;
 }
 
+// A controller that goes on sending but no longer listens (no watchdog of its own).
+TSimOptions Deafening()
+{
+    TSimOptions options;
+    options.WatchdogMs = 0;
+    return options;
+}
+
+// The controller stops listening, the stop sent goes unanswered, and the
+// machine is loaded to 7000 kN, where both channels read beyond their
+// tables (twice their codes at the machine's largest force, 3000 kN) and
+// the controller trips its maximum force: the stop still due reads 254,
+// the channels and the protection named beside it.
+void StopDueOverReadingsBeyondTheTables(CheckReady& test, TSimCommunication& link, TVekDevice& device)
+{
+    link.Sim().SetDeaf(true);
+    EXPECT_FALSE(device.ControllerObject().Stop());
+    link.Sim().Machine().SetForce(7e6);
+    test.Ticks(20);
+    EXPECT_EQ(device.ControllerObject().Adapter().BeyondChannels(), 3);
+    EXPECT_EQ(device.GetErrorCode(), 254);
+    EXPECT_EQ(device.GetErrorText(254), QString::fromUtf8("与控制器指令不一致; 300kN通道、3000kN通道: "
+                                                          "读数超出校准表范围, 请校准该通道 (最大力值保护)"));
+}
+
 TEST_F(CheckReady, EachBranchAnswersAsTheDeviceStands)
 {
     const struct
@@ -71,6 +96,8 @@ TEST_F(CheckReady, EachBranchAnswersAsTheDeviceStands)
              EXPECT_EQ(d.GetErrorCode(), 254);
          },
          true, "", true, false},
+        {"status 254 over 253: a stop due while the readings lie beyond the tables", Deafening(), {},
+         StopDueOverReadingsBeyondTheTables, false, "设备联机失败!", true, false},
         {"status 6: a fault the controller clears", {}, {},
          [](CheckReady& t, TSimCommunication& l, TVekDevice& d) {
              SilenceFor(t, l, 4);
@@ -123,11 +150,17 @@ TEST_F(CheckReady, EachBranchAnswersAsTheDeviceStands)
 }
 
 // Clearing an error as a run asks for it: nothing to do at status 0, a
-// reconnection for a lost or unconfirmed link (only when allowed), the
-// controller's own clearing for its faults (only when allowed).
+// reconnection for a lost or unconfirmed link (only when allowed; a stop
+// still due is one, whatever the channels read), the controller's own
+// clearing for its faults (only when allowed).
 TEST_F(CheckReady, ClearErrorTakesTheWayTheStatusAllows)
 {
     const auto lost = [](CheckReady& t, TSimCommunication& l) { SilenceFor(t, l, 11); };
+    // The controller listens again before the next tick.
+    const auto stopDue = [this](CheckReady& t, TSimCommunication& l) {
+        StopDueOverReadingsBeyondTheTables(t, l, *device);
+        l.Sim().SetDeaf(false);
+    };
     const auto fault = [](CheckReady& t, TSimCommunication& l) {
         SilenceFor(t, l, 4);
         t.Ticks(2);
@@ -135,6 +168,7 @@ TEST_F(CheckReady, ClearErrorTakesTheWayTheStatusAllows)
     const struct
     {
         const char* name;
+        TSimOptions options;
         std::function<void(CheckReady&, TSimCommunication&)> before;
         int status;
         bool sendClear;
@@ -142,16 +176,18 @@ TEST_F(CheckReady, ClearErrorTakesTheWayTheStatusAllows)
         bool cleared;
         quint16 sent;  // the command that does it, 0 for none
     } cases[] = {
-        {"no error", {}, 0, true, true, true, 0},
-        {"contact lost, reconnection allowed", lost, 255, false, true, true, kClearCommands},
-        {"contact lost, no reconnection", lost, 255, true, false, false, 0},
-        {"controller fault, clearing allowed", fault, 6, true, false, true, kClearErrorBits},
-        {"controller fault, no clearing", fault, 6, false, true, false, 0},
+        {"no error", {}, {}, 0, true, true, true, 0},
+        {"contact lost, reconnection allowed", {}, lost, 255, false, true, true, kClearCommands},
+        {"contact lost, no reconnection", {}, lost, 255, true, false, false, 0},
+        {"stop due over 253, reconnection allowed", Deafening(), stopDue, 254, true, true, true, kClearCommands},
+        {"stop due over 253, no reconnection", Deafening(), stopDue, 254, true, false, false, 0},
+        {"controller fault, clearing allowed", {}, fault, 6, true, false, true, kClearErrorBits},
+        {"controller fault, no clearing", {}, fault, 6, false, true, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         type.reset();
-        Open();
+        Open(c.options);
         Ticks(2);
         if (c.before)
             c.before(*this, *link);

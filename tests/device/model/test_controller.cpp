@@ -372,8 +372,11 @@ TEST_F(ControllerTest, AStopWithoutEchoIsWrittenAgainWithoutWaitingUntilTheFrame
 // A stop still due while what the load cell measures lies beyond its table
 // (a table off by a factor, the machine loading on past it): the controller
 // is heard all the same, so the stop is written again, and it counts as
-// confirmed once those frames reflect the pair it announced.
-TEST_F(ControllerTest, AStopStillDueIsWrittenAgainWhileTheReadingsLieBeyondTheTable)
+// confirmed once those frames reflect the pair it announced. Meanwhile the
+// status reads 254, not 253: the stop is what matters while the machine may
+// be loading on. Confirmed, the readings beyond the table read 253, and once
+// they are back within it nothing.
+TEST_F(ControllerTest, AStopStillDueReads254OverReadingsBeyondTheTableAndIsWrittenAgain)
 {
     TVekTiming timing = controller->Adapter().Timing();
     timing.DS00 = 1;
@@ -383,8 +386,8 @@ TEST_F(ControllerTest, AStopStillDueIsWrittenAgainWhileTheReadingsLieBeyondTheTa
     quint8 seq = controller->Adapter().SendSeq();
     quint8 check = controller->Adapter().SendCheck();
     qint32 time = 100;
-    const auto frame = [&](qint32 code0) {
-        Bytes payload{0, seq, check};
+    const auto frame = [&](qint32 code0, quint8 error = 0) {
+        Bytes payload{error, seq, check};
         PutWord(payload, 0);
         PutWord(payload, code0);
         PutWord(payload, 0);
@@ -399,6 +402,14 @@ TEST_F(ControllerTest, AStopStillDueIsWrittenAgainWhileTheReadingsLieBeyondTheTa
         const std::vector<quint16> codes = Commands();
         return std::count(codes.begin(), codes.end(), quint16(0x0005));
     };
+    // The controller takes the last stop written: its frames reflect that stop's trailer.
+    const auto takeTheStop = [&] {
+        const auto last = std::find_if(link.Writes.rbegin(), link.Writes.rend(),
+                                       [](const Bytes& w) { return ((w[3] << 8) | w[4]) == 0x0005; });
+        ASSERT_NE(last, link.Writes.rend());
+        seq = (*last)[last->size() - 2];
+        check = last->back();
+    };
     clock.Advance(1000);  // past DS13: the pair is compared
     frame(5000);
     frame(5000);
@@ -410,17 +421,33 @@ TEST_F(ControllerTest, AStopStillDueIsWrittenAgainWhileTheReadingsLieBeyondTheTa
     const auto written = stops();
     for (int i = 0; i < 60; ++i)  // 1.2 s of frames beyond the table
         frame(50000);
-    EXPECT_EQ(controller->Status(), kStatusBeyondTable);
+    ASSERT_NE(controller->Adapter().BeyondChannels(), 0);
+    EXPECT_EQ(controller->Status(), kStatusCommandMismatch) << "the stop still due comes first";
     ASSERT_GT(stops(), written) << "the controller is heard: the stop is written again";
 
-    // The controller takes it: its frames reflect that stop's trailer.
-    const auto last = std::find_if(link.Writes.rbegin(), link.Writes.rend(),
-                                   [](const Bytes& w) { return ((w[3] << 8) | w[4]) == 0x0005; });
-    seq = (*last)[last->size() - 2];
-    check = last->back();
+    takeTheStop();
     frame(50000);
     frame(50000);
     EXPECT_FALSE(controller->StopPending());
+    EXPECT_EQ(controller->Status(), kStatusBeyondTable) << "confirmed, the readings beyond the table are told";
+    // The machine unloaded: readings within the table again.
+    for (int i = 0; i < 50; ++i)
+        frame(5000);
+    EXPECT_EQ(controller->Adapter().BeyondChannels(), 0);
+    EXPECT_EQ(controller->Status(), 0) << "253 clears by itself";
+
+    // A protection the controller reports (3, its maximum force) does not
+    // hide a stop still due either; confirmed, the protection reads as it is.
+    EXPECT_FALSE(controller->Stop());
+    for (int i = 0; i < 60; ++i)
+        frame(5000, 3);
+    EXPECT_TRUE(controller->StopPending());
+    EXPECT_EQ(controller->Status(), kStatusCommandMismatch);
+    takeTheStop();
+    frame(5000, 3);
+    frame(5000, 3);
+    EXPECT_FALSE(controller->StopPending());
+    EXPECT_EQ(controller->Status(), 3);
 }
 
 // The upload switched back on after a parameter send got no echo: the
