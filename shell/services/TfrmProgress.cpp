@@ -17,9 +17,12 @@ namespace {
 // tick would step the loaded test in the middle of the caller's sequence
 // (into the run being started). No socket notifier is served, and the
 // operator's input (a close of a window included) waits in its queue for
-// the event loop. The program posts only display work (the chart's curve
-// hand-over, the ribbon's hover state); a deferred delete posted by the
-// caller is not delivered in a pass it runs itself.
+// the event loop. Posted events are delivered, queued calls and zero-time
+// single shots among them (Qt posts those; a deferred delete posted by the
+// caller is not delivered in a pass it runs itself): the program posts only
+// display work (the chart's curve hand-over, the ribbon's hover state after
+// a menu closed). What the program posts must stay such work: nothing that
+// steps a run, talks to a device or opens a dialog.
 constexpr QEventLoop::ProcessEventsFlags kWindowSystemOnly =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
 constexpr int kExposePollMs = 2;
