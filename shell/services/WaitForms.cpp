@@ -19,10 +19,12 @@ quint32 TWaitForms::ShowWait(const QString& caption, int steps)
     form->SetText(OwnedText(caption));
     form->SetPosition(0);
     form->SetMax(steps);
-    form->show();
-    form->repaint();
+    TfrmProgress* shown = form.get();
     const quint32 id = ++m_lastId;
     m_forms[id] = std::move(form);
+    // Its caller goes on without returning to the event loop: the window is
+    // on the screen before the caller's first step.
+    shown->ShowPainted();
     return id;
 }
 
@@ -37,7 +39,7 @@ void TWaitForms::SetWaitText(quint32 id, const QString& text)
     try {
         if (TfrmProgress* form = Form(id)) {
             form->SetText(OwnedText(text));
-            form->repaint();
+            form->PaintNow();
         }
     } catch (...) {
         // A wait window is only a courtesy: its failures never reach the caller.
@@ -50,7 +52,7 @@ void TWaitForms::StepWait(quint32 id, const QString& text)
         if (TfrmProgress* form = Form(id)) {
             form->SetText(OwnedText(text));
             form->SetPosition(form->Position() + 1);
-            form->repaint();
+            form->PaintNow();
         }
     } catch (...) {
         // As SetWaitText.

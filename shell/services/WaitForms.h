@@ -13,6 +13,11 @@ class TfrmProgress;
 // The wait-window list of the main window: every progress window shown
 // through IWaitForm under its id, until CloseWait or the list goes. Ids are
 // never reused while the list lives, so a stale id reaches nothing.
+// Its callers go on with a long sequence without returning to the event
+// loop: ShowWait returns once the window is on the screen, and the calls
+// that change it put the change there at once. Showing a window processes
+// the window system's events and posted calls, never a timer (no tick) nor
+// the operator's input (TfrmProgress::ShowPainted).
 class TWaitForms : public virtual IWaitForm
 {
 public:

@@ -189,8 +189,8 @@ TEST_F(MainServices, TwoWaitWindowsStepIndependently)
 }
 
 // A long controller sequence shows its progress in a wait window between
-// its command exchanges: showing, stepping and closing it turns no event
-// loop, so no tick (and no poll of a device) runs in the middle of one.
+// its command exchanges: showing, stepping and closing it fires no timer, so
+// no tick (and no poll of a device) runs in the middle of one.
 TEST_F(MainServices, AWaitWindowRunsNoTimerWhileItShowsProgress)
 {
     TestWindow& w = Window();
@@ -206,6 +206,45 @@ TEST_F(MainServices, AWaitWindowRunsNoTimerWhileItShowsProgress)
     }
     w.CloseWait(id);
     EXPECT_EQ(fired, 0);
+}
+
+// The same with the main window's own timer and event loop: a command of
+// the operator (run from the event loop, as a click's) shows a wait window
+// while the tick is due, as a run started soon after a stop does. Showing
+// it processes the window system's events, yet no tick runs (neither the
+// loaded test's step nor the timer listeners) before the command returned.
+TEST_F(MainServices, AWaitWindowShownWhileTheTickIsDueRunsNoTickBeforeItsCallerReturns)
+{
+    InstallTestPlugin();
+    WriteTest("T1", "一号试验", "");
+    AutoLogin();
+    SetTick("0.01");
+    TestWindow& w = Window();
+    w.FormCreate();
+    ASSERT_TRUE(w.tmr1()->isActive());
+    const int interval = w.tmr1()->interval();
+    ASSERT_GT(interval, 0);
+
+    bool done = false;
+    QStringList duringTheWait{"the command did not run"};
+    QTimer::singleShot(0, &w, [&] {
+        TakeLog();
+        QThread::msleep(unsigned(3 * interval)); // the tick is due
+        const quint32 id = w.ShowWait("系统复位中...", 3);
+        for (int i = 0; i < 3; ++i) {
+            QThread::msleep(unsigned(interval));
+            w.StepWait(id, "系统复位中...");
+        }
+        w.SetWaitText(id, "初始化参数");
+        duringTheWait = TakeLog();
+        w.CloseWait(id);
+        done = true;
+    });
+    ASSERT_TRUE(TicksUntil([&done] { return done; }, 10000));
+    EXPECT_EQ(duringTheWait, QStringList()) << "a tick ran while the wait window was up";
+    TakeLog();
+    ASSERT_TRUE(Ticks(1));
+    EXPECT_TRUE(TakeLog().value(0).startsWith("Execute")) << "the ticks go on once the command returned";
 }
 
 TEST_F(MainServices, EventsAndReservedOperations)
