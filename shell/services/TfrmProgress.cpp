@@ -15,9 +15,11 @@ namespace {
 // What showing a wait window processes: the window system's answers (map,
 // expose, configure) and posted events. No timer fires: the main window's
 // tick would step the loaded test in the middle of the caller's sequence
-// (into the run being started). No socket notifier is served, and the
-// operator's input (a close of a window included) waits in its queue for
-// the event loop. Posted events are delivered, queued calls and zero-time
+// (into the run being started). The operator's input (a close of a
+// window included) waits in its queue for the event loop. Socket notifiers
+// are excluded only by the plain Unix dispatcher; the glib one, Linux's
+// default, serves them: the program has none (the transports poll their
+// sockets when read), and no device or run logic may come to hang on one. Posted events are delivered, queued calls and zero-time
 // single shots among them (Qt posts those; a deferred delete posted by the
 // caller is not delivered in a pass it runs itself): the program posts only
 // display work (the chart's curve hand-over, the ribbon's hover state after

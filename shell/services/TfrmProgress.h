@@ -33,7 +33,7 @@ public:
     // Shows the window and lets the window system map and expose it: the
     // window system's events and posted events are processed until it is
     // exposed, at most kExposeLimitMs, then it is painted. No timer fires
-    // meanwhile, no socket is served and no input is taken (the input is
+    // meanwhile and no input is taken (the input is
     // kept until the event loop runs again).
     void ShowPainted();
     // The window's text and bar painted on the screen at once (a window the

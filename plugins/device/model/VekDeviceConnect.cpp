@@ -88,10 +88,14 @@ QString TVekDevice::GetErrorText(int code)
             text += QStringLiteral("; ") + beyondText;
     }
     // A protection the controller reports meanwhile acts on its own
-    // measurement, whatever the table: said beside it.
+    // measurement, whatever the table: said beside it. After 254 it is one
+    // more finding in the list (a lost-link message puts the whole 254 text
+    // in brackets, and brackets within brackets would tie it to the channel).
     const int machine = m_controller->GetRealtimeRecord().ErrorCode;
-    if (machine >= 1 && machine <= 7)
-        text += QStringLiteral(" (") + VekStatusText(machine) + QLatin1Char(')');
+    if (machine >= 1 && machine <= 7) {
+        text += code == kStatusBeyondTable ? QStringLiteral(" (") + VekStatusText(machine) + QLatin1Char(')')
+                                           : QStringLiteral("; ") + VekStatusText(machine);
+    }
     return text;
 }
 

@@ -45,7 +45,7 @@ void StopDueOverReadingsBeyondTheTables(CheckReady& test, TSimCommunication& lin
     EXPECT_EQ(device.ControllerObject().Adapter().BeyondChannels(), 3);
     EXPECT_EQ(device.GetErrorCode(), 254);
     EXPECT_EQ(device.GetErrorText(254), QString::fromUtf8("与控制器指令不一致; 300kN通道、3000kN通道: "
-                                                          "读数超出校准表范围, 请校准该通道 (最大力值保护)"));
+                                                          "读数超出校准表范围, 请校准该通道; 最大力值保护"));
 }
 
 TEST_F(CheckReady, EachBranchAnswersAsTheDeviceStands)
