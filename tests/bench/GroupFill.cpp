@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 #include <stdexcept>
@@ -83,6 +84,43 @@ void CopyGroups(const QString& file, const std::vector<const char*>& tables, int
         Check(query.exec(QStringLiteral("COMMIT")), "cannot commit");
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+int Count(const QString& file, const char* table)
+{
+    const QString name = QStringLiteral("bench.count");
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        Check(db.open(), "cannot open a test database");
+        QSqlQuery query(db);
+        Check(query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && query.next(),
+              "cannot count");
+        count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+QList<QStringList> ReadPlainly(const QString& connection, const TestMethod::TBoundStatement& statement)
+{
+    QList<QStringList> rows;
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    query.setForwardOnly(true);
+    Check(query.prepare(statement.Sql), "cannot prepare the statement");
+    for (int i = 0; i < statement.Values.size(); ++i)
+        query.bindValue(i, statement.Values[i]);
+    Check(query.exec(), "cannot run the statement");
+    const int columns = query.record().count();
+    while (query.next()) {
+        QStringList texts;
+        texts.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            texts << query.value(i).toString();
+        rows << texts;
+    }
+    return rows;
 }
 
 } // namespace benchfill

@@ -5,9 +5,12 @@
 // new group numbers until the count is reached.
 #pragma once
 
+#include "plugins/testmethod/common/print/PrintDataQuery.h"
 #include "plugins/testmethod/kelt/KeltTest.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,5 +39,12 @@ void StoreOneGroup(BenchTest& test);
 // numbers 1 .. groups − 1: the column zh becomes 'G' || n and bm the SQL
 // expression code (over n and the copied bm).
 void CopyGroups(const QString& file, const std::vector<const char*>& tables, int groups, const QString& code);
+
+// The rows of a table in a database file.
+int Count(const QString& file, const char* table);
+
+// The statement run on the database and read as plainly as Qt reads:
+// forward only, each row's values as texts, every row kept.
+QList<QStringList> ReadPlainly(const QString& connection, const TestMethod::TBoundStatement& statement);
 
 } // namespace benchfill

@@ -30,9 +30,6 @@
 #include "package/registry/Sys.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,22 +42,6 @@ using namespace benchfill;
 
 constexpr int kLevels[] = {0, 1000, 10000, 100000}; // blocks stored
 
-int Count(const QString& file, const char* table)
-{
-    const QString name = QStringLiteral("bench.count");
-    int count = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        Check(db.open(), "cannot open a test database");
-        QSqlQuery query(db);
-        Check(query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && query.next(),
-              "cannot count");
-        count = query.value(0).toInt();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return count;
-}
 
 struct TLevel
 {

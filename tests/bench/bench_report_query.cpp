@@ -41,9 +41,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -121,7 +118,7 @@ struct TPlain
 };
 
 // The same statement over the same file, read plainly.
-TPlain ReadPlainly(const QString& file, const QString& key)
+TPlain ReadTheFilePlainly(const QString& file, const QString& key)
 {
     TPlain plain;
     const QString name = QStringLiteral("bench.plain");
@@ -134,23 +131,7 @@ TPlain ReadPlainly(const QString& file, const QString& key)
             TestMethod::ReportQueryStatement(key, {QString(), QString(), today.addMonths(-1), today});
         plain.before = TMemory::Now();
         TThreadTimer cpu;
-        QList<QStringList> rows;
-        {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            Check(query.prepare(s.Sql), "cannot prepare the statement");
-            for (int i = 0; i < s.Values.size(); ++i)
-                query.bindValue(i, s.Values[i]);
-            Check(query.exec(), "cannot run the statement");
-            const int columns = query.record().count();
-            while (query.next()) {
-                QStringList texts;
-                texts.reserve(columns);
-                for (int i = 0; i < columns; ++i)
-                    texts << query.value(i).toString();
-                rows << texts;
-            }
-        }
+        const QList<QStringList> rows = ReadPlainly(name, s);
         plain.cpuMs = cpu.ms();
         plain.open = TMemory::Now();
         plain.listed = int(rows.size());
@@ -188,7 +169,7 @@ int main(int argc, char** argv)
         BenchTest test(forms);
         test.LoadTestFile(file);
         const TRound rounds[] = {OpenAndClose(test), OpenAndClose(test)};
-        const TPlain plain = ReadPlainly(dataFile, test.GetKey());
+        const TPlain plain = ReadTheFilePlainly(dataFile, test.GetKey());
         test.CloseTest();
         Check(system.window.dialog.calls.isEmpty(), "the query showed a message");
 

@@ -6,6 +6,7 @@
 
 #include "plugins/testmethod/common/print/PrintDataLayout.h"
 #include "plugins/testmethod/common/print/PrintDataQuery.h"
+#include "plugins/testmethod/common/print/ReportQueryRows.h"
 #include "tests/support/HeapInUse.h"
 #include "tests/support/Screenshot.h"
 #include "plugins/testmethod/ui/print/TfrmLumoPrintQuery.h"
@@ -27,6 +28,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <ctime>
 #include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
@@ -66,11 +69,12 @@ protected:
     // The group numbers the query lists, in its order.
     QStringList Listed(const TReportFilter& filter, const QString& key = QStringLiteral("LUMO01"))
     {
-        TDataSet query;
-        EXPECT_TRUE(OpenReportQuery(sys().DBRep(), query, key, filter));
+        TReportQueryRows rows;
+        rows.SetFields({QStringLiteral("zh")});
+        EXPECT_TRUE(ReadReportQuery(sys().DBRep(), key, filter, rows));
         QStringList zh;
-        for (query.First(); !query.Eof(); query.Next())
-            zh << query.FieldValue("zh").toString();
+        for (int row = 0; row < rows.rowCount(); ++row)
+            zh << rows.Text(row, 0);
         return zh;
     }
     int Rows(IDB* db, const QString& table, const QString& code)
@@ -139,10 +143,13 @@ TEST_F(PrintQuery, TheFilterIsBoundAndCompared)
     EXPECT_FALSE(s.Sql.contains('\'')) << s.Sql.toStdString();
     EXPECT_EQ(s.Values, QVariantList({"LUMO01", "a", "b", "2026-03-01", "2026-03-03"}));
 
+    TReportQueryRows rows;
+    rows.SetFields({QStringLiteral("zh")});
+    ASSERT_TRUE(ReadReportQuery(sys().DBRep(), "LUMO01", {}, rows));
+    ASSERT_EQ(rows.rowCount(), 4);
     sys().DBData()->ExecSQL(QStringLiteral("ALTER TABLE info RENAME TO gone"));
-    TDataSet query;
-    EXPECT_FALSE(OpenReportQuery(sys().DBRep(), query, "LUMO01", {}));
-    EXPECT_FALSE(query.Active());
+    EXPECT_FALSE(ReadReportQuery(sys().DBRep(), "LUMO01", {}, rows));
+    EXPECT_EQ(rows.rowCount(), 0) << "a query that cannot be run lists nothing";
     TfrmLumoPrintQuery window(*test);
     EXPECT_EQ(GridRows(window), 0);
     EXPECT_EQ(dialog().calls, QStringList()) << "a query that cannot be opened leaves the grid empty, silently";
@@ -154,14 +161,14 @@ TEST_F(PrintQuery, DeletingAGroupEmptiesItInBothDatabasesOrLeavesItWhole)
     const QString gone = StoreGroup("2", "2026-03-02T10:00:00");
     EXPECT_EQ(GroupRows(gone), QList<int>({1, 1, 1, 1}));
 
-    DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), "LUMO01", gone);
+    DeleteStoredGroups(sys().DBRep(), sys().DBIndex(), "LUMO01", {gone});
     EXPECT_EQ(GroupRows(gone), QList<int>({0, 0, 0, 0}));
     EXPECT_EQ(GroupRows(keep), QList<int>({1, 1, 1, 1}));
 
     // A delete that fails part-way in the data database takes back the rows deleted before it there.
     sys().DBData()->ExecSQL(
         QStringLiteral("CREATE TRIGGER keep_info BEFORE DELETE ON info BEGIN SELECT RAISE(ABORT, 'kept'); END"));
-    EXPECT_THROW(DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), "LUMO01", keep), std::exception);
+    EXPECT_THROW(DeleteStoredGroups(sys().DBRep(), sys().DBIndex(), "LUMO01", {keep}), std::exception);
     EXPECT_EQ(GroupRows(keep), QList<int>({1, 1, 1, 1}));
 }
 
@@ -216,6 +223,85 @@ TEST_F(PrintQuery, TheWindowListsDeletesAndPrintsStoredGroups)
     window.actDelExecute();
     window.actPrintExecute();
     EXPECT_EQ(int(dialog().calls.size()), asked) << "an empty grid: the commands do nothing";
+}
+
+// The local time zone for as long as it lives.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The grid shows a test date as its day. The storage writes "yyyy-MM-ddTHH:mm:ss"
+// in local time, whose day is its text's; other ISO 8601 forms show the day
+// they name in their own zone; a text that is no date and time shows as it
+// stands. A time in the hour a local zone skips (02:30 as Berlin's clocks go
+// forward) is the storage's form like any other: it showed whole.
+TEST_F(PrintQuery, TheGridShowsTheDayOfEveryStoredDate)
+{
+    const LocalZone berlin("Europe/Berlin");
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2026-03-01T10:00:00", "2026-03-01"},
+        {"2026-03-01 10:00:00", "2026-03-01"},
+        {"2026-03-29T02:30:00", "2026-03-29"},
+        {"2026-03-29 02:30:00", "2026-03-29"},
+        {"2026-10-25T02:30:00", "2026-10-25"},
+        {"2026-03-01T10:00:00.123", "2026-03-01"},
+        {"2026-03-01T23:30:00Z", "2026-03-01"},
+        {"2026-03-01T23:30:00+08:00", "2026-03-01"},
+        {"2026-03-01T00:30:00-05:00", "2026-03-01"},
+        {"2026-03-01T10:00", "2026-03-01"},
+        {"2026-03-01", "2026-03-01"},
+        {"2026-03-01T24:00:00", "2026-03-02"},
+        {"2024-02-29T10:00:00", "2024-02-29"},
+        {"2026-02-29T10:00:00", "2026-02-29T10:00:00"},
+        {"2026-03-01T25:00:00", "2026-03-01T25:00:00"},
+        {"2026-03-01T10:60:00", "2026-03-01T10:60:00"},
+        {"2026-03-01T23:59:60", "2026-03-01T23:59:60"},
+        {"0000-01-01T10:00:00", "0000-01-01T10:00:00"},
+        {"2026-3-1 10:00:00", "2026-3-1 10:00:00"},
+        {" 2026-03-01T10:00:00", " 2026-03-01T10:00:00"},
+        {"2026-03-01x10:00:00", "2026-03-01x10:00:00"},
+        {"2026/03/01 10:00:00", "2026-03-01"},
+        {"45000.5", "45000.5"},
+        {"", ""},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        StoreGroup(QString::number(i), QString::fromLatin1(cases[i].stored));
+    TfrmLumoPrintQuery window(*test);
+    window.SetFilter("", "", QDate(), QDate());
+    window.actQueryExecute();
+    const QStringList zh = GridColumn(window, "zh");
+    const QStringList shown = GridColumn(window, "syrq");
+    ASSERT_EQ(zh.size(), int(std::size(cases)));
+    for (int row = 0; row < zh.size(); ++row) {
+        const auto& c = cases[zh[row].toInt()];
+        EXPECT_EQ(shown[row], QString::fromLatin1(c.shown)) << c.stored;
+    }
 }
 
 // The window opens wide enough for its shown columns (as far as the screen

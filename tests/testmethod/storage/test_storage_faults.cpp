@@ -7,18 +7,22 @@
 
 #include "plugins/testmethod/common/print/PrintDataQuery.h"
 #include "plugins/testmethod/common/storage/TestStorage.h"
+#include "plugins/testmethod/ui/print/TfrmLumoPrintQuery.h"
 
 #include "package/db/DataSet.h"
 #include "package/files/PackedXml.h"
 #include "package/registry/SysException.h"
 
+#include <QAction>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
 #include <deque>
+#include <optional>
 #include "tests/support/Utf8Text.h"
 
 using namespace TestMethod;
@@ -562,7 +566,7 @@ TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
     const QString b = test->Store().GroupPrimaryKey();
     {
         FileLock lock(IndexFile(), true);
-        EXPECT_THROW(DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), test->GetKey(), b), EDatabaseError);
+        EXPECT_THROW(DeleteStoredGroups(sys().DBRep(), sys().DBIndex(), test->GetKey(), {b}), EDatabaseError);
     }
     ASSERT_EQ(Column(sys().DBData(), groups).size(), 2) << "gone from the data database";
     ASSERT_EQ(Column(sys().DBIndex(), groups), three) << "still in the index";
@@ -585,6 +589,143 @@ TEST_F(StorageFaults, WhatLeavesTheIndexApartIsMendedAtTheNextOpening)
     LoadScripted();
     EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups));
     EXPECT_EQ(system->window.dialog.calls, QStringList()) << "mended without a word";
+}
+
+// Commits of a connection while one lives, counted by SQLite's commit hook.
+class CommitCount
+{
+public:
+    explicit CommitCount(IDB* db)
+    {
+        const QVariant handle = QSqlDatabase::database(db->ADOConnection(), false).driver()->handle();
+        EXPECT_TRUE(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0);
+        m_connection = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_commit_hook(m_connection, &CommitCount::Count, this);
+    }
+    ~CommitCount() { sqlite3_commit_hook(m_connection, nullptr, nullptr); }
+    CommitCount(const CommitCount&) = delete;
+    CommitCount& operator=(const CommitCount&) = delete;
+    int commits = 0;
+
+private:
+    static int Count(void* self)
+    {
+        ++static_cast<CommitCount*>(self)->commits;
+        return 0;
+    }
+    sqlite3* m_connection = nullptr;
+};
+
+// "全部删除" of the report query over five listed groups, through the
+// window's command: each file commits once for them all. A group that
+// cannot be deleted (a trigger of the file refuses its info row, after its
+// curves and blocks went) stops the work: the groups before it are gone from
+// both files and from the grid, the failure is named, it and the rest stay
+// listed and stored. A commit that fails takes back that file's part of
+// every group. The mirror stamps differ whenever the index was left behind,
+// and the next opening finds index and data agreeing.
+TEST_F(StorageFaults, DeletingTheListedGroupsCommitsOnceAndStopsAtAGroupThatCannotGo)
+{
+    LoadScripted();
+    enum class Fault { None, DataRefuses, IndexRefuses, DataReadAtCommit, IndexReadAtCommit };
+    const struct Case
+    {
+        const char* name;
+        Fault fault;
+        int goneFromData;    // of the listed groups, from the first
+        int goneFromIndex;
+        const char* message; // the error shown begins so: %1 the first listed group, %3 the third, %f the file
+    } cases[] = {
+        {"nothing refuses", Fault::None, 5, 5, nullptr},
+        {"the data database refuses the third group", Fault::DataRefuses, 2, 2,
+         "删除试验组 %3 失败, 数据库(data)未改变: "},
+        {"the index database refuses the third group", Fault::IndexRefuses, 3, 2,
+         "试验组 %3 已从数据库(data)删除, 但从索引库(index)删除失败: "},
+        {"another program reads the data file during the commit", Fault::DataReadAtCommit, 0, 0,
+         "删除试验组 %1 等 5 组 失败, 数据库(data)未改变: %f: 文件正被其他程序使用 ("},
+        {"another program reads the index file during the commit", Fault::IndexReadAtCommit, 5, 0,
+         "试验组 %1 等 5 组 已从数据库(data)删除, 但从索引库(index)删除失败: %f: 文件正被其他程序使用 ("},
+    };
+    const char* groups = "SELECT bm || ' ' || syks || ' ' || ifnull(yxqd, '') FROM info ORDER BY bm";
+    for (int k = 0; k < int(std::size(cases)); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        // The case's groups, one before and one after the five it lists.
+        for (int g = 0; g <= 6; ++g) {
+            test->ParamItem("ZH")->SetValue(QStringLiteral("%1%2").arg(k).arg(g));
+            RunBlock("30");
+        }
+        system->window.dialog.calls.clear();
+        TfrmLumoPrintQuery window(*test);
+        window.SetFilter(QString::number(k) + '1', QString::number(k) + '5', QDate(), QDate());
+        window.actQueryExecute();
+        QStringList listed;
+        for (int row = 0; row < window.Rows().rowCount(); ++row)
+            listed << window.Rows().Code(row);
+        ASSERT_EQ(listed.size(), 5);
+        IDB* data = sys().DBData();
+        IDB* index = sys().DBIndex();
+        ASSERT_EQ(TTestStorage::MirrorStamp(data), TTestStorage::MirrorStamp(index));
+        const QString refuse = QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON info WHEN old.bm = '%1' "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                   .arg(listed[2]);
+        if (c.fault == Fault::DataRefuses)
+            data->ExecSQL(refuse);
+        if (c.fault == Fault::IndexRefuses)
+            index->ExecSQL(refuse);
+        {
+            std::optional<FileLock> reader;
+            if (c.fault == Fault::DataReadAtCommit)
+                reader.emplace(DataFile(), false);
+            if (c.fault == Fault::IndexReadAtCommit)
+                reader.emplace(IndexFile(), false);
+            const CommitCount dataCommits(data);
+            const CommitCount indexCommits(index);
+            window.findChild<QAction*>(QStringLiteral("actBatDel"))->trigger();
+            if (!reader) {
+                EXPECT_EQ(dataCommits.commits, 1) << "the data file commits once";
+                EXPECT_EQ(indexCommits.commits, 1) << "the index file commits once";
+            }
+        }
+        const QStringList errors = Dialog("error");
+        if (!c.message) {
+            EXPECT_EQ(errors, QStringList());
+        } else {
+            ASSERT_EQ(errors.size(), 1) << qPrintable(system->window.dialog.calls.join('\n'));
+            const QString file = c.fault == Fault::DataReadAtCommit ? DataFile() : IndexFile();
+            const QString message =
+                U(c.message).replace("%1", listed[0]).replace("%3", listed[2]).replace("%f", file);
+            EXPECT_TRUE(errors[0].startsWith(message)) << qPrintable(errors[0]);
+        }
+        QStringList shown;
+        for (int row = 0; row < window.Rows().rowCount(); ++row)
+            shown << window.Rows().Code(row);
+        shown.sort();
+        QStringList kept = listed.mid(c.goneFromData);
+        kept.sort();
+        EXPECT_EQ(shown, kept) << "the grid lists the groups still stored";
+        for (int g = 0; g < int(listed.size()); ++g) {
+            const QString in = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE bm=?");
+            const QString count = g < c.goneFromData ? "0" : "1";
+            for (const char* table : {"info", "param", "data"})
+                EXPECT_EQ(Column(data, in.arg(QLatin1String(table)), listed[g]), QStringList{count}) << g << table;
+            EXPECT_EQ(Column(index, in.arg("info"), listed[g]), QStringList{g < c.goneFromIndex ? "0" : "1"}) << g;
+        }
+        for (const QString& outside : {QString::number(k) + '0', QString::number(k) + '6'}) {
+            EXPECT_EQ(Column(data, "SELECT COUNT(*) FROM info WHERE zh=?", outside), QStringList{"1"}) << "not listed";
+            EXPECT_EQ(Column(index, "SELECT COUNT(*) FROM info WHERE zh=?", outside), QStringList{"1"}) << "not listed";
+        }
+        const bool apart = c.goneFromIndex != c.goneFromData;
+        EXPECT_EQ(TTestStorage::MirrorStamp(data) != TTestStorage::MirrorStamp(index), apart)
+            << "the stamps differ when the index was left behind";
+
+        for (IDB* db : {data, index})
+            db->ExecSQL(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+        system->window.dialog.calls.clear();
+        LoadScripted();
+        EXPECT_EQ(Column(sys().DBIndex(), groups), Column(sys().DBData(), groups)) << "the next opening: they agree";
+        EXPECT_EQ(system->window.dialog.calls, QStringList());
+    }
 }
 
 // Rows SQLite hands out on the connections opened while one lives, counted

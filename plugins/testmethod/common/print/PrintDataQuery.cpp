@@ -5,12 +5,17 @@
 #include "plugins/testmethod/common/storage/TestStorage.h"
 #include "plugins/testmethod/common/TestText.h"
 
+#include "package/db/DB.h"
 #include "package/db/DataSet.h"
 #include "package/intf/DBIntf.h"
 #include "package/registry/SysException.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <array>
+#include <optional>
 
 namespace TestMethod {
 
@@ -19,6 +24,70 @@ namespace {
 QString Day(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The open Qt connection of db; a closed one when it has none.
+QSqlDatabase Connection(IDB* db)
+{
+    const QString name = db ? db->ADOConnection() : QString();
+    if (name.isEmpty() || !QSqlDatabase::contains(name))
+        return {};
+    return QSqlDatabase::database(name, false);
+}
+
+// A statement prepared once on a database's connection and run again and
+// again, its values bound in order. Raises EDatabaseError naming the file
+// and the cause.
+class TPrepared
+{
+public:
+    TPrepared(IDB* db, const QString& sql)
+        : m_query(Open(db))
+    {
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql))
+            Raise();
+    }
+    void Run(const QVariantList& values = {})
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values[i]);
+        if (!m_query.exec())
+            Raise();
+    }
+
+private:
+    static QSqlDatabase Open(IDB* db)
+    {
+        QSqlDatabase database = Connection(db);
+        if (!database.isOpen())
+            throw EDatabaseError(QStringLiteral("The connection is not open"));
+        return database;
+    }
+    [[noreturn]] void Raise() const
+    {
+        throw EDatabaseError(DatabaseErrorText(m_query.driver(), m_query.lastError()));
+    }
+    QSqlQuery m_query;
+};
+
+// Groups named in a message: the one code, or the first and how many.
+QString Named(const QStringList& codes)
+{
+    return codes.size() == 1 ? codes.first() : Utf8("%1 等 %2 组").arg(codes.first(), QString::number(codes.size()));
+}
+
+// The groups kept whole: nothing of them left the data database.
+EDatabaseError DataKept(const QString& groups, const std::exception& error)
+{
+    return EDatabaseError(Utf8("删除试验组 %1 失败, 数据库(data)未改变: ").arg(groups) + ExceptionMessage(error));
+}
+
+// The groups gone from the data database whose index rows stay (until the next opening).
+EDatabaseError IndexKept(const QString& groups, const std::exception& error)
+{
+    return EDatabaseError(Utf8("试验组 %1 已从数据库(data)删除, 但从索引库(index)删除失败: ").arg(groups)
+                          + ExceptionMessage(error));
 }
 
 } // namespace
@@ -47,24 +116,10 @@ TBoundStatement ReportQueryStatement(const QString& key, const TReportFilter& fi
     return s;
 }
 
-bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReportFilter& filter)
-{
-    const TBoundStatement s = ReportQueryStatement(key, filter);
-    query.Close();
-    query.SetSQL(s.Sql, s.Values);
-    if (db && db->OpenSQL(&query))
-        return true;
-    query.Close();
-    return false;
-}
-
 bool ReadReportQuery(IDB* db, const QString& key, const TReportFilter& filter, TReportQueryRows& rows)
 {
     rows.Clear();
-    const QString connection = db ? db->ADOConnection() : QString();
-    if (connection.isEmpty() || !QSqlDatabase::contains(connection))
-        return false;
-    const QSqlDatabase database = QSqlDatabase::database(connection, false);
+    const QSqlDatabase database = Connection(db);
     if (!database.isOpen())
         return false;
     // Forward only: a scrolling query would keep a copy of every row it read.
@@ -78,39 +133,71 @@ bool ReadReportQuery(IDB* db, const QString& key, const TReportFilter& filter, T
     return query.exec() && rows.Load(query);
 }
 
-void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code)
+void DeleteStoredGroups(IDB* report, IDB* index, const QString& key, const QStringList& codes)
 {
-    const QVariantList group{key, code};
-    // Index and data agreeing before, they agree again once both deletes went in.
-    const QString stamp = TTestStorage::MirrorStamp(report);
-    const bool agreed = !stamp.isEmpty() && stamp == TTestStorage::MirrorStamp(index);
-    try {
-        TStorageTransaction transaction(report);
-        for (const char* table : {"data", "param", "info"})
-            report->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE \"key\"=? AND bm=?").arg(QLatin1String(table)), group);
-        transaction.Commit();
-    } catch (const std::exception& error) {
-        throw EDatabaseError(Utf8("删除试验组 %1 失败, 数据库(data)未改变: ").arg(code) + ExceptionMessage(error));
-    }
-    try {
-        TStorageTransaction transaction(index);
-        index->ExecSQL(QStringLiteral("DELETE FROM info WHERE \"key\"=? AND bm=?"), group);
-        transaction.Commit();
-    } catch (const std::exception& error) {
-        throw EDatabaseError(Utf8("试验组 %1 已从数据库(data)删除, 但从索引库(index)删除失败: ").arg(code)
-                             + ExceptionMessage(error));
-    }
-    if (!agreed)
+    if (codes.isEmpty())
         return;
+    // The stamps are written within the transactions: stopped between the
+    // two commits, the data database has its new stamp and the index its
+    // old one, and the next opening compares the rows.
+    std::optional<TTestTransaction> transaction;
+    qsizetype gone = 0;                    // groups whose rows left the data database in the transaction
+    std::optional<EDatabaseError> failure; // what stopped the work
     try {
-        // The data database first: stopped in between, the stamps differ and
-        // the next opening compares the files row by row.
-        const QString next = TTestStorage::NewMirrorStamp();
-        TTestStorage::SetMirrorStamp(report, next);
-        TTestStorage::SetMirrorStamp(index, next);
-    } catch (const std::exception&) {
-        // The stamps stay different: the next opening compares the rows.
+        transaction.emplace(index, report);
+        // Each statement is prepared once for all the groups.
+        const QString group = QStringLiteral("DELETE FROM %1 WHERE \"key\"=? AND bm=?");
+        std::array rows{TPrepared(report, group.arg(QLatin1String("data"))),
+                        TPrepared(report, group.arg(QLatin1String("param"))),
+                        TPrepared(report, group.arg(QLatin1String("info")))};
+        TPrepared begin(report, QStringLiteral("SAVEPOINT stored_group"));
+        TPrepared keep(report, QStringLiteral("RELEASE stored_group"));
+        TPrepared undo(report, QStringLiteral("ROLLBACK TO stored_group"));
+        TPrepared mirror(index, group.arg(QLatin1String("info")));
+        for (const QString& code : codes) {
+            const QVariantList values{key, code};
+            try {
+                begin.Run();
+                for (TPrepared& statement : rows)
+                    statement.Run(values);
+                keep.Run();
+            } catch (const std::exception& error) {
+                try {
+                    undo.Run();
+                    keep.Run();
+                } catch (const std::exception&) {
+                    // SQLite ended the transaction itself: its commit fails and says so.
+                }
+                failure = DataKept(code, error);
+                break;
+            }
+            ++gone;
+            try {
+                // One statement: it deletes its row or nothing.
+                mirror.Run(values);
+            } catch (const std::exception& error) {
+                failure = IndexKept(code, error);
+                transaction->MarkApart();
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        // The transactions or the statements could not be had; nothing is committed.
+        throw DataKept(Named(codes), error);
     }
+    if (gone == 0)
+        throw *failure; // nothing to commit
+    try {
+        transaction->Commit();
+    } catch (const std::exception& error) {
+        const QString held = Named(codes.first(gone));
+        EDatabaseError commit = transaction->DataCommitted() ? IndexKept(held, error) : DataKept(held, error);
+        if (failure)
+            commit = EDatabaseError(commit.Message() + QLatin1Char('\n') + failure->Message());
+        throw commit;
+    }
+    if (failure)
+        throw *failure;
 }
 
 } // namespace TestMethod

@@ -2,10 +2,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class IDB;
-class TDataSet;
 
 namespace TestMethod {
 
@@ -33,20 +33,23 @@ struct TBoundStatement
 // first. Every value, the test key included, is a bound parameter.
 TBoundStatement ReportQueryStatement(const QString& key, const TReportFilter& filter);
 
-// Opens the query on db with the statement; false, the data set left
-// closed and empty, when it cannot be opened.
-bool OpenReportQuery(IDB* db, TDataSet& query, const QString& key, const TReportFilter& filter);
-
 // Reads the stored groups the filter lets through into rows, one row at a
 // time, as the report query's window lists them; false, rows left empty,
 // when the statement cannot be run or reading fails.
 bool ReadReportQuery(IDB* db, const QString& key, const TReportFilter& filter, TReportQueryRows& rows);
 
-// Removes the stored group (key, code): its data, param and info rows from
-// the data database (report), then its info row from the index database,
-// one transaction per database, so each loses all of it or nothing. Raises
-// EDatabaseError naming the part that failed: the data database (nothing
-// deleted), or the index database after the data database lost the group.
-void DeleteStoredGroup(IDB* report, IDB* index, const QString& key, const QString& code);
+// Removes the stored groups (key, each code) in their order: each one's
+// data, param and info rows from the data database (report), and its info
+// row from the index database. One transaction per database holds them
+// all, the data database committing first; each group's rows go in a
+// savepoint of their own. A group that cannot be deleted stops the work:
+// the groups before it go, it and those after it stay. Raises
+// EDatabaseError naming the group and the part that failed: the data
+// database, which kept the group whole; the index database, after the data
+// database lost the group (the next opening removes its index row); or a
+// commit, which names the groups it held. Whenever the index may lag
+// behind, the two files' mirror stamps differ. Returns normally when every
+// group went from both.
+void DeleteStoredGroups(IDB* report, IDB* index, const QString& key, const QStringList& codes);
 
 } // namespace TestMethod

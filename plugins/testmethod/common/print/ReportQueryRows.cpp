@@ -13,9 +13,43 @@ namespace TestMethod {
 
 namespace {
 
-// The stored date and time as its day; another text as it is.
+// The value of the count decimal digits at text[at]; -1 when one is not a digit.
+int Digits(const QString& text, int at, int count)
+{
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// True for a date and time as the storage writes them, "yyyy-MM-ddTHH:mm:ss"
+// (or with a space for the T), naming a real day and time.
+bool IsStoredDateTime(const QString& text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || (text[10] != u'T' && text[10] != u' ')
+        || text[13] != u':' || text[16] != u':')
+        return false;
+    const int year = Digits(text, 0, 4);
+    const int hour = Digits(text, 11, 2);
+    const int minute = Digits(text, 14, 2);
+    const int second = Digits(text, 17, 2);
+    return year >= 1 && QDate::isValid(year, Digits(text, 5, 2), Digits(text, 8, 2)) && hour >= 0 && hour < 24
+        && minute >= 0 && minute < 60 && second >= 0 && second < 60;
+}
+
+// The stored date and time as its day; another text as it is. The storage's
+// own form holds its day in its first ten characters. Any other form is read
+// as ISO 8601 (fractions of a second, a zone, 24:00 the next day ...) through
+// QDateTime, which takes a time without a zone through the local time zone:
+// a read of the zone for each row, too dear for every row of a listing.
 QString DayOf(const QString& stored)
 {
+    if (IsStoredDateTime(stored))
+        return stored.first(10);
     QDateTime at = QDateTime::fromString(stored, Qt::ISODate);
     if (!at.isValid())
         at = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -10,17 +10,16 @@ class QSqlQuery;
 
 namespace TestMethod {
 
-// The rows the report query lists, as the texts its grid shows, read-only.
+// The rows the report query lists, as the texts its grid shows, read-only:
+// the grid's model. Loading reads the query forward, once, and appends the
+// text of each column's field, then the row's record code (bm), to one
+// buffer; each row keeps only where its texts begin (32-bit bounds, a few
+// hundred bytes a group with the texts). The test date (syrq) is kept as
+// its day. Removing rows forgets where they begin; their texts stay in the
+// buffer until the next load or Clear, which give the memory back.
 //
-// A laboratory keeps tens of thousands of groups, and the query lists them
-// all when asked to: every text lies in one buffer, row after row, and each
-// row keeps only where its texts begin, a few hundred bytes a group. A grid
-// item or a value object per cell cost some twelve kilobytes a group, and
-// the hundred thousand small blocks they left behind kept the memory from
-// going back when the window closed.
-//
-// Each row also keeps the record code (bm) it was listed with, apart from
-// its cells, so the commands find the stored group whatever the grid shows.
+// The record code is kept apart from the cells, so the commands find the
+// stored group whatever the grid's columns show.
 class TReportQueryRows : public QAbstractTableModel
 {
     Q_OBJECT

@@ -517,10 +517,13 @@ void TTestTransaction::Commit()
 {
     if (m_agreed || m_mirrored) {
         // The triggers gave each file a stamp of its own with every info
-        // row written; one new stamp says again that they agree.
+        // row written; one new stamp says again that they agree. The data
+        // database's is new even when the index lags: whatever the index
+        // has, it differs.
         const QString stamp = TTestStorage::NewMirrorStamp();
         TTestStorage::SetMirrorStamp(m_dataDb, stamp);
-        TTestStorage::SetMirrorStamp(m_indexDb, stamp);
+        if (!m_apart)
+            TTestStorage::SetMirrorStamp(m_indexDb, stamp);
     }
     m_data.Commit();
     m_index.Commit();

@@ -163,7 +163,9 @@ private:
 // DataCommitted then says whether the rows reached the data database.
 // When the two files' mirror stamps agreed as the transaction began (or
 // the index was made to agree within it, MarkMirrored), both get one new
-// stamp with the commit: the writes of a transaction keep the mirror.
+// stamp with the commit: the writes of a transaction keep the mirror;
+// unless the index was left behind (MarkApart): then the data database
+// alone gets a new stamp, which the index's does not match.
 class TTestTransaction
 {
 public:
@@ -174,6 +176,9 @@ public:
     bool MirrorAgreed() const { return m_agreed; }
     // The index's info rows were made to agree with the data database's in this transaction.
     void MarkMirrored() { m_mirrored = true; }
+    // A write of the index failed and was left out, the data database's
+    // went in: the index lags behind until the next opening mends it.
+    void MarkApart() { m_apart = true; }
 
 private:
     IDB* m_indexDb;
@@ -182,6 +187,7 @@ private:
     TStorageTransaction m_data;
     bool m_agreed = false;
     bool m_mirrored = false;
+    bool m_apart = false;
 };
 
 } // namespace TestMethod

@@ -278,32 +278,31 @@ void TfrmLumoPrintQuery::actDelExecute()
     const QString code = CurrentCode();
     if (!sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除一组试验 %1 ?").arg(code)))
         return;
-    const int row = CurrentRow();
-    try {
-        DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, code);
-    } catch (const std::exception&) {
-        // A delete that failed, maybe in one database only: the grid shows what is stored.
-        actQueryExecute();
-        throw;
-    }
-    m_rows.removeRows(row, 1);
+    DeleteRows(CurrentRow(), {code});
 }
 
 void TfrmLumoPrintQuery::actBatDelExecute()
 {
-    QTableView* grid = ui->gtv1;
     if (m_rows.rowCount() == 0 || !sys().Dialogs()->Ask(Utf8("提示"), Utf8("确定删除以下全部试验?")))
         return;
-    const TUpdatesSuspended suspended(grid);
-    while (m_rows.rowCount() > 0) {
-        try {
-            DeleteStoredGroup(sys().DBRep(), sys().DBIndex(), m_key, RowCode(0));
-        } catch (const std::exception&) {
-            actQueryExecute();
-            throw;
-        }
-        m_rows.removeRows(0, 1);
+    const TUpdatesSuspended suspended(ui->gtv1);
+    QStringList codes;
+    codes.reserve(m_rows.rowCount());
+    for (int row = 0; row < m_rows.rowCount(); ++row)
+        codes << RowCode(row);
+    DeleteRows(0, codes);
+}
+
+void TfrmLumoPrintQuery::DeleteRows(int first, const QStringList& codes)
+{
+    try {
+        DeleteStoredGroups(sys().DBRep(), sys().DBIndex(), m_key, codes);
+    } catch (const std::exception&) {
+        // Some went, maybe from one database only: the grid shows what is stored.
+        actQueryExecute();
+        throw;
     }
+    m_rows.removeRows(first, int(codes.size()));
 }
 
 void TfrmLumoPrintQuery::actFieldSettingsExecute()

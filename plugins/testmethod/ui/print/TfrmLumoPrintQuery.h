@@ -26,7 +26,10 @@ class TMethodTest;
 // the definition's QUERYFIELD. Every filter value reaches the query as a
 // bound parameter. Commands that read the current row do nothing on an
 // empty grid; a command that raises shows its error. A delete that fails,
-// in either database, lists the groups again, so the grid shows what is stored.
+// in either database, lists the groups again, so the grid shows what is
+// stored. "全部删除" deletes the listed groups in one go (one transaction
+// per database); stopped by a group that cannot be deleted, the groups
+// before it are gone and the rest stay.
 class TfrmLumoPrintQuery : public TfrmBaseForm
 {
     Q_OBJECT
@@ -74,6 +77,9 @@ private:
     // The current row; 0 when none is current.
     int CurrentRow() const;
     QString DefinitionFile() const;
+    // Deletes the stored groups of the codes, listed from that row on, and
+    // their rows; a failure lists the groups again and raises.
+    void DeleteRows(int first, const QStringList& codes);
 
     std::unique_ptr<Ui::TfrmLumoPrintQuery> ui;
     TMethodTest& m_test;
