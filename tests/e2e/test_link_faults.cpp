@@ -14,11 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <csignal>
 #include <functional>
-#include <thread>
 
 using namespace e2etest;
 
@@ -134,31 +131,25 @@ protected:
             << qPrintable(Status(1)) << " " << qPrintable(Status(2)) << " at " << Force() << " N";
     }
     QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
-    // vek-sim held up again and again while the program ticks on: stopped
-    // (SIGSTOP) for 10 ms, 10 ms longer each time up to 400 ms, and let run
-    // (SIGCONT) 20 ms between holds, from a thread of its own so the holds
-    // keep their length whatever a tick takes. At a frame every 50 ms its
-    // frames then come one a hold, the last ones some 420 ms apart in its
-    // time. About 9 s.
+    // vek-sim held up again and again while the program ticks on (its
+    // "stutter": held as a stopped process is) for 10 ms, 10 ms longer each
+    // time up to 400 ms, running 20 ms between holds. At a frame every
+    // 50 ms its frames then come one a hold, the last ones some 420 ms
+    // apart in its time. Returns within its last holds (0.7 s before their
+    // end; a tick held up by an echo wait meanwhile may come later), so a
+    // pause that follows cuts into one of them: no frames at the
+    // controller's own spacing come between the holds and the pause. About
+    // 8.3 s.
     void Stutter()
     {
-        const pid_t pid = pid_t(sim->ProcessId());
-        std::atomic<bool> done = false;
-        std::thread holder([pid, &done] {
-            for (int holdMs = 10; holdMs <= 400; holdMs += 10) {
-                ::kill(pid, SIGSTOP);
-                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-                ::kill(pid, SIGCONT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            done = true;
-        });
-        const bool ended = TickUntil([&done] { return done.load(); }, 30000);
-        holder.join();
-        ASSERT_TRUE(ended);
+        sim->Command(QStringLiteral("stutter 10 400 10 20"));
+        int lastsMs = 0;
+        for (int holdMs = 10; holdMs <= 400; holdMs += 10)
+            lastsMs += holdMs + 20;
+        TickUntil([] { return false; }, lastsMs - 700);
     }
     // A strength block at a keep-alive interval of keepAliveMs, vek-sim
-    // sending a frame every 50 ms: held up in cycles from 20 kN on
+    // sending a frame every 50 ms: held up again and again from 20 kN on
     // (Stutter), then paused 3 s while its specimen breaks.
     void PauseAfterGrowingStalls(int keepAliveMs)
     {
