@@ -226,7 +226,7 @@ TEST_F(LinkFaults, ASecondsPauseAtAKeepAliveIntervalOf10msStillEndsTheBlockAsALo
     PauseBeforeTheBreak(test, 170000, 1000);
 }
 
-// About 20 s each: a controller sending every 50 ms held up again and
+// About 16 s each: a controller sending every 50 ms held up again and
 // again, longer each time (Stutter), then paused 3 s in a strength block's
 // rise, its specimen failing in the pause. The holds are no gap, but they
 // must not teach a spacing that takes the pause for a step between two
