@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 using namespace e2etest;
 
@@ -76,12 +77,18 @@ protected:
     // block not kept. The simulator's specimen never breaks by itself: a
     // tick that comes late under load cannot let the run meet the break
     // before the pause.
-    void PauseBeforeTheBreak(ITest& test, double force, int pauseMs = 5000)
+    // beforePause: what befalls the controller first, from the force on.
+    void PauseBeforeTheBreak(ITest& test, double force, int pauseMs = 5000,
+                             const std::function<void()>& beforePause = {})
     {
         dialog.answers = {false};  // the block is not kept when asked
         ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
         ASSERT_TRUE(TickUntil([force] { return Force() >= force; }, 60000)) << int(sys().TestState());
         ASSERT_EQ(sys().TestState(), tsTest);
+        if (beforePause) {
+            ASSERT_NO_FATAL_FAILURE(beforePause());
+            ASSERT_EQ(sys().TestState(), tsTest) << qPrintable(dialog.calls.join('\n'));
+        }
         Signal(SIGSTOP);
         sim->Command(QStringLiteral("break"));
         TickUntil([] { return sys().TestState() != tsTest; }, pauseMs);
@@ -124,17 +131,48 @@ protected:
             << qPrintable(Status(1)) << " " << qPrintable(Status(2)) << " at " << Force() << " N";
     }
     QString Status(int panel) { return Window().StatusPanels().PanelText(panel); }
-    // A strength block at a keep-alive interval of 10 ms, vek-sim sending a
-    // frame every rateMs: it runs to the specimen's break at 150 kN.
-    void RunToTheBreakAtAKeepAliveIntervalOf10ms(const char* rateMs)
+    // vek-sim held up again and again while the program ticks on (its
+    // "stutter": held as a stopped process is) for 10 ms, 10 ms longer each
+    // time up to 400 ms, running 20 ms between holds. At a frame every
+    // 50 ms its frames then come one a hold, the last ones some 420 ms
+    // apart in its time. Returns within its last holds (0.7 s before their
+    // end; a tick held up by an echo wait meanwhile may come later), so a
+    // pause that follows cuts into one of them: no frames at the
+    // controller's own spacing come between the holds and the pause. About
+    // 8.3 s.
+    void Stutter()
     {
-        ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--rate-ms", rateMs}));
+        sim->Command(QStringLiteral("stutter 10 400 10 20"));
+        int lastsMs = 0;
+        for (int holdMs = 10; holdMs <= 400; holdMs += 10)
+            lastsMs += holdMs + 20;
+        TickUntil([] { return false; }, lastsMs - 700);
+    }
+    // A strength block at a keep-alive interval of keepAliveMs, vek-sim
+    // sending a frame every 50 ms: held up again and again from 20 kN on
+    // (Stutter), then paused 3 s while its specimen breaks.
+    void PauseAfterGrowingStalls(int keepAliveMs)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--console", "--failure-load", "0", "--rate-ms", "50"}));
+        ASSERT_NO_FATAL_FAILURE(SetKeepAlive(Path("device/xml/VEK01.xml"), keepAliveMs));
+        ITest& test = Start();
+        PauseBeforeTheBreak(test, 20000, 3000, [this] { Stutter(); });
+    }
+    // A strength block at a keep-alive interval of 10 ms, vek-sim sending a
+    // frame every rateMs: it runs to the specimen's break at 150 kN. The
+    // last frame before the break may come a frame's rise (22.5 kN/s) short
+    // of it.
+    void RunToTheBreakAtAKeepAliveIntervalOf10ms(int rateMs)
+    {
+        ASSERT_NO_FATAL_FAILURE(SetUpStrength({"--rate-ms", QString::number(rateMs)}));
         ASSERT_NO_FATAL_FAILURE(SetKeepAlive(Path("device/xml/VEK01.xml"), 10));
         ITest& test = Start();
         ASSERT_TRUE(test.Run()) << qPrintable(dialog.calls.join('\n'));
         ASSERT_TRUE(TickUntil([] { return sys().TestState() == tsNone; }, 30000)) << int(sys().TestState());
         EXPECT_EQ(Errors(), QStringList());
-        EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, 1.5) << "the true break, kN";
+        const double frameRise = 22.5 * rateMs / 1000;  // kN
+        EXPECT_NEAR(Value("SELECT yxlz FROM param WHERE bmxh=1").toDouble(), 150, std::max(1.5, frameRise))
+            << "the true break, kN";
     }
 };
 
@@ -159,17 +197,23 @@ TEST_F(LinkFaults, AModulusBlockPausedInItsLastRiseEndsAsALostLinkNotABreak)
 }
 
 // A keep-alive interval (DS14) of 10 ms against a controller that sends a
-// frame every 20 ms, and every 50 ms (vek-sim's own rate): its frames are
+// frame every 20 ms, every 50 ms (vek-sim's own rate) and every 100 ms, ten
+// of whose spacings are the most the frames may teach: its frames are
 // further apart than the interval but in step with its own spacing, no gap;
 // the block runs to its break. About 15 s each.
 TEST_F(LinkFaults, AControllerSendingEvery20msRunsABlockToItsBreakAtAKeepAliveIntervalOf10ms)
 {
-    RunToTheBreakAtAKeepAliveIntervalOf10ms("20");
+    RunToTheBreakAtAKeepAliveIntervalOf10ms(20);
 }
 
 TEST_F(LinkFaults, AControllerSendingEvery50msRunsABlockToItsBreakAtAKeepAliveIntervalOf10ms)
 {
-    RunToTheBreakAtAKeepAliveIntervalOf10ms("50");
+    RunToTheBreakAtAKeepAliveIntervalOf10ms(50);
+}
+
+TEST_F(LinkFaults, AControllerSendingEvery100msRunsABlockToItsBreakAtAKeepAliveIntervalOf10ms)
+{
+    RunToTheBreakAtAKeepAliveIntervalOf10ms(100);
 }
 
 // About 15 s: at the same keep-alive interval a pause of 1 s, longer than
@@ -180,6 +224,22 @@ TEST_F(LinkFaults, ASecondsPauseAtAKeepAliveIntervalOf10msStillEndsTheBlockAsALo
     ASSERT_NO_FATAL_FAILURE(SetKeepAlive(Path("device/xml/VEK01.xml"), 10));
     ITest& test = Start();
     PauseBeforeTheBreak(test, 170000, 1000);
+}
+
+// About 16 s each: a controller sending every 50 ms held up again and
+// again, longer each time (Stutter), then paused 3 s in a strength block's
+// rise, its specimen failing in the pause. The holds are no gap, but they
+// must not teach a spacing that takes the pause for a step between two
+// frames: the block ends as at a lost link, no break taken, at a keep-alive
+// interval (DS14) of 10 ms and at the default 500 ms.
+TEST_F(LinkFaults, APauseAfterGrowingStallsEndsTheBlockAsALostLinkAtAKeepAliveIntervalOf10ms)
+{
+    PauseAfterGrowingStalls(10);
+}
+
+TEST_F(LinkFaults, APauseAfterGrowingStallsEndsTheBlockAsALostLinkAtTheDefaultKeepAliveInterval)
+{
+    PauseAfterGrowingStalls(500);
 }
 
 // About 15 s: a new load cell on the 3000 kN channel whose table gives a

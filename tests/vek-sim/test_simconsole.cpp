@@ -61,12 +61,20 @@ TEST(SimConsole, LinesSetTheForceAndAnythingElseIsRefusedWithAReason)
         {"force 5 6\n", "force needs one number"},
         {"force nan\n", "force needs one number"},
         {"push 5\n", "\"push 5\" is not a console command"},
+        {"stutter 10 400 10\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 0 400 10 20\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 400 10 10 20\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 10 400 0 20\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 10 400 10 2.5\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 10 60001 10 20\n", "stutter needs FIRST LAST STEP RUN"},
+        {"stutter 10 400 10 20 5\n", "stutter needs FIRST LAST STEP RUN"},
     };
     for (const auto& c : refused) {
         const std::string complaints = console.Feed(c.line, std::string(c.line).size());
         EXPECT_NE(complaints.find(c.reason), std::string::npos) << c.line << complaints;
     }
     EXPECT_EQ(controller.Machine().Force(), 12500) << "a refused line changes nothing";
+    EXPECT_FALSE(controller.Held(0)) << "no stutter taken";
     EXPECT_EQ(console.Feed("\n", 1), "") << "an empty line is no command";
 
     const std::string longLine = "force " + std::string(TSimConsole::kMaxLine, '1') + "\n";

@@ -1,5 +1,6 @@
 // The simulator's main loop over a real UDP socket on loopback: where the
 // answers go, and how much a turn takes in.
+#include "tools/vek-sim/SimConsole.h"
 #include "tools/vek-sim/SimServer.h"
 
 #include <arpa/inet.h>
@@ -156,4 +157,34 @@ TEST_F(SimServerUdp, WhatWaitsUnreadIsLostOnceAsked)
     Turn();
     EXPECT_EQ(controller.CommandsExecuted(), 1);
     EXPECT_EQ(host.Pending(), kStopEcho);
+}
+
+// The console's "stutter": held 100, 200 and 300 ms, running 20 ms between
+// the holds, turned every ms. Held, the controller reads nothing and sends
+// nothing; the first turn after each hold sends the real-time frame that
+// came due in it, its time showing the hold, and answers what the host sent
+// meanwhile. Then the frames come every 50 ms again.
+TEST_F(SimServerUdp, AStutteringControllerIsHeldAgainAndAgainAndAnswersAfterEachHold)
+{
+    Socket host(Port());
+    host.Send(Host(0x000B, {0}, 1, 0xF4));  // continuous upload on
+    Turn();                                  // at 50 ms: its echo and a real-time frame
+    host.Drain();
+    TSimConsole console(controller);
+    ASSERT_EQ(console.Feed("stutter 100 300 100 20\n", 23), "");
+    std::vector<int64_t> frames;  // the time of each real-time frame, ms
+    int64_t echoed = -1;          // when the stop sent in the second hold was echoed, ms
+    for (now = 51; now <= 800; ++now) {
+        if (now == 250)
+            host.Send(Host(0x0005, {}, 2, 0xF8));
+        server.Turn(now);
+        for (Bytes d = host.Pending(); !d.empty(); d = host.Pending()) {
+            if (d.size() == 27)
+                frames.push_back(int64_t(d[22]) << 24 | d[23] << 16 | d[24] << 8 | d[25]);
+            else if (d == kStopEcho)
+                echoed = int64_t(now);
+        }
+    }
+    EXPECT_EQ(frames, (std::vector<int64_t>{151, 371, 691, 741, 791}));
+    EXPECT_EQ(echoed, 371);
 }

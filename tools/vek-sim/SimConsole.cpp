@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr double kMaxForce = 1e9; // N
 constexpr double kMaxGarbage = 1e7; // datagrams of one command
+constexpr double kMaxStutterMs = 60000; // longest hold, step and run of a stutter, ms
 
 bool WholeNumber(const std::string& text, double& value)
 {
@@ -66,6 +69,8 @@ bool TSimConsole::Handle(const std::string& line, std::string& error)
     std::string value;
     std::string rest;
     words >> command >> value >> rest;
+    if (command == "stutter")
+        return Stutter(line, error);
     if (command == "force") {
         double newtons = 0;
         if (!rest.empty() || !WholeNumber(value, newtons) || newtons < 0 || newtons > kMaxForce) {
@@ -120,4 +125,27 @@ bool TSimConsole::Handle(const std::string& line, std::string& error)
     }
     error = "\"" + line + "\" is not a console command";
     return false;
+}
+
+bool TSimConsole::Stutter(const std::string& line, std::string& error)
+{
+    std::istringstream words(line);
+    std::string word;
+    words >> word;  // the command
+    double ms[4] = {};  // first hold, last hold, step, run
+    bool whole = true;
+    for (double& value : ms)
+        whole = whole && words >> word && WholeNumber(word, value) && value == std::floor(value) && value >= 0
+                && value <= kMaxStutterMs;
+    const auto [first, last, step, run] = ms;
+    if (!whole || words >> word || first < 1 || last < first || step < 1) {
+        error = "\"" + line + "\": stutter needs FIRST LAST STEP RUN, whole ms up to 60000: holds from FIRST"
+                " to LAST (at least 1) growing by STEP (at least 1), running RUN between them";
+        return false;
+    }
+    std::vector<double> holds;
+    for (double hold = first; hold <= last; hold += step)
+        holds.push_back(hold);
+    m_controller.Stutter(std::move(holds), run);
+    return true;
 }

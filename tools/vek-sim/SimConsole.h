@@ -11,6 +11,9 @@
 //   lose        what the host sent and waits unread is dropped (a link that was down)
 //   deaf        from now on the host's frames are dropped unread; real-time frames go on
 //   listen      the host's frames are taken again
+//   stutter FIRST LAST STEP RUN
+//               held up again and again: holds of FIRST, FIRST + STEP, ... up
+//               to LAST ms, running RUN ms between them (TSimController::Stutter)
 // Unknown or malformed lines are answered on standard error and ignored.
 
 #include "tools/vek-sim/SimController.h"
@@ -38,6 +41,9 @@ public:
     static constexpr size_t kMaxLine = 256;
 
 private:
+    // "stutter FIRST LAST STEP RUN"; false with the reason in error.
+    bool Stutter(const std::string& line, std::string& error);
+
     TSimController& m_controller;
     std::string m_pending;
     bool m_discarding = false; // inside a line that grew too long

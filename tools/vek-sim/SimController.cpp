@@ -420,6 +420,45 @@ void TSimController::SetDeaf(bool deaf)
     m_stream.clear();
 }
 
+void TSimController::Stutter(std::vector<double> holdsMs, double runMs)
+{
+    m_holds.assign(holdsMs.begin(), holdsMs.end());
+    m_runMs = runMs;
+    m_stutter = TStutter::Next;
+}
+
+bool TSimController::Held(double nowMs)
+{
+    for (;;) {
+        switch (m_stutter) {
+        case TStutter::Off:
+            return false;
+        case TStutter::Next:
+            if (m_holds.empty()) {
+                m_stutter = TStutter::Off;
+                return false;
+            }
+            m_stutterUntil = nowMs + m_holds.front();
+            m_holds.pop_front();
+            m_stutter = TStutter::Holding;
+            return true;
+        case TStutter::Holding:
+            if (nowMs < m_stutterUntil)
+                return true;
+            // The first turn after a hold runs however late it comes, so
+            // what came due in the hold goes out before the next one.
+            m_stutter = TStutter::Running;
+            m_stutterUntil = nowMs + m_runMs;
+            return false;
+        case TStutter::Running:
+            if (nowMs < m_stutterUntil)
+                return false;
+            m_stutter = TStutter::Next;
+            break;
+        }
+    }
+}
+
 void TSimController::SplitNextRealtime(double newtons)
 {
     m_splitPending = true;

@@ -133,6 +133,20 @@ public:
     bool Deaf() const { return m_deaf; }
     int64_t GarbageLeft() const { return m_garbageLeft; }
     static constexpr int kGarbagePerTick = 64;
+    // A controller held up again and again (the console's "stutter"): held
+    // for each of holdsMs in turn as a stopped process is (nothing read,
+    // nothing sent, its machine catching up afterwards), and running runMs
+    // between two holds, from the first turn after a hold on: that turn
+    // takes what waits and sends what came due, the real-time frame too.
+    // The first hold starts with the next turn; a new stutter replaces one
+    // under way.
+    void Stutter(std::vector<double> holdsMs, double runMs);
+    // Whether the controller is held at nowMs. Asked once a turn (the
+    // server does), before anything else of the turn: it moves the stutter on.
+    bool Held(double nowMs);
+    // Inside a hold of a stutter (as the last Held said): the main loop
+    // need not wake for the host's bytes, which wait until the hold ends.
+    bool Holding() const { return m_stutter == TStutter::Holding; }
 
     // The stored data of a parameter (after channel and op).
     std::vector<uint8_t> Param(int channel, uint16_t command) const;
@@ -141,6 +155,8 @@ public:
 
 private:
     enum class TCandidate { Frame, Incomplete, Noise };
+    // Where a stutter stands: none; a hold to start; held; running between holds.
+    enum class TStutter { Off, Next, Holding, Running };
     size_t TakeFrames(double nowMs);
     size_t NextHead(size_t from) const;
     TCandidate Inspect(size_t at) const;
@@ -183,4 +199,8 @@ private:
     double m_splitForce = 0;  // N
     int64_t m_garbageLeft = 0;
     TSimGarbage m_garbage;
+    TStutter m_stutter = TStutter::Off;
+    std::deque<double> m_holds;   // the holds of the stutter still to come, ms
+    double m_runMs = 0;           // the stutter's run between two holds, ms
+    double m_stutterUntil = 0;    // end of the hold or run under way, ms
 };

@@ -8,6 +8,10 @@ TSimServer::TSimServer(TSimEndpoint& endpoint, TSimController& controller)
 
 void TSimServer::Turn(double nowMs)
 {
+    // Held up (a stutter): what the host sends waits in the endpoint, as for
+    // a stopped process, and nothing goes out.
+    if (m_controller.Held(nowMs))
+        return;
     // A link that was down lost what the host sent meanwhile: dropped unread
     // (bounded, so a host that goes on sending does not hold the loop).
     if (m_controller.TakeLoseWaiting())

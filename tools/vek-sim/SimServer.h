@@ -15,7 +15,8 @@ public:
     TSimServer(TSimEndpoint& endpoint, TSimController& controller);
 
     // Reads at most kMaxReadsPerTurn packets, then ticks the controller;
-    // nowMs on the controller's clock.
+    // nowMs on the controller's clock. Nothing while the controller is held
+    // (TSimController::Held).
     void Turn(double nowMs);
 
     static constexpr int kMaxReadsPerTurn = 64;

@@ -112,7 +112,9 @@ int main(int argc, char** argv)
     int storeSaved = controller.StoreWrites();
     bool saveFailed = false;
     while (!g_stop) {
-        pollfd p[2] = {{endpoint->Fd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        // Held up, the controller reads nothing: waking for the host's bytes would only spin.
+        const short endpointEvents = controller.Holding() ? 0 : POLLIN;
+        pollfd p[2] = {{endpoint->Fd(), endpointEvents, 0}, {STDIN_FILENO, POLLIN, 0}};
         ::poll(p, consoleOpen ? 2 : 1, kPollMs);
         if (consoleOpen && (p[1].revents & (POLLIN | POLLHUP | POLLERR)))
             consoleOpen = ReadConsole(console);

@@ -189,6 +189,7 @@ void TVekAdapter::ForgetRecord()
     // Another link may lead to another controller, with a spacing of its own.
     m_stepCount = 0;
     m_stepNext = 0;
+    m_steadiest = 0;
 }
 
 void TVekAdapter::UploadSwitched()
@@ -236,24 +237,41 @@ qint64 TVekAdapter::StepMs(qint32 before, qint32 time) const
     return counts < 0 ? -1 : counts * qint64(m_timing.DS00);
 }
 
-quint64 TVekAdapter::GapLimit() const
+quint64 TVekAdapter::Spacing() const
 {
-    // Room for a controller held up now and then (a busy machine), well
-    // short of a pause that loses what the machine did.
-    constexpr quint64 kSpacingRoom = 10;
-    if (m_stepCount == 0)
-        return m_timing.DS14;
     std::array<quint64, 8> steps = m_steps;
     const auto end = steps.begin() + std::ptrdiff_t(m_stepCount);
     // The lower median: one late or early frame moves it not at all.
     const auto median = steps.begin() + std::ptrdiff_t((m_stepCount - 1) / 2);
     std::nth_element(steps.begin(), median, end);
-    return std::max<quint64>(m_timing.DS14, kSpacingRoom * *median);
+    return *median;
+}
+
+quint64 TVekAdapter::GapLimit() const
+{
+    if (m_stepCount == 0)
+        return m_timing.DS14;
+    return std::max<quint64>(m_timing.DS14, std::min(kSpacingRoom * Spacing(), kLongestTaughtGapMs));
 }
 
 bool TVekAdapter::InStep(qint64 stepMs) const
 {
-    return stepMs >= 0 && (m_stepCount == 0 || quint64(stepMs) <= GapLimit());
+    // No spacing to judge the first step by: the bound alone.
+    const quint64 limit = m_stepCount == 0 ? std::max<quint64>(m_timing.DS14, kLongestTaughtGapMs) : GapLimit();
+    return stepMs >= 0 && quint64(stepMs) <= limit;
+}
+
+void TVekAdapter::LearnStep(quint64 stepMs)
+{
+    if (m_steadiest > 0 && stepMs > kStallRoom * m_steadiest)
+        return;
+    m_steps[m_stepNext] = stepMs;
+    m_stepNext = (m_stepNext + 1) % m_steps.size();
+    m_stepCount = std::min(m_stepCount + 1, m_steps.size());
+    if (m_stepCount == m_steps.size()) {
+        const quint64 spacing = Spacing();
+        m_steadiest = m_steadiest == 0 ? spacing : std::min(m_steadiest, spacing);
+    }
 }
 
 void TVekAdapter::FollowTime(const TRealtimeRecord& record)
@@ -273,9 +291,7 @@ void TVekAdapter::FollowTime(const TRealtimeRecord& record)
         } else if (step > 0) {
             // Only steps without a gap teach the spacing: pauses never
             // widen what counts as one.
-            m_steps[m_stepNext] = quint64(step);
-            m_stepNext = (m_stepNext + 1) % m_steps.size();
-            m_stepCount = std::min(m_stepCount + 1, m_steps.size());
+            LearnStep(quint64(step));
         }
     }
     m_timeKnown = true;
@@ -504,8 +520,6 @@ bool TVekAdapter::PostStop()
         m_posted = true;
         m_postedSeq = b[m_frameLength];
         m_postedCheck = b[m_frameLength + 1];
-        m_postedBaseSeq = m_sendSeq;
-        m_postedBaseCheck = m_sendCheck;
         return true;
     } catch (const std::exception& e) {
         return Fail(MessageOf(e));
@@ -518,11 +532,6 @@ void TVekAdapter::NotePostedStop()
 {
     if (!m_posted)
         return;
-    // A pair restarted or set since (ClearCommands, a new link) is another count.
-    if (m_sendSeq != m_postedBaseSeq || m_sendCheck != m_postedBaseCheck) {
-        m_posted = false;
-        return;
-    }
     if (m_record.SeqEcho != m_postedSeq || m_record.CheckEcho != m_postedCheck)
         return;
     m_sendSeq = m_postedSeq;

@@ -151,19 +151,45 @@ public:
     // still does not reflect the current pair.
     bool AckPending();
     // True once after real-time frames came across a gap: between two of
-    // them more time passed by the controller's Time x DS00 than GapLimit(),
-    // or its time ran backwards (with DS00 = 0 no gap is judged).
-    // What happened in such a gap (a peak, a break) is unknown. Cleared by
-    // the call. A new link or a switch of the upload starts afresh.
+    // them more time passed by the controller's Time x DS00 than GapLimit()
+    // (for the first step of a link see there), or its time ran backwards
+    // (with DS00 = 0 no gap is judged). What happened in such a gap (a
+    // peak, a break) is unknown. Cleared by the call. A new link or a switch
+    // of the upload starts afresh.
     bool TakeGap();
     // The longest step in the controller's time between two frames that is
-    // no gap, ms: DS14, or ten times the controller's own frame spacing
-    // (the median of its last eight steps) when that is longer. A controller
-    // sending every 20 ms is no broken link at a keep-alive interval of
-    // 10 ms; a pause longer than both still is. The spacing is learnt anew
-    // on every new link; the first step of a link teaches it and is judged
-    // only for time running backwards.
+    // no gap, ms: DS14, or kSpacingRoom times the controller's own frame
+    // spacing (the lower median of the last eight steps that taught it) when
+    // that is longer, the spacing's share bounded by kLongestTaughtGapMs. A
+    // controller sending every 20 ms is no broken link at a keep-alive
+    // interval of 10 ms; a pause longer than both is, and one longer than
+    // DS14 and kLongestTaughtGapMs always is, whatever the frames before it
+    // taught. DS14 while no step is known. The spacing is learnt anew on
+    // every new link: its first step, with no spacing yet to go by, is a gap
+    // only when longer than DS14 and kLongestTaughtGapMs (or backwards).
+    // Steps that are stalls teach nothing (kStallRoom).
     quint64 GapLimit() const;
+    // Room for a controller held up now and then (a busy machine holds
+    // vek-sim up by four spacings and more): a step of up to this many of
+    // its spacings is no gap.
+    static constexpr quint64 kSpacingRoom = 10;
+    // The widest gap limit the frames may teach, ms: ten spacings of a
+    // controller sending every 100 ms. One sending more slowly still has a
+    // whole second between two frames; frames further apart than that come
+    // from a controller held up, not a slow one, and what its machine did
+    // meanwhile is unknown. Without this bound a controller held up again
+    // and again, a little longer each time, taught a limit of seconds, and
+    // a pause of the machine in which the specimen broke read as one step
+    // between two readings: a normal block with a false break.
+    static constexpr quint64 kLongestTaughtGapMs = 1000;
+    // A step longer than this many times the controller's steadiest spacing
+    // on the link (the shortest lower median of eight steps it has shown) is
+    // a stall of the controller or a frame it missed, never its spacing: it
+    // is judged, but teaches nothing. The steadiest spacing never grows, so
+    // stalls that lengthen a little each time cannot walk the spacing up
+    // either. Until eight steps are known every step within the limit
+    // teaches, so a controller learns its spacing from its first steps.
+    static constexpr quint64 kStallRoom = 2;
     // Breaks in the run of real-time frames so far: each gap TakeGap reports,
     // and each new link or switch of the upload after a frame came. A reader
     // that took a frame at one count and finds another one now knows that
@@ -240,8 +266,13 @@ private:
     // The controller's time from the frame before (time) to this one, ms;
     // -1 when it ran backwards.
     qint64 StepMs(qint32 before, qint32 time) const;
-    // A step that is no gap.
+    // A step that is no gap: within GapLimit(), or while no step is known
+    // within DS14 and kLongestTaughtGapMs.
     bool InStep(qint64 stepMs) const;
+    // The controller's frame spacing: the lower median of the steps taught.
+    quint64 Spacing() const;
+    // A step without a gap teaches the spacing unless it is a stall (kStallRoom).
+    void LearnStep(quint64 stepMs);
     // A frame beyond the code limits in step with the controller's frames
     // (see SetCodeLimit); with DS00 = 0 there is no time to judge by and
     // none does.
@@ -294,18 +325,22 @@ private:
     qint32 m_lastTime = 0;      // its Time
     bool m_gap = false;
     quint64 m_gapCount = 0;
-    // A stop written by PostStop and not yet reflected: the pair it announced
-    // and the pair the host held when it was written.
+    // A stop written by PostStop and not yet reflected, and the pair it
+    // announced. Whatever moves the host's pair drops it (an echo taken in
+    // SendFrame, which ClearCommands needs before it restarts the pair;
+    // ResetProtocol; its own confirmation), so the pair it was written at
+    // holds as long as it is kept.
     bool m_posted = false;
     quint8 m_postedSeq = 0;
     quint8 m_postedCheck = 0;
-    quint8 m_postedBaseSeq = 0;
-    quint8 m_postedBaseCheck = 0;
     bool m_postedConfirmed = false;
-    // The controller's last steps between frames, ms (a ring; none yet on a new link).
+    // The controller's last steps between frames that taught the spacing,
+    // ms (a ring; none yet on a new link).
     std::array<quint64, 8> m_steps{};
     size_t m_stepCount = 0;
     size_t m_stepNext = 0;
+    // The shortest spacing of the link, once eight steps were known; 0: none yet.
+    quint64 m_steadiest = 0;
     int m_beyond = 0;             // BeyondChannels
     bool m_heard = false;         // Heard
     quint64 m_beyondCount = 0;

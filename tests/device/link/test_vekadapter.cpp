@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace Vek;
 
@@ -600,6 +602,122 @@ TEST_F(VekAdapterTest, AGapIsJudgedAgainstTheControllersOwnFrameSpacing)
     EXPECT_EQ(adapter.GapLimit(), 500u);
 }
 
+namespace {
+
+// A run of the controller's frames on a new link, each read as it comes:
+// Step tells whether the step to it was a gap. Its time counts ms (DS00 =
+// 1); the keep-alive interval is ds14.
+class FrameRun
+{
+public:
+    FrameRun(TFakeCommunication& link, TVekAdapter& adapter, quint32 ds14)
+        : m_link(link)
+        , m_adapter(adapter)
+    {
+        Retime(adapter, [ds14](TVekTiming& t) {
+            t.DS00 = 1;
+            t.DS14 = ds14;
+        });
+        EXPECT_TRUE(adapter.OpenConnection(QStringLiteral("UDP"), 0, QStringLiteral("x")));
+        Frame();
+    }
+    // The next frame stepMs after the one before: a gap?
+    bool Step(qint32 stepMs)
+    {
+        m_time += stepMs;
+        Frame();
+        return m_adapter.TakeGap();
+    }
+
+private:
+    void Frame()
+    {
+        m_link.Deliver(RealtimeAt(0, 0, m_time));
+        EXPECT_TRUE(m_adapter.ReadRealtime());
+    }
+    TFakeCommunication& m_link;
+    TVekAdapter& m_adapter;
+    qint32 m_time = 0;
+};
+
+}  // namespace
+
+// What the frames teach has a fixed bound: ten spacings, at most 1000 ms
+// (or DS14 when longer). Controllers sending every 20, 50 and 100 ms at a
+// keep-alive interval of 10 ms learn their spacing from the first steps,
+// a few ms early or late and a frame missed now and then, and are never
+// judged a gap; slower ones, or one held up every time, teach no more
+// than the bound.
+TEST_F(VekAdapterTest, WhatTheFramesTeachNeverWidensTheGapLimitPastItsBound)
+{
+    ASSERT_EQ(TVekAdapter::kLongestTaughtGapMs, 1000u);
+    struct Case
+    {
+        quint32 ds14;
+        qint32 spacing;  // ms between the controller's frames
+        quint64 limit;   // GapLimit() once it has sent a while
+    } cases[] = {
+        {10, 20, 200},   {10, 50, 500},  {10, 100, 1000},  {10, 200, 1000},
+        {10, 430, 1000}, {500, 20, 500}, {500, 430, 1000}, {2000, 430, 2000},
+    };
+    const qint32 jitter[] = {0, 2, 0, -2, 0, 1, 0, -1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DS14 " << c.ds14 << ", a frame every " << c.spacing << " ms");
+        FrameRun run(link, adapter, c.ds14);
+        for (int i = 1; i <= 40; ++i) {
+            const qint32 step = i % 10 == 0 ? 2 * c.spacing : c.spacing + jitter[i % 8];
+            EXPECT_FALSE(run.Step(step)) << "step " << i << ": " << step << " ms";
+        }
+        EXPECT_EQ(adapter.GapLimit(), c.limit);
+        EXPECT_FALSE(run.Step(qint32(c.limit)));
+        EXPECT_TRUE(run.Step(qint32(c.limit) + 1));
+    }
+    // The first step of a link has no spacing to go by: the bound alone.
+    for (const quint32 ds14 : {10u, 2000u}) {
+        const qint32 bound = qint32(std::max<quint64>(ds14, TVekAdapter::kLongestTaughtGapMs));
+        for (const qint32 first : {bound, bound + 1}) {
+            FrameRun run(link, adapter, ds14);
+            EXPECT_EQ(run.Step(first), first > bound) << "DS14 " << ds14 << ", first step " << first << " ms";
+        }
+    }
+}
+
+// Steps that are stalls of the controller, more than twice its spacing,
+// are judged but teach no wider spacing, even when each is only a little
+// longer than the one before: eight holds of 150 ms in a row at a spacing
+// of 20 ms; a controller sending every 50 ms held up again and again,
+// 10 ms longer each time up to 400 ms, running 30 ms between holds (a frame
+// after each, up to 430 ms apart). None of them is a gap; a pause longer
+// than the limit after them still is (3 s, in which the specimen may break).
+TEST_F(VekAdapterTest, StallsOfTheControllerTeachNoWiderSpacing)
+{
+    std::vector<qint32> stutter;
+    for (qint32 hold = 10; hold <= 400; hold += 10)
+        stutter.push_back(30 + hold);
+    struct Case
+    {
+        quint32 ds14;
+        qint32 spacing;               // ms between the controller's frames before
+        std::vector<qint32> stalls;   // the steps of the stalls, ms
+        quint64 limit;                // GapLimit() after them: the steps up to twice the spacing taught
+    } cases[] = {
+        {10, 20, std::vector<qint32>(8, 150), 200},
+        {10, 50, stutter, 600},
+        {500, 50, stutter, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "DS14 " << c.ds14 << ", a frame every " << c.spacing << " ms");
+        FrameRun run(link, adapter, c.ds14);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_FALSE(run.Step(c.spacing));
+        for (const qint32 stall : c.stalls)
+            EXPECT_FALSE(run.Step(stall)) << stall << " ms";
+        EXPECT_EQ(adapter.GapLimit(), c.limit);
+        EXPECT_TRUE(run.Step(3000));
+        EXPECT_TRUE(run.Step(qint32(c.limit) + 1));
+    }
+}
+
 TEST_F(VekAdapterStreamTest, ReceiveOverflowDropsWhatCameBefore)
 {
     const Bytes frame = Realtime(0, 0, 0, 42);
@@ -708,6 +826,53 @@ TEST_F(VekAdapterTest, AckPendingComparesThePairOnlyAfterTheDelay)
     link.Deliver(Realtime(0, 1, 0xF7, 0));
     ASSERT_TRUE(adapter.ReadRealtime());
     EXPECT_TRUE(adapter.AckPending()) << "check byte differs";
+}
+
+// A stop written without waiting for its echo counts as confirmed once a
+// real-time frame reflects the pair its trailer announced, and the host
+// holds that pair from then on. Once the pair has moved another way before
+// that (a command acknowledged, the pair restarted by ClearCommands, the
+// protocol reset), a frame reflecting the stop's pair confirms nothing and
+// leaves the pair alone.
+TEST_F(VekAdapterTest, APostedStopIsConfirmedByItsPairUnlessThePairMovedFirst)
+{
+    link.AutoEcho();
+    ASSERT_TRUE(adapter.Reset());  // a pair of (1, X) to start from
+    // The pair the newest posted stop announced: its trailer.
+    const auto announced = [this] {
+        const Bytes& stop = link.Writes.back();
+        return std::pair{stop[stop.size() - 2], stop.back()};
+    };
+    const auto reflect = [this](std::pair<quint8, quint8> pair) {
+        link.Deliver(Realtime(0, pair.first, pair.second, 0));
+        ASSERT_TRUE(adapter.ReadRealtime());
+    };
+
+    ASSERT_TRUE(adapter.PostStop());
+    const auto stopPair = announced();
+    reflect({adapter.SendSeq(), adapter.SendCheck()});
+    EXPECT_FALSE(adapter.TakeStopConfirmed()) << "the frame still reflects the pair before";
+    reflect(stopPair);
+    EXPECT_TRUE(adapter.TakeStopConfirmed());
+    EXPECT_FALSE(adapter.TakeStopConfirmed()) << "told once";
+    EXPECT_EQ(std::pair(adapter.SendSeq(), adapter.SendCheck()), stopPair);
+
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"a command acknowledged", [this] { ASSERT_TRUE(adapter.Reset()); }},
+        {"ClearCommands", [this] { ASSERT_TRUE(adapter.ClearCommands()); }},
+        {"the protocol reset", [this] { adapter.ResetProtocol(); }},
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(adapter.PostStop());
+        const auto stale = announced();
+        move();
+        const std::pair moved{adapter.SendSeq(), adapter.SendCheck()};
+        ASSERT_NE(moved, stale);
+        reflect(stale);
+        EXPECT_FALSE(adapter.TakeStopConfirmed());
+        EXPECT_EQ(std::pair(adapter.SendSeq(), adapter.SendCheck()), moved);
+    }
 }
 
 TEST_F(VekAdapterTest, ElapsedTimeOutlivesTheWrapOfTheMillisecondTick)
