@@ -185,8 +185,9 @@ TEST(BuildWarnings, TheTestScriptFailsOnTheConfiguresWarningsAndOnColouredOnes)
             return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
         }();
         EXPECT_TRUE(log.contains("-- Configuring done")) << "the configure's output is logged\n" << qPrintable(log);
-        if (c.coloured && c.warnings)
+        if (c.coloured && c.warnings) {
             EXPECT_TRUE(log.contains("\x1b[")) << "the build's output is coloured\n" << qPrintable(log);
+        }
         EXPECT_EQ(run.ExitCode, c.warnings ? 1 : 0) << qPrintable(run.Output);
         const qsizetype listing = run.Output.indexOf("warning(s) in ");
         EXPECT_EQ(listing >= 0, c.warnings > 0) << qPrintable(run.Output);
