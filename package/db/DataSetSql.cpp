@@ -4,6 +4,7 @@
 
 #include "package/db/DataSet.h"
 #include "package/db/PlainSelect.h"
+#include "package/db/SqlStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -16,47 +17,24 @@ namespace {
 // The hidden last column of a statement whose rows are written back.
 const QString kRowIdColumn = QStringLiteral("quenda_rowid");
 
-QSqlDatabase OpenDatabase(const QString& connection)
-{
-    if (connection.isEmpty() || !QSqlDatabase::contains(connection))
-        throw EDatabaseError(QStringLiteral("The data set has no connection"));
-    QSqlDatabase db = QSqlDatabase::database(connection, false);
-    if (!db.isOpen())
-        throw EDatabaseError(QStringLiteral("The connection is not open"));
-    return db;
-}
-
 QString QuoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-void Prepare(QSqlQuery& query, const QString& statement)
-{
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw EDatabaseError(DatabaseErrorText(query.driver(), query.lastError()));
-}
-
-void Execute(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw EDatabaseError(DatabaseErrorText(query.driver(), query.lastError()));
-}
-
 // Prepares and runs a statement with its values bound in order.
 void Run(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
-    Prepare(query, statement);
+    PrepareSql(query, statement);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
-    Execute(query);
+    ExecuteSql(query);
 }
 
 // Only a table's rows can be written back (a view's rowid names no stored row).
 bool IsTable(const QString& connection, const QString& name)
 {
-    QSqlQuery query(OpenDatabase(connection));
+    QSqlQuery query(OpenSqlConnection(connection));
     Run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"), {name});
     return query.next();
 }
@@ -69,7 +47,7 @@ struct TColumn
 
 QList<TColumn> TableColumns(const QString& connection, const QString& table)
 {
-    QSqlQuery query(OpenDatabase(connection));
+    QSqlQuery query(OpenSqlConnection(connection));
     Run(query, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
     QList<TColumn> columns;
     while (query.next())
@@ -79,7 +57,7 @@ QList<TColumn> TableColumns(const QString& connection, const QString& table)
 
 bool HasTrigger(const QString& connection, const QString& table)
 {
-    QSqlQuery query(OpenDatabase(connection));
+    QSqlQuery query(OpenSqlConnection(connection));
     Run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='trigger' AND tbl_name=? COLLATE NOCASE"),
         {table});
     return query.next();
@@ -171,7 +149,7 @@ QStringList TDataSetSql::Open(const QString& statement, const QVariantList& valu
 
 int TDataSetSql::Exec(const QString& connection, const QString& statement, const QVariantList& values)
 {
-    QSqlQuery query(OpenDatabase(connection));
+    QSqlQuery query(OpenSqlConnection(connection));
     Run(query, statement, values);
     return query.numRowsAffected();
 }
@@ -179,7 +157,7 @@ int TDataSetSql::Exec(const QString& connection, const QString& statement, const
 QStringList TDataSetSql::Read(const QString& statement, const QVariantList& values, bool withRowId,
                               QList<QVariant>& cells, std::vector<qint64>& rowIds) const
 {
-    QSqlQuery query(OpenDatabase(m_connection));
+    QSqlQuery query(OpenSqlConnection(m_connection));
     Run(query, statement, values);
     const QSqlRecord record = query.record();
     const int count = record.count() - (withRowId ? 1 : 0);
@@ -266,8 +244,8 @@ QSqlQuery& TDataSetSql::Ready(TWrite& write) const
         if (handle.isValid() && *static_cast<void* const*>(handle.constData()))
             return *write.query;
     }
-    write.query = std::make_unique<QSqlQuery>(OpenDatabase(m_connection));
-    Prepare(*write.query, write.statement);
+    write.query = std::make_unique<QSqlQuery>(OpenSqlConnection(m_connection));
+    PrepareSql(*write.query, write.statement);
     return *write.query;
 }
 
@@ -287,7 +265,7 @@ void TDataSetSql::ExecuteLocated(QSqlQuery& query, int at, qint64 rowId, std::sp
     query.bindValue(at++, rowId);
     for (int field : m_keys)
         query.bindValue(at++, original[size_t(field)]);
-    Execute(query);
+    ExecuteSql(query);
     if (query.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("Row cannot be located for updating"));
 }
@@ -359,7 +337,7 @@ qint64 TDataSetSql::Insert(std::span<const QVariant> values, const std::vector<b
         int at = 0;
         for (int field : write.fields)
             query.bindValue(at++, values[size_t(field)]);
-        Execute(query);
+        ExecuteSql(query);
         const QVariant id = query.lastInsertId();
         if (!id.isValid())
             throw EDatabaseError(QStringLiteral("The new row was not stored"));
@@ -454,7 +432,7 @@ QVariantList TDataSetSql::ReadRow(qint64 rowId)
 {
     QSqlQuery& query = Ready(*m_readBack);
     query.bindValue(0, rowId);
-    Execute(query);
+    ExecuteSql(query);
     if (!query.next())
         throw EDatabaseError(QStringLiteral("Row cannot be located after writing"));
     QVariantList row;

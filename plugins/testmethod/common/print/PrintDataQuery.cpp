@@ -7,11 +7,11 @@
 
 #include "package/db/DB.h"
 #include "package/db/DataSet.h"
+#include "package/db/SqlStatement.h"
 #include "package/intf/DBIntf.h"
 #include "package/registry/SysException.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <array>
@@ -42,32 +42,18 @@ class TPrepared
 {
 public:
     TPrepared(IDB* db, const QString& sql)
-        : m_query(Open(db))
+        : m_query(OpenSqlConnection(db ? db->ADOConnection() : QString()))
     {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql))
-            Raise();
+        PrepareSql(m_query, sql);
     }
     void Run(const QVariantList& values = {})
     {
         for (int i = 0; i < values.size(); ++i)
             m_query.bindValue(i, values[i]);
-        if (!m_query.exec())
-            Raise();
+        ExecuteSql(m_query);
     }
 
 private:
-    static QSqlDatabase Open(IDB* db)
-    {
-        QSqlDatabase database = Connection(db);
-        if (!database.isOpen())
-            throw EDatabaseError(QStringLiteral("The connection is not open"));
-        return database;
-    }
-    [[noreturn]] void Raise() const
-    {
-        throw EDatabaseError(DatabaseErrorText(m_query.driver(), m_query.lastError()));
-    }
     QSqlQuery m_query;
 };
 
